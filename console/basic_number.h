@@ -1,0 +1,64 @@
+#pragma once
+// The number forms every program of the suite prints: the free form of a plain item, print
+// zones, and formatted-line templates with numeric and text fields. Rounding is done on the
+// value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace console {
+
+// Nearest whole number, halves away from zero.
+double roundHalfAway(double value);
+
+// A real made whole into a 16-bit integer; outside -32768..32767 it is error 6 (overflow).
+std::int16_t toInt16(double value, std::string_view where = "converting a number");
+// A real made whole into a character code; error 6 past the integer range, error 5 outside 0..255.
+std::uint8_t toByte(double value, std::string_view where = "converting a character code");
+
+// A value rounded to seven significant digits: value = 0.d1d2d3... x 10^pointPosition.
+struct Decimal7 {
+    bool negative = false;
+    std::string digits;     // significant digits, no trailing zeros; empty for zero
+    int pointPosition = 0;  // digits before the decimal point (may be <= 0)
+};
+Decimal7 toDecimal7(float value);
+
+// The number without sign position and trailing blank: "45", ".5", "-1.5", "1E+07".
+std::string numberText(float value);
+// The free form of a plain item: sign position, numberText, one trailing blank (" 45 ", "-.5 ").
+std::string freeForm(float value);
+std::string freeForm(int value);
+
+// Blanks that follow an item ending at `column0` (counted from 0) up to the next 14-column zone.
+inline int zonePadding(int column0) { return 14 - column0 % 14; }
+
+// One value of a formatted line: a number for a "#" field or a text for a "\  \" field.
+class UsingValue {
+public:
+    UsingValue(float v) : value_(v) {}
+    UsingValue(double v) : value_(float(v)) {}
+    UsingValue(int v) : value_(float(v)) {}
+    UsingValue(std::string_view v) : value_(std::string(v)) {}
+    UsingValue(const std::string& v) : value_(v) {}
+    UsingValue(const char* v) : value_(std::string(v)) {}
+    bool isText() const { return std::holds_alternative<std::string>(value_); }
+    float number() const { return std::get<float>(value_); }
+    const std::string& text() const { return std::get<std::string>(value_); }
+
+private:
+    std::variant<float, std::string> value_;
+};
+
+// Fills a template's fields from left to right and returns the printed characters. A number
+// too wide for its field prints as "%" and the number, shifting the rest of the line. After the
+// last value the literals up to the next field (or the end) are printed.
+std::string formatUsing(std::string_view tmpl, std::initializer_list<UsingValue> values);
+std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count);
+
+// One numeric field: `width` positions of which `decimals` after the point ("###.#" is 5, 1).
+std::string formatNumericField(float value, int width, int decimals, bool hasPoint);
+
+}  // namespace console

@@ -1,0 +1,43 @@
+#pragma once
+// Time for the programs: a steady clock for waits and tones, and the wall clock for the date.
+#include <ctime>
+#include <string>
+
+namespace console {
+
+// The PC timer ticks 18.2 times a second; every wait of the suite is paced by it.
+inline constexpr double ticksPerSecond = 18.2;
+inline constexpr double tickSeconds = 1.0 / ticksPerSecond;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double now() = 0;                   // seconds on a steady clock
+    virtual void sleepUntil(double seconds) = 0;
+    virtual std::tm localTime() = 0;            // the system date and time of day
+};
+
+// The real clocks of the machine.
+class SystemClock : public Clock {
+public:
+    double now() override;
+    void sleepUntil(double seconds) override;
+    std::tm localTime() override;
+};
+
+// A clock that jumps to the time slept to, for tests.
+class VirtualClock : public Clock {
+public:
+    double now() override { return seconds; }
+    void sleepUntil(double until) override {
+        if (until > seconds) seconds = until;
+    }
+    std::tm localTime() override { return wallTime; }
+    double seconds = 1000.0;
+    std::tm wallTime{0, 0, 12, 20, 11, 126, 0, 0, 0, 0, nullptr};  // 12-20-2026 12:00:00
+};
+
+// The date as the programs print it: MM-DD-YYYY.
+std::string dateText(const std::tm& t);
+
+}  // namespace console

@@ -1,0 +1,135 @@
+#pragma once
+// The machine a program of the suite runs on: screen, keyboard, printer, speaker, clock and
+// disk errors, with backends chosen at start-up (a terminal, or text lines without one).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/basic_error.h"
+#include "console/clock.h"
+#include "console/keyboard.h"
+#include "console/printer.h"
+#include "console/renderer.h"
+#include "console/screen.h"
+#include "console/speaker.h"
+
+namespace console {
+
+// What the program's error handler gets: the error and how many times in a row the operation
+// has failed so far (1 on the first failure).
+using ErrorHandler = std::function<void(const BasicError& error, int attempt)>;
+
+struct ConsoleParts {
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<KeySource> keys;  // may be null: keys are pushed by hand
+    std::unique_ptr<PrinterTarget> printer;
+    std::unique_ptr<AudioOutput> audio;
+    std::unique_ptr<Clock> clock;
+    bool terminal = false;
+};
+
+class Console {
+public:
+    Console(std::string programName, ConsoleParts parts);
+    ~Console();
+
+    // The console of a real process: a terminal when stdin and stdout are terminals, otherwise
+    // text lines on stdout and keys from stdin. Settings: VIVORA_PRINTER (a file, a device or
+    // "|command"; default LPT1.PRN), VIVORA_SOUND ("off", "wav:FILE"; default live sound).
+    static std::unique_ptr<Console> forProcess(const std::string& programName);
+    // A console for tests: no terminal, keys pushed by the test, printer bytes in memory,
+    // a virtual clock, no sound, screen lines collected in transcript().
+    static std::unique_ptr<Console> forTest(const std::string& programName = "TEST.EXE");
+
+    const std::string& programName() const { return programName_; }
+    bool hasTerminal() const { return terminal_; }
+
+    Screen& screen() { return screen_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Printer& printer() { return printer_; }
+    Speaker& speaker() { return speaker_; }
+    Clock& clock() { return *clock_; }
+
+    // One keyboard poll: the next key or an empty text, never waiting.
+    std::string pollKey();
+    // Sleeps to the next timer tick, showing the screen and taking typed keys meanwhile.
+    void tick();
+    // Polls at the tick until a key arrives. When no key can ever arrive (input closed without
+    // a terminal) the program ends with a message naming `waitingFor`.
+    std::string waitKey(std::string_view waitingFor);
+    // True when a key may still come (a terminal, or input that is not closed).
+    bool keysCanArrive();
+    // Brings the display up to date now.
+    void present();
+
+    std::string dateText();
+    int secondsOfMinute();
+
+    // The program's error handler, entered by retry() on every failing operation.
+    void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
+    bool hasErrorHandler() const { return bool(handler_); }
+    // Runs an operation; on a BasicError the handler runs and the operation is repeated from
+    // its beginning. Without a handler the error goes on up.
+    template <class Op>
+    decltype(auto) retry(Op&& op) {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                return op();
+            } catch (const BasicError& e) {
+                if (!handler_) throw;
+                handler_(e, attempt);
+            }
+        }
+    }
+    // For handlers that retry without a message: waits one tick; when no key can ever come and
+    // the operation has failed again, ends the program with a message (a batch run never hangs).
+    void pauseBeforeSilentRetry(const BasicError& error, int attempt);
+    // Words added to messages on stderr, such as the record being worked on.
+    void setContext(std::string context) { context_ = std::move(context); }
+    const std::string& context() const { return context_; }
+
+    // Ends the program (closing what is open on the way out).
+    [[noreturn]] void end(int status = 0);
+    // Ends the program with a one-line message on stderr and a non-zero status.
+    [[noreturn]] void fail(std::string_view message, int status = 2);
+    // Starts another program of the current directory in this one's place; error 53 when the
+    // file is missing. Returns only by throwing.
+    void startProgram(const std::string& fileName);
+
+    // Test hooks: the screen transcript, messages that would go to stderr, the program that
+    // would have been started, and the printer bytes when the target is in memory.
+    std::vector<std::string>& transcript() { return transcript_; }
+    std::vector<std::string>& messages() { return messages_; }
+    const std::string& startedProgram() const { return startedProgram_; }
+    std::string printerBytes();
+    MemoryPrinterTarget* memoryPrinter();
+
+    // Called when the program ends: shows the last screen, pushes out the printer bytes.
+    void shutdown();
+
+private:
+    std::string programName_;
+    bool terminal_ = false;
+    bool testMode_ = false;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<KeySource> keys_;
+    Screen screen_;
+    Keyboard keyboard_;
+    Printer printer_;
+    Speaker speaker_;
+    ErrorHandler handler_;
+    std::string context_;
+    std::vector<std::string> transcript_;
+    std::vector<std::string> messages_;
+    std::string startedProgram_;
+    bool shutDown_ = false;
+};
+
+// Runs a program's main routine on a console for this process and turns ProgramEnd, and any
+// error that escapes, into the process's exit status.
+int runProgram(const std::string& programName, const std::function<void(Console&)>& body);
+
+}  // namespace console

@@ -1,0 +1,20 @@
+#pragma once
+// Code page 437: the glyph of every byte of the screen's character set, and back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The Unicode code point shown for a code-page-437 byte (0 is shown as a blank).
+char32_t cp437ToUnicode(std::uint8_t byte);
+// The byte for a Unicode code point, when code page 437 has it.
+std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
+
+std::string cp437ToUtf8(std::string_view bytes);
+// Converts UTF-8 text to code page 437; characters it lacks become '?'.
+std::string utf8ToCp437(std::string_view text);
+void appendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace console

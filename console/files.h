@@ -1,0 +1,89 @@
+#pragma once
+// Files of the default drive: sequential text files read item by item, text files written
+// whole, and random-access files of fixed-length records. Names are plain DOS names taken
+// from the current directory. Failures are BasicErrors with the disk's error numbers.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace console {
+
+// Counts the files the programs hold open, so that the suite's limits can be checked.
+struct FileTracker {
+    int openCount = 0;
+    int maxOpenCount = 0;
+    std::vector<std::string>* events = nullptr;  // "open NAME" / "close NAME", when set (tests)
+    void opened(const std::string& name);
+    void closed(const std::string& name);
+};
+FileTracker& fileTracker();
+
+// A sequential text file opened for input. Items are separated by commas or line ends; blanks
+// before an item are skipped; a byte 0x1A ends the file.
+class SequentialFile {
+public:
+    explicit SequentialFile(std::string name);  // error 53 when missing
+    ~SequentialFile();
+    SequentialFile(const SequentialFile&) = delete;
+    SequentialFile& operator=(const SequentialFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    // The physical end or a 0x1A byte is next.
+    bool atEnd() const;
+    // Nothing but blanks and line ends remain before the end.
+    bool atEndIgnoringBlanks() const;
+
+    // A number item (decimal text with optional sign, point, fraction and exponent).
+    // Error 62 at the end, 13 for an item that is not a number, 6 past the single range.
+    float readNumber();
+    // A number item made whole into a 16-bit integer (error 6 outside its range).
+    std::int16_t readInteger();
+    // A text item: quoted (may hold commas) or up to the next comma or line end; 255 at most.
+    std::string readText();
+
+private:
+    void skipBlanks();
+    void skipSeparator();
+    std::string name_;
+    std::string data_;  // contents up to the first 0x1A
+    std::size_t pos_ = 0;
+};
+
+// Whole contents of a file (error 53 when missing).
+std::string readWholeFile(const std::string& name);
+
+// Replaces a file with new contents so that it is never seen half-written: the new contents go
+// to a file beside it, are flushed to disk and renamed into place.
+void writeFileAtomically(const std::string& name, std::string_view contents);
+
+// A random-access file of fixed-length records. Opening a missing file creates it empty; a
+// record beyond the end reads as zero bytes. The contents are taken when the file is opened.
+class RandomFile {
+public:
+    RandomFile(std::string name, int recordLength);
+    ~RandomFile();
+    RandomFile(const RandomFile&) = delete;
+    RandomFile& operator=(const RandomFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    int recordLength() const { return recordLength_; }
+    int recordCount() const;
+
+    // Reads record n (1-based) as the file's current record.
+    void get(long recordNo);
+    // Fields of the current record, at byte offsets from its start.
+    std::string text(int offset, int length) const;
+    std::int16_t integer(int offset) const;
+    float mbf(int offset) const;
+    const std::uint8_t* record() const { return current_.data(); }
+
+private:
+    std::string name_;
+    int recordLength_;
+    std::shared_ptr<const std::string> contents_;
+    std::vector<std::uint8_t> current_;
+};
+
+}  // namespace console

@@ -1,0 +1,87 @@
+// Running without a terminal: the screen as text lines on stdout, keys from stdin.
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "console/backends.h"
+#include "console/cp437.h"
+
+namespace console {
+
+namespace {
+
+class HeadlessRenderer : public Renderer {
+public:
+    HeadlessRenderer() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
+
+    void writeRow(const std::string& row) {
+        const std::string line = cp437ToUtf8(row) + '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+
+    // Lines are pushed out at most every 50 ms unless forced, so a fast batch run is not
+    // slowed by a write per line and a watcher still sees the log move.
+    void present(const Screen&, bool force) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (force || now - lastFlush_ > std::chrono::milliseconds(50)) {
+            std::fflush(stdout);
+            lastFlush_ = now;
+        }
+    }
+
+    void suspend() override { std::fflush(stdout); }
+
+private:
+    std::chrono::steady_clock::time_point lastFlush_{};
+};
+
+class StdinKeySource : public KeySource {
+public:
+    void pump(Keyboard& keyboard) override {
+        if (keyboard.closed()) return;
+        for (;;) {
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) return;
+            if (!(p.revents & (POLLIN | POLLHUP))) {
+                keyboard.setClosed(true);
+                return;
+            }
+            char buf[256];
+            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) {
+                keyboard.setClosed(true);
+                return;
+            }
+            for (ssize_t i = 0; i < n; ++i) {
+                const char c = buf[i];
+                // A line end is ENTER; CR LF counts once.
+                if (c == '\n') {
+                    if (!lastWasCr_) keyboard.push(std::string(1, key::enter));
+                    lastWasCr_ = false;
+                    continue;
+                }
+                lastWasCr_ = c == '\r';
+                keyboard.push(std::string(1, c == '\r' ? key::enter : c));
+            }
+        }
+    }
+
+private:
+    bool lastWasCr_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> makeHeadlessRenderer() { return std::make_unique<HeadlessRenderer>(); }
+
+void attachHeadlessTranscript(Renderer& renderer, Screen& screen) {
+    auto* headless = dynamic_cast<HeadlessRenderer*>(&renderer);
+    if (!headless) return;
+    screen.setRowSink([headless](const std::string& row) { headless->writeRow(row); });
+}
+
+std::unique_ptr<KeySource> makeStdinKeySource() { return std::make_unique<StdinKeySource>(); }
+
+}  // namespace console

@@ -1,0 +1,22 @@
+#pragma once
+// Shows the screen's cells somewhere: a terminal, a text transcript, or nowhere (tests).
+#include "console/screen.h"
+
+namespace console {
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Brings the display up to date with the screen; `force` skips any pacing.
+    virtual void present(const Screen& screen, bool force) = 0;
+    // Gives the terminal back (before another program is started) and takes it again.
+    virtual void suspend() {}
+    virtual void resume() {}
+};
+
+class NullRenderer : public Renderer {
+public:
+    void present(const Screen&, bool) override {}
+};
+
+}  // namespace console

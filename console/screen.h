@@ -1,0 +1,112 @@
+#pragma once
+// The 80x25 text screen as cells of a code-page-437 byte and an attribute. The cell model is
+// the single source of truth: programs print into it and read it back; renderers only show it.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Attribute as the display adapter keeps it: bits 0-3 foreground, 4-6 background, 7 blink.
+struct Attribute {
+    static std::uint8_t make(int foreground, int background) {
+        // Foreground 16..31 is 0..15 blinking.
+        const int fg = foreground & 15;
+        const bool blink = (foreground & 16) != 0;
+        return std::uint8_t(fg | ((background & 7) << 4) | (blink ? 0x80 : 0));
+    }
+    static int foreground(std::uint8_t a) { return a & 15; }
+    static int background(std::uint8_t a) { return (a >> 4) & 7; }
+    static bool blink(std::uint8_t a) { return (a & 0x80) != 0; }
+};
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t attr = 0x07;
+    bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+    static constexpr int scrollRows = 24;  // a new line on row 24 scrolls rows 1-24
+
+    Screen();
+
+    // Clears the screen in the current colours; cursor to row 1, column 1.
+    void clear();
+    // Cursor to a row and column (1-based).
+    void locate(int row, int column);
+    // Prints a text at the cursor: a text that does not fit the rest of the row and does not
+    // start at column 1 begins on the next row; a longer text runs on into the next rows.
+    void print(std::string_view text);
+    // Ends the line: cursor to column 1 of the next row, scrolling rows 1-24 from row 24.
+    void newLine();
+    void printLine(std::string_view text) {
+        print(text);
+        newLine();
+    }
+    // Writes one character at the cursor without the fit rule (for single cells).
+    void put(std::uint8_t ch);
+
+    // Colours for what is printed next: foreground 0-15 (+16 blinking), background 0-7.
+    void color(int foreground, int background);
+    std::uint8_t currentAttribute() const { return attr_; }
+
+    int cursorRow() const { return row_; }
+    int cursorColumn() const { return wrapPending_ ? columns : column_; }
+
+    // Reading back what is shown.
+    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    std::uint8_t charAt(int row, int column) const { return cell(row, column).ch; }
+    // One row as code-page-437 bytes.
+    std::string rowBytes(int row) const;
+    // The whole screen as 25 lines of UTF-8 text, trailing blanks removed (for tests).
+    std::string toString() const;
+
+    // The function-key label line on row 25.
+    void setKeyLineVisible(bool visible);
+    bool keyLineVisible() const { return keyLineVisible_; }
+    void setKeyLabel(int key, std::string_view label);  // key 1..10
+
+    // Whether the cursor is shown (renderers read this).
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+    bool cursorVisible() const { return cursorVisible_; }
+
+    // Counts changes, so renderers can tell whether anything is new.
+    std::uint64_t version() const { return version_; }
+
+    // A transcript of completed rows, for running without a terminal: the sink gets each row
+    // (code-page-437 bytes, trailing blanks removed) when the cursor leaves it.
+    using RowSink = std::function<void(const std::string& row)>;
+    void setRowSink(RowSink sink) { rowSink_ = std::move(sink); }
+    // Writes while muted (animations) do not reach the transcript.
+    void setTranscriptMuted(bool muted) { muted_ = muted; }
+    // Hands a row with unsent writes to the transcript (at the end of the program).
+    void flushTranscript();
+
+private:
+    static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
+    void emitRow();
+    void scroll();
+    void drawKeyLine();
+    void advanceRow();
+
+    std::array<Cell, rows * columns> cells_{};
+    int row_ = 1;
+    int column_ = 1;
+    bool wrapPending_ = false;  // the last column was filled; the next character starts a row
+    std::uint8_t attr_ = 0x07;
+    bool keyLineVisible_ = false;
+    std::array<std::string, 10> keyLabels_{};
+    bool cursorVisible_ = true;
+    std::uint64_t version_ = 0;
+    RowSink rowSink_;
+    bool muted_ = false;
+    bool rowPending_ = false;
+};
+
+}  // namespace console

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, when it can.
+# Without root or sudo it prints the one apt-get line needed and fails.
+set -e
+PACKAGES="build-essential cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev \
+libbenchmark-dev tmux faketime clang-format"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" = 0 ]; then
+    SUDO=""
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    SUDO="sudo -n"
+else
+    echo "missing packages; install them with:" >&2
+    echo "  sudo apt-get install -y$missing" >&2
+    exit 1
+fi
+echo "installing:$missing" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get install -y $missing >/dev/null 2>&1 || {
+    $SUDO apt-get update >/dev/null 2>&1
+    $SUDO apt-get install -y $missing
+}
