@@ -26,12 +26,12 @@ const char* errorName(int number);
 // A failing device, disk, file or conversion operation. `where` names what failed
 // ("opening PRINTSTY", "reading HDATA", "printer") for messages outside the screen.
 class BasicError : public std::runtime_error {
-public:
+  public:
     BasicError(int number, std::string where);
     int number() const { return number_; }
     const std::string& where() const { return where_; }
 
-private:
+  private:
     int number_;
     std::string where_;
 };

@@ -8,7 +8,9 @@
 
 namespace console {
 
-double roundHalfAway(double value) { return std::round(value); }
+double roundHalfAway(double value) {
+    return std::round(value);
+}
 
 std::int16_t toInt16(double value, std::string_view where) {
     const double r = roundHalfAway(value);
@@ -43,7 +45,8 @@ Decimal7 toDecimal7(float value) {
     digits.resize(7);
     if (roundUp) {
         int i = 6;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
         if (i < 0) {
             digits.insert(digits.begin(), '1');
             digits.resize(7);
@@ -52,7 +55,8 @@ Decimal7 toDecimal7(float value) {
             ++digits[i];
         }
     }
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
     d.digits = digits;
     d.pointPosition = exponent + 1;
     return d;
@@ -63,8 +67,8 @@ std::string numberText(float value) {
     if (d.digits.empty()) return "0";
     std::string out = d.negative ? "-" : "";
     const int nd = int(d.digits.size());
-    const int before = d.pointPosition;    // digits before the point
-    const int lastPlace = nd - before;     // places after the point of the last digit
+    const int before = d.pointPosition;  // digits before the point
+    const int lastPlace = nd - before;   // places after the point of the last digit
     if (before <= 7 && lastPlace <= 7) {
         if (before <= 0) {
             out += '.';
@@ -110,7 +114,8 @@ namespace {
 // Adds one unit in the last place of a string of decimal digits.
 void incrementDigits(std::string& digits) {
     int i = int(digits.size()) - 1;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    while (i >= 0 && digits[i] == '9')
+        digits[i--] = '0';
     if (i < 0) {
         digits.insert(digits.begin(), '1');
     } else {
@@ -194,7 +199,8 @@ Field nextField(std::string_view t, std::size_t pos) {
         }
         if (c == '\\') {
             std::size_t j = i + 1;
-            while (j < t.size() && t[j] == ' ') ++j;
+            while (j < t.size() && t[j] == ' ')
+                ++j;
             if (j < t.size() && t[j] == '\\') return Field{Field::text, i, j - i + 1, 0, false};
         }
     }
@@ -214,7 +220,8 @@ std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::si
             const float number = values[v].isText() ? 0.0f : values[v].number();
             out += formatNumericField(number, int(f.length), f.decimals, f.hasPoint);
         } else {
-            std::string text = values[v].isText() ? values[v].text() : numberText(values[v].number());
+            std::string text =
+                values[v].isText() ? values[v].text() : numberText(values[v].number());
             text.resize(f.length, ' ');
             out += text;
         }

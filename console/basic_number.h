@@ -33,11 +33,13 @@ std::string freeForm(float value);
 std::string freeForm(int value);
 
 // Blanks that follow an item ending at `column0` (counted from 0) up to the next 14-column zone.
-inline int zonePadding(int column0) { return 14 - column0 % 14; }
+inline int zonePadding(int column0) {
+    return 14 - column0 % 14;
+}
 
 // One value of a formatted line: a number for a "#" field or a text for a "\  \" field.
 class UsingValue {
-public:
+  public:
     UsingValue(float v) : value_(v) {}
     UsingValue(double v) : value_(float(v)) {}
     UsingValue(int v) : value_(float(v)) {}
@@ -48,7 +50,7 @@ public:
     float number() const { return std::get<float>(value_); }
     const std::string& text() const { return std::get<std::string>(value_); }
 
-private:
+  private:
     std::variant<float, std::string> value_;
 };
 

@@ -10,16 +10,16 @@ inline constexpr double ticksPerSecond = 18.2;
 inline constexpr double tickSeconds = 1.0 / ticksPerSecond;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
-    virtual double now() = 0;                   // seconds on a steady clock
+    virtual double now() = 0;  // seconds on a steady clock
     virtual void sleepUntil(double seconds) = 0;
-    virtual std::tm localTime() = 0;            // the system date and time of day
+    virtual std::tm localTime() = 0;  // the system date and time of day
 };
 
 // The real clocks of the machine.
 class SystemClock : public Clock {
-public:
+  public:
     double now() override;
     void sleepUntil(double seconds) override;
     std::tm localTime() override;
@@ -27,7 +27,7 @@ public:
 
 // A clock that jumps to the time slept to, for tests.
 class VirtualClock : public Clock {
-public:
+  public:
     double now() override { return seconds; }
     void sleepUntil(double until) override {
         if (until > seconds) seconds = until;

@@ -22,7 +22,9 @@ Console::Console(std::string programName, ConsoleParts parts)
       printer_(std::move(parts.printer)),
       speaker_(*clock_, std::move(parts.audio)) {}
 
-Console::~Console() { shutdown(); }
+Console::~Console() {
+    shutdown();
+}
 
 std::unique_ptr<Console> Console::forProcess(const std::string& programName) {
     ConsoleParts parts;
@@ -57,9 +59,8 @@ std::unique_ptr<Console> Console::forTest(const std::string& programName) {
     auto console = std::make_unique<Console>(programName, std::move(parts));
     console->testMode_ = true;
     Console* self = console.get();
-    console->screen_.setRowSink([self](const std::string& row) {
-        self->transcript_.push_back(cp437ToUtf8(row));
-    });
+    console->screen_.setRowSink(
+        [self](const std::string& row) { self->transcript_.push_back(cp437ToUtf8(row)); });
     return console;
 }
 
@@ -96,11 +97,17 @@ std::string Console::waitKey(std::string_view waitingFor) {
     }
 }
 
-void Console::present() { renderer_->present(screen_, true); }
+void Console::present() {
+    renderer_->present(screen_, true);
+}
 
-std::string Console::dateText() { return console::dateText(clock_->localTime()); }
+std::string Console::dateText() {
+    return console::dateText(clock_->localTime());
+}
 
-int Console::secondsOfMinute() { return clock_->localTime().tm_sec; }
+int Console::secondsOfMinute() {
+    return clock_->localTime().tm_sec;
+}
 
 void Console::pauseBeforeSilentRetry(const BasicError& error, int attempt) {
     if (attempt >= 2 && !keysCanArrive()) {
@@ -111,7 +118,9 @@ void Console::pauseBeforeSilentRetry(const BasicError& error, int attempt) {
     tick();
 }
 
-void Console::end(int status) { throw ProgramEnd{status}; }
+void Console::end(int status) {
+    throw ProgramEnd{status};
+}
 
 void Console::fail(std::string_view message, int status) {
     std::string line = programName_ + ": " + std::string(message);

@@ -31,7 +31,7 @@ struct ConsoleParts {
 };
 
 class Console {
-public:
+  public:
     Console(std::string programName, ConsoleParts parts);
     ~Console();
 
@@ -83,6 +83,17 @@ public:
             }
         }
     }
+    // Sends one printer statement built by `build`, through the error handler: a statement
+    // that fails is built and sent again whole.
+    template <class Build>
+    void lprint(Build&& build) {
+        retry([&] {
+            PrintLine line = printer_.begin();
+            build(line);
+            printer_.send(line);
+        });
+    }
+
     // For handlers that retry without a message: waits one tick; when no key can ever come and
     // the operation has failed again, ends the program with a message (a batch run never hangs).
     void pauseBeforeSilentRetry(const BasicError& error, int attempt);
@@ -109,7 +120,7 @@ public:
     // Called when the program ends: shows the last screen, pushes out the printer bytes.
     void shutdown();
 
-private:
+  private:
     std::string programName_;
     bool terminal_ = false;
     bool testMode_ = false;

@@ -109,9 +109,13 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     fileTracker().opened(name_);
 }
 
-SequentialFile::~SequentialFile() { fileTracker().closed(name_); }
+SequentialFile::~SequentialFile() {
+    fileTracker().closed(name_);
+}
 
-bool SequentialFile::atEnd() const { return pos_ >= data_.size(); }
+bool SequentialFile::atEnd() const {
+    return pos_ >= data_.size();
+}
 
 bool SequentialFile::atEndIgnoringBlanks() const {
     for (std::size_t i = pos_; i < data_.size(); ++i) {
@@ -122,7 +126,8 @@ bool SequentialFile::atEndIgnoringBlanks() const {
 }
 
 void SequentialFile::skipBlanks() {
-    while (pos_ < data_.size() && (data_[pos_] == ' ' || data_[pos_] == '\t')) ++pos_;
+    while (pos_ < data_.size() && (data_[pos_] == ' ' || data_[pos_] == '\t'))
+        ++pos_;
 }
 
 // After an item: blanks, then one comma or one line end (CR LF, CR or LF).
@@ -141,7 +146,9 @@ void SequentialFile::skipSeparator() {
 
 namespace {
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -157,8 +164,8 @@ float SequentialFile::readNumber() {
     }
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
     const std::size_t start = pos_;
-    while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != ' ' &&
-           data_[pos_] != '\t' && !isLineEnd(data_[pos_])) {
+    while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != ' ' && data_[pos_] != '\t' &&
+           !isLineEnd(data_[pos_])) {
         ++pos_;
     }
     const std::string item = data_.substr(start, pos_ - start);
@@ -172,20 +179,24 @@ float SequentialFile::readNumber() {
     bool valid = true, digits = false;
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i, digits = true;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, digits = true;
     }
     if (digits && i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
         bool expDigits = false;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, expDigits = true;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i, expDigits = true;
         valid = expDigits;
     }
     if (!digits || i != text.size()) valid = false;
-    if (!valid) throw BasicError(error::typeMismatch, "reading " + name_ + ": not a number: " + item);
+    if (!valid)
+        throw BasicError(error::typeMismatch, "reading " + name_ + ": not a number: " + item);
     const double value = std::strtod(text.c_str(), nullptr);
     if (!(std::fabs(value) <= 3.4028235677973366e38)) {
         throw BasicError(error::overflow, "reading " + name_ + ": number too large: " + item);
@@ -216,12 +227,15 @@ std::string SequentialFile::readText() {
         text = data_.substr(pos_, end - pos_);
         pos_ = close == std::string::npos ? end : end + 1;
         // Anything up to the separator after a closing quote is not part of the text.
-        while (pos_ < data_.size() && data_[pos_] != ',' && !isLineEnd(data_[pos_])) ++pos_;
+        while (pos_ < data_.size() && data_[pos_] != ',' && !isLineEnd(data_[pos_]))
+            ++pos_;
     } else {
         const std::size_t start = pos_;
-        while (pos_ < data_.size() && data_[pos_] != ',' && !isLineEnd(data_[pos_])) ++pos_;
+        while (pos_ < data_.size() && data_[pos_] != ',' && !isLineEnd(data_[pos_]))
+            ++pos_;
         text = data_.substr(start, pos_ - start);
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.pop_back();
     }
     skipSeparator();
     if (text.size() > 255) text.resize(255);
@@ -276,9 +290,13 @@ RandomFile::RandomFile(std::string name, int recordLength)
     fileTracker().opened(name_);
 }
 
-RandomFile::~RandomFile() { fileTracker().closed(name_); }
+RandomFile::~RandomFile() {
+    fileTracker().closed(name_);
+}
 
-int RandomFile::recordCount() const { return int(contents_->size() / std::size_t(recordLength_)); }
+int RandomFile::recordCount() const {
+    return int(contents_->size() / std::size_t(recordLength_));
+}
 
 void RandomFile::get(long recordNo) {
     // A record beyond the end (and, soundly, a record number below 1) reads as zero bytes.
@@ -291,7 +309,8 @@ void RandomFile::get(long recordNo) {
 }
 
 std::string RandomFile::text(int offset, int length) const {
-    return std::string(reinterpret_cast<const char*>(current_.data()) + offset, std::size_t(length));
+    return std::string(reinterpret_cast<const char*>(current_.data()) + offset,
+                       std::size_t(length));
 }
 
 std::int16_t RandomFile::integer(int offset) const {
@@ -299,6 +318,8 @@ std::int16_t RandomFile::integer(int offset) const {
                         std::uint16_t(current_[std::size_t(offset) + 1] << 8));
 }
 
-float RandomFile::mbf(int offset) const { return decodeMbf(current_.data() + offset); }
+float RandomFile::mbf(int offset) const {
+    return decodeMbf(current_.data() + offset);
+}
 
 }  // namespace console

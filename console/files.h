@@ -23,7 +23,7 @@ FileTracker& fileTracker();
 // A sequential text file opened for input. Items are separated by commas or line ends; blanks
 // before an item are skipped; a byte 0x1A ends the file.
 class SequentialFile {
-public:
+  public:
     explicit SequentialFile(std::string name);  // error 53 when missing
     ~SequentialFile();
     SequentialFile(const SequentialFile&) = delete;
@@ -43,7 +43,11 @@ public:
     // A text item: quoted (may hold commas) or up to the next comma or line end; 255 at most.
     std::string readText();
 
-private:
+    // The reading position, so that a failed read can be made again from where it began.
+    std::size_t position() const { return pos_; }
+    void seek(std::size_t position) { pos_ = position; }
+
+  private:
     void skipBlanks();
     void skipSeparator();
     std::string name_;
@@ -61,7 +65,7 @@ void writeFileAtomically(const std::string& name, std::string_view contents);
 // A random-access file of fixed-length records. Opening a missing file creates it empty; a
 // record beyond the end reads as zero bytes. The contents are taken when the file is opened.
 class RandomFile {
-public:
+  public:
     RandomFile(std::string name, int recordLength);
     ~RandomFile();
     RandomFile(const RandomFile&) = delete;
@@ -79,7 +83,7 @@ public:
     float mbf(int offset) const;
     const std::uint8_t* record() const { return current_.data(); }
 
-private:
+  private:
     std::string name_;
     int recordLength_;
     std::shared_ptr<const std::string> contents_;

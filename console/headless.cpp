@@ -13,7 +13,7 @@ namespace console {
 namespace {
 
 class HeadlessRenderer : public Renderer {
-public:
+  public:
     HeadlessRenderer() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
 
     void writeRow(const std::string& row) {
@@ -33,12 +33,12 @@ public:
 
     void suspend() override { std::fflush(stdout); }
 
-private:
+  private:
     std::chrono::steady_clock::time_point lastFlush_{};
 };
 
 class StdinKeySource : public KeySource {
-public:
+  public:
     void pump(Keyboard& keyboard) override {
         if (keyboard.closed()) return;
         for (;;) {
@@ -68,13 +68,15 @@ public:
         }
     }
 
-private:
+  private:
     bool lastWasCr_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Renderer> makeHeadlessRenderer() { return std::make_unique<HeadlessRenderer>(); }
+std::unique_ptr<Renderer> makeHeadlessRenderer() {
+    return std::make_unique<HeadlessRenderer>();
+}
 
 void attachHeadlessTranscript(Renderer& renderer, Screen& screen) {
     auto* headless = dynamic_cast<HeadlessRenderer*>(&renderer);
@@ -82,6 +84,8 @@ void attachHeadlessTranscript(Renderer& renderer, Screen& screen) {
     screen.setRowSink([headless](const std::string& row) { headless->writeRow(row); });
 }
 
-std::unique_ptr<KeySource> makeStdinKeySource() { return std::make_unique<StdinKeySource>(); }
+std::unique_ptr<KeySource> makeStdinKeySource() {
+    return std::make_unique<StdinKeySource>();
+}
 
 }  // namespace console

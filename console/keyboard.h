@@ -14,11 +14,13 @@ inline constexpr char backspace = 8;
 inline constexpr char up = 72, down = 80, left = 75, right = 77;
 inline constexpr char home = 71, end = 79, pageUp = 73, pageDown = 81, insert = 82, del = 83;
 inline constexpr char f1 = 59;  // F1..F10 are 59..68
-inline std::string extended(char scanCode) { return std::string(1, '\0') + scanCode; }
+inline std::string extended(char scanCode) {
+    return std::string(1, '\0') + scanCode;
+}
 }  // namespace key
 
 class Keyboard {
-public:
+  public:
     void push(std::string keyText) { keys_.push_back(std::move(keyText)); }
     // The next key, or an empty text when none is waiting.
     std::string take() {
@@ -34,14 +36,14 @@ public:
     void setClosed(bool closed) { closed_ = closed; }
     bool closed() const { return closed_; }
 
-private:
+  private:
     std::deque<std::string> keys_;
     bool closed_ = false;
 };
 
 // Feeds the keyboard buffer from a device; pump() never waits.
 class KeySource {
-public:
+  public:
     virtual ~KeySource() = default;
     virtual void pump(Keyboard& keyboard) = 0;
 };

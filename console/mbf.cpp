@@ -6,8 +6,8 @@ namespace console {
 
 float decodeMbf(const std::uint8_t* b) {
     if (b[3] == 0) return 0.0f;
-    const std::uint32_t mantissa = 0x800000u | (std::uint32_t(b[2] & 0x7F) << 16) |
-                                   (std::uint32_t(b[1]) << 8) | b[0];
+    const std::uint32_t mantissa =
+        0x800000u | (std::uint32_t(b[2] & 0x7F) << 16) | (std::uint32_t(b[1]) << 8) | b[0];
     // The product is exact in double; the exponent range (2^-152 .. 2^103) can exceed a
     // float's, so the final conversion saturates as the target machine's would.
     const double value = std::ldexp(double(mantissa), int(b[3]) - 152);

@@ -10,7 +10,9 @@ namespace console {
 using MbfBytes = std::array<std::uint8_t, 4>;
 
 float decodeMbf(const std::uint8_t* bytes);
-inline float decodeMbf(const MbfBytes& bytes) { return decodeMbf(bytes.data()); }
+inline float decodeMbf(const MbfBytes& bytes) {
+    return decodeMbf(bytes.data());
+}
 
 // Encodes a value, rounding the mantissa to nearest (ties to even). Values too large for the
 // format give nullopt; values too small for it encode as zero.

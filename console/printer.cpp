@@ -26,14 +26,16 @@ void PrintLine::put(char c) {
 
 void PrintLine::putItem(std::string_view item) {
     if (column_ > 1 && column_ - 1 + int(item.size()) > width_) endLine();
-    for (char c : item) put(c);
+    for (char c : item)
+        put(c);
 }
 
 PrintLine& PrintLine::tab(int column) {
     if (column < 1) column = 1;
     if (column > width_) column = width_;
     if (column_ > column) endLine();
-    while (column_ < column) put(' ');
+    while (column_ < column)
+        put(' ');
     return *this;
 }
 
@@ -55,17 +57,20 @@ PrintLine& PrintLine::number(int value) {
 PrintLine& PrintLine::zone() {
     const int pad = zonePadding(column_ - 1);
     if (column_ - 1 + pad >= width_) return endLine();
-    for (int i = 0; i < pad; ++i) put(' ');
+    for (int i = 0; i < pad; ++i)
+        put(' ');
     return *this;
 }
 
 PrintLine& PrintLine::raw(std::string_view bytes) {
-    for (char c : bytes) put(c);
+    for (char c : bytes)
+        put(c);
     return *this;
 }
 
 PrintLine& PrintLine::spaces(int count) {
-    for (int i = 0; i < count; ++i) put(' ');
+    for (int i = 0; i < count; ++i)
+        put(' ');
     return *this;
 }
 
@@ -73,8 +78,10 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, std::initializer_list<Usi
     return formatted(tmpl, values.begin(), values.size());
 }
 
-PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values, std::size_t count) {
-    for (char c : formatUsing(tmpl, values, count)) put(c);
+PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
+                                std::size_t count) {
+    for (char c : formatUsing(tmpl, values, count))
+        put(c);
     return *this;
 }
 
@@ -97,7 +104,9 @@ void Printer::printLine(std::string_view text) {
     send(line);
 }
 
-bool Printer::flush() { return target_->flush(); }
+bool Printer::flush() {
+    return target_->flush();
+}
 
 // ---- Targets ----
 
@@ -113,10 +122,13 @@ namespace {
 
 int printerErrorFromErrno(int err) {
     switch (err) {
-        case ENOSPC: return error::outOfPaper;  // the line-printer driver's "out of paper"
+        case ENOSPC:
+            return error::outOfPaper;  // the line-printer driver's "out of paper"
         case ETIMEDOUT:
-        case EAGAIN: return error::deviceTimeout;
-        default: return error::deviceFault;
+        case EAGAIN:
+            return error::deviceTimeout;
+        default:
+            return error::deviceFault;
     }
 }
 
@@ -138,7 +150,7 @@ ssize_t writeAll(int fd, std::string_view bytes, int& err) {
 // A printer file, appended to and never truncated. Complete statements are gathered and written
 // in large pieces; a failed write is cut back so that the file never keeps part of a statement.
 class FilePrinterTarget : public PrinterTarget {
-public:
+  public:
     explicit FilePrinterTarget(std::string path) : path_(std::move(path)) {}
     ~FilePrinterTarget() override {
         flush();
@@ -157,7 +169,7 @@ public:
 
     bool flush() override { return writePending() == 0; }
 
-private:
+  private:
     static constexpr std::size_t flushThreshold = 1 << 16;
 
     // Writes what is gathered; on a failure the file is cut back to where it was and the bytes
@@ -187,7 +199,7 @@ private:
 
 // A printer device (a Linux line-printer port): every statement goes out at once.
 class DevicePrinterTarget : public PrinterTarget {
-public:
+  public:
     explicit DevicePrinterTarget(std::string path) : path_(std::move(path)) {}
     ~DevicePrinterTarget() override {
         if (fd_ >= 0) ::close(fd_);
@@ -203,14 +215,14 @@ public:
         }
     }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };
 
 // A pipe to a spooler command; the command is the operator's own printer setting.
 class PipePrinterTarget : public PrinterTarget {
-public:
+  public:
     explicit PipePrinterTarget(std::string command) : command_(std::move(command)) {}
     ~PipePrinterTarget() override {
         if (pipe_) ::pclose(pipe_);
@@ -227,7 +239,7 @@ public:
         }
     }
 
-private:
+  private:
     std::string command_;
     FILE* pipe_ = nullptr;
 };

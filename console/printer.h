@@ -14,7 +14,7 @@ namespace console {
 // Where the printer's bytes go. write() either takes all the bytes or throws a BasicError
 // (27 out of paper, 25 device fault, 24 time-out) having kept none of them.
 class PrinterTarget {
-public:
+  public:
     virtual ~PrinterTarget() = default;
     virtual void write(std::string_view bytes) = 0;
     // Pushes out bytes a target may hold back; false when that failed (they are kept and the
@@ -28,36 +28,36 @@ std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting);
 
 // A target that keeps the bytes in memory (tests), with an optional failure to inject.
 class MemoryPrinterTarget : public PrinterTarget {
-public:
+  public:
     void write(std::string_view bytes) override;
     std::string bytes;
-    int failNextWrites = 0;   // how many of the next writes fail
-    int failWithError = 27;   // the error number they fail with
+    int failNextWrites = 0;  // how many of the next writes fail
+    int failWithError = 27;  // the error number they fail with
 };
 
 class Printer;
 
 // The bytes of one print statement, laid out from the printer's current column.
 class PrintLine {
-public:
+  public:
     explicit PrintLine(int startColumn, int width) : column_(startColumn), width_(width) {}
 
-    PrintLine& tab(int column);               // column tab (1-based)
-    PrintLine& text(std::string_view text);   // a plain text item (fit rule)
-    PrintLine& number(float value);           // a free-form number item (fit rule)
+    PrintLine& tab(int column);              // column tab (1-based)
+    PrintLine& text(std::string_view text);  // a plain text item (fit rule)
+    PrintLine& number(float value);          // a free-form number item (fit rule)
     PrintLine& number(int value);
-    PrintLine& zone();                        // the comma: blanks to the next 14-column zone
-    PrintLine& raw(std::string_view bytes);   // bytes as they are; those below 32 take no column
+    PrintLine& zone();                       // the comma: blanks to the next 14-column zone
+    PrintLine& raw(std::string_view bytes);  // bytes as they are; those below 32 take no column
     PrintLine& spaces(int count);
     PrintLine& formatted(std::string_view tmpl, std::initializer_list<UsingValue> values);
     PrintLine& formatted(std::string_view tmpl, const UsingValue* values, std::size_t count);
     PrintLine& formFeed() { return raw("\x0c"); }
-    PrintLine& endLine();                     // carriage return and line feed
+    PrintLine& endLine();  // carriage return and line feed
 
     int column() const { return column_; }
     const std::string& bytes() const { return bytes_; }
 
-private:
+  private:
     void put(char c);
     void putItem(std::string_view item);
     std::string bytes_;
@@ -66,7 +66,7 @@ private:
 };
 
 class Printer {
-public:
+  public:
     explicit Printer(std::unique_ptr<PrinterTarget> target);
 
     int width() const { return width_; }
@@ -83,7 +83,7 @@ public:
 
     PrinterTarget& target() { return *target_; }
 
-private:
+  private:
     std::unique_ptr<PrinterTarget> target_;
     int width_ = 80;
     int column_ = 1;

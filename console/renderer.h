@@ -5,7 +5,7 @@
 namespace console {
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     // Brings the display up to date with the screen; `force` skips any pacing.
     virtual void present(const Screen& screen, bool force) = 0;
@@ -15,7 +15,7 @@ public:
 };
 
 class NullRenderer : public Renderer {
-public:
+  public:
     void present(const Screen&, bool) override {}
 };
 

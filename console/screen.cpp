@@ -6,11 +6,14 @@
 
 namespace console {
 
-Screen::Screen() { clear(); }
+Screen::Screen() {
+    clear();
+}
 
 void Screen::clear() {
     if (rowPending_) emitRow();
-    for (auto& c : cells_) c = Cell{' ', attr_};
+    for (auto& c : cells_)
+        c = Cell{' ', attr_};
     row_ = 1;
     column_ = 1;
     wrapPending_ = false;
@@ -31,7 +34,8 @@ void Screen::emitRow() {
     rowPending_ = false;
     if (!rowSink_) return;
     std::string text = rowBytes(row_);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     rowSink_(text);
 }
 
@@ -79,14 +83,18 @@ void Screen::print(std::string_view text) {
     if ((cursorColumn() > 1 || wrapPending_) && int(text.size()) > left) {
         newLine();
     }
-    for (char c : text) put(static_cast<std::uint8_t>(c));
+    for (char c : text)
+        put(static_cast<std::uint8_t>(c));
 }
 
-void Screen::color(int foreground, int background) { attr_ = Attribute::make(foreground, background); }
+void Screen::color(int foreground, int background) {
+    attr_ = Attribute::make(foreground, background);
+}
 
 std::string Screen::rowBytes(int row) const {
     std::string out(columns, ' ');
-    for (int c = 1; c <= columns; ++c) out[std::size_t(c - 1)] = char(cell(row, c).ch);
+    for (int c = 1; c <= columns; ++c)
+        out[std::size_t(c - 1)] = char(cell(row, c).ch);
     return out;
 }
 
@@ -94,7 +102,8 @@ std::string Screen::toString() const {
     std::string out;
     for (int r = 1; r <= rows; ++r) {
         std::string line = rowBytes(r);
-        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
         out += cp437ToUtf8(line);
         if (r < rows) out += '\n';
     }
@@ -106,7 +115,8 @@ void Screen::setKeyLineVisible(bool visible) {
     if (visible) {
         drawKeyLine();
     } else {
-        for (int c = 1; c <= columns; ++c) cells_[index(rows, c)] = Cell{' ', attr_};
+        for (int c = 1; c <= columns; ++c)
+            cells_[index(rows, c)] = Cell{' ', attr_};
     }
     ++version_;
 }
@@ -119,12 +129,14 @@ void Screen::setKeyLabel(int key, std::string_view label) {
 
 // Ten labels of six characters each, the key number first, the label in reverse video.
 void Screen::drawKeyLine() {
-    for (int c = 1; c <= columns; ++c) cells_[index(rows, c)] = Cell{' ', 0x07};
+    for (int c = 1; c <= columns; ++c)
+        cells_[index(rows, c)] = Cell{' ', 0x07};
     for (int k = 0; k < 10; ++k) {
         const int start = k * 8 + 1;
         const std::string number = std::to_string(k + 1);
         int c = start;
-        for (char ch : number) cells_[index(rows, c++)] = Cell{std::uint8_t(ch), 0x07};
+        for (char ch : number)
+            cells_[index(rows, c++)] = Cell{std::uint8_t(ch), 0x07};
         std::string label = keyLabels_[std::size_t(k)].substr(0, 6);
         label.resize(6, ' ');
         for (char ch : label) {

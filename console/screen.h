@@ -29,7 +29,7 @@ struct Cell {
 };
 
 class Screen {
-public:
+  public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
     static constexpr int scrollRows = 24;  // a new line on row 24 scrolls rows 1-24
@@ -88,7 +88,7 @@ public:
     // Hands a row with unsent writes to the transcript (at the end of the program).
     void flushTranscript();
 
-private:
+  private:
     static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
     void emitRow();
     void scroll();

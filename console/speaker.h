@@ -11,7 +11,7 @@ namespace console {
 inline constexpr int silentFrequencyHz = 20000;
 
 class AudioOutput {
-public:
+  public:
     virtual ~AudioOutput() = default;
     // Queues a square-wave tone right after the one queued before it.
     virtual void tone(int frequencyHz, double seconds) = 0;
@@ -19,12 +19,12 @@ public:
 
 // Plays nothing; the speaker keeps the timing.
 class NullAudioOutput : public AudioOutput {
-public:
+  public:
     void tone(int, double) override {}
 };
 
 class Speaker {
-public:
+  public:
     Speaker(Clock& clock, std::unique_ptr<AudioOutput> output)
         : clock_(clock), output_(std::move(output)) {}
 
@@ -35,7 +35,7 @@ public:
     void waitUntilQuiet() { clock_.sleepUntil(endsAt_); }
     AudioOutput& output() { return *output_; }
 
-private:
+  private:
     Clock& clock_;
     std::unique_ptr<AudioOutput> output_;
     double endsAt_ = 0.0;

@@ -18,14 +18,13 @@ namespace console {
 namespace {
 
 // DOS colour numbers (blue = 1, red = 4) in curses' order (red = 1, blue = 4).
-constexpr short cursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short cursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 class TerminalRenderer : public Renderer {
-public:
+  public:
     bool start() {
-        if (!std::setlocale(LC_ALL, "") ||
-            std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        if (!std::setlocale(LC_ALL, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
             std::setlocale(LC_CTYPE, "C.UTF-8");
         }
         if (!initscr()) return false;
@@ -44,8 +43,8 @@ public:
         // A fast stream of output is shown at most 30 times a second; waits always show it.
         if (!force && now - lastPresent_ < std::chrono::milliseconds(33)) return;
         lastPresent_ = now;
-        if (!fullRedraw_ && screen.version() == drawnVersion_ &&
-            screen.cursorRow() == drawnRow_ && screen.cursorColumn() == drawnColumn_) {
+        if (!fullRedraw_ && screen.version() == drawnVersion_ && screen.cursorRow() == drawnRow_ &&
+            screen.cursorColumn() == drawnColumn_) {
             return;
         }
         int maxRows = 0, maxColumns = 0;
@@ -86,7 +85,7 @@ public:
 
     void noteResize() { fullRedraw_ = true; }
 
-private:
+  private:
     void setupModes() {
         raw();
         noecho();
@@ -142,7 +141,7 @@ private:
 };
 
 class TerminalKeys : public KeySource {
-public:
+  public:
     explicit TerminalKeys(TerminalRenderer& renderer) : renderer_(renderer) {}
 
     void pump(Keyboard& keyboard) override {
@@ -171,22 +170,35 @@ public:
         }
     }
 
-private:
+  private:
     static std::string functionKey(int code) {
         switch (code) {
-            case KEY_UP: return key::extended(key::up);
-            case KEY_DOWN: return key::extended(key::down);
-            case KEY_LEFT: return key::extended(key::left);
-            case KEY_RIGHT: return key::extended(key::right);
-            case KEY_HOME: return key::extended(key::home);
-            case KEY_END: return key::extended(key::end);
-            case KEY_PPAGE: return key::extended(key::pageUp);
-            case KEY_NPAGE: return key::extended(key::pageDown);
-            case KEY_IC: return key::extended(key::insert);
-            case KEY_DC: return key::extended(key::del);
-            case KEY_ENTER: return std::string(1, key::enter);
-            case KEY_BACKSPACE: return std::string(1, key::backspace);
-            default: break;
+            case KEY_UP:
+                return key::extended(key::up);
+            case KEY_DOWN:
+                return key::extended(key::down);
+            case KEY_LEFT:
+                return key::extended(key::left);
+            case KEY_RIGHT:
+                return key::extended(key::right);
+            case KEY_HOME:
+                return key::extended(key::home);
+            case KEY_END:
+                return key::extended(key::end);
+            case KEY_PPAGE:
+                return key::extended(key::pageUp);
+            case KEY_NPAGE:
+                return key::extended(key::pageDown);
+            case KEY_IC:
+                return key::extended(key::insert);
+            case KEY_DC:
+                return key::extended(key::del);
+            case KEY_ENTER:
+                return std::string(1, key::enter);
+            case KEY_BACKSPACE:
+                return std::string(1, key::backspace);
+            default:
+                break;
         }
         if (code >= KEY_F(1) && code <= KEY_F(10)) {
             return key::extended(char(key::f1 + (code - KEY_F(1))));

@@ -1,0 +1,5 @@
+#include "appraisal/driver.h"
+
+int main() {
+    return console::runProgram("VITA1.EXE", appraisal::runVita1);
+}
