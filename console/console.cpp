@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 
 #include "console/backends.h"
 #include "console/cp437.h"
@@ -50,6 +51,38 @@ std::unique_ptr<Console> Console::forProcess(const std::string& programName) {
     return console;
 }
 
+namespace {
+
+// Keys of a test that arrive at set times of the virtual clock.
+class ScriptedKeySource : public KeySource {
+  public:
+    explicit ScriptedKeySource(Clock& clock) : clock_(clock) {}
+    void pump(Keyboard& keyboard) override {
+        while (!script_.empty() && script_.front().first <= clock_.now()) {
+            keyboard.push(script_.front().second);
+            script_.pop_front();
+        }
+    }
+    bool pending() const override { return !script_.empty(); }
+    void add(std::string keyText, double at) {
+        auto it = script_.begin();
+        while (it != script_.end() && it->first <= at)
+            ++it;
+        script_.insert(it, {at, std::move(keyText)});
+    }
+
+  private:
+    Clock& clock_;
+    std::deque<std::pair<double, std::string>> script_;
+};
+
+}  // namespace
+
+void Console::scheduleKey(std::string keyText, double afterSeconds) {
+    auto* script = dynamic_cast<ScriptedKeySource*>(keys_.get());
+    if (script) script->add(std::move(keyText), clock_->now() + afterSeconds);
+}
+
 std::unique_ptr<Console> Console::forTest(const std::string& programName) {
     ConsoleParts parts;
     parts.clock = std::make_unique<VirtualClock>();
@@ -57,6 +90,7 @@ std::unique_ptr<Console> Console::forTest(const std::string& programName) {
     parts.audio = std::make_unique<NullAudioOutput>();
     parts.renderer = std::make_unique<NullRenderer>();
     auto console = std::make_unique<Console>(programName, std::move(parts));
+    console->keys_ = std::make_unique<ScriptedKeySource>(*console->clock_);
     console->testMode_ = true;
     Console* self = console.get();
     console->screen_.setRowSink(
@@ -82,7 +116,7 @@ void Console::tick() {
 
 bool Console::keysCanArrive() {
     if (keys_) keys_->pump(keyboard_);
-    return !keyboard_.exhausted();
+    return !keyboard_.exhausted() || (keys_ && keys_->pending());
 }
 
 std::string Console::waitKey(std::string_view waitingFor) {

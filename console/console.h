@@ -112,6 +112,8 @@ class Console {
     // Test hooks: the screen transcript, messages that would go to stderr, the program that
     // would have been started, and the printer bytes when the target is in memory.
     std::vector<std::string>& transcript() { return transcript_; }
+    // Test consoles: a key that arrives `afterSeconds` from now on the virtual clock.
+    void scheduleKey(std::string keyText, double afterSeconds);
     std::vector<std::string>& messages() { return messages_; }
     const std::string& startedProgram() const { return startedProgram_; }
     std::string printerBytes();

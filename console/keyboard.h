@@ -46,6 +46,8 @@ class KeySource {
   public:
     virtual ~KeySource() = default;
     virtual void pump(Keyboard& keyboard) = 0;
+    // Keys that will still arrive later (scripted input of tests).
+    virtual bool pending() const { return false; }
 };
 
 }  // namespace console

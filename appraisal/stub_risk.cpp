@@ -1,7 +1,6 @@
-// Stand-ins for the stages that are still being written: every record is accepted, appraised
-// with no figures and printed as an empty page.
+// Stand-ins for the input checks and the risk computation while they are being written:
+// every record is accepted and appraised with no figures.
 #include "appraisal/answers.h"
-#include "appraisal/report.h"
 #include "appraisal/risk.h"
 
 namespace appraisal {
@@ -16,10 +15,6 @@ bool checkRecord(console::Console& console, Person&, CheckResult& checks, RunSta
 bool appraisePerson(console::Console&, Storage& storage) {
     ++storage.run.appraisedCount;
     return true;
-}
-
-void printReportCopy(console::Console& console, Storage&) {
-    console.lprint([](console::PrintLine& line) { line.formFeed().endLine(); });
 }
 
 }  // namespace appraisal

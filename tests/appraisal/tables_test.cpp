@@ -1,0 +1,97 @@
+// Table loading and the record numbers of the random-access tables.
+#include <gtest/gtest.h>
+
+#include "appraisal/tables.h"
+#include "tests/appraisal/run_helpers.h"
+
+namespace {
+
+using namespace appraisal;
+
+TEST(TableKeys, RecordNumbersOfTheRandomAccessTables) {
+    EXPECT_EQ(1, topRecordNo(1, 10));  // white man aged 10
+    EXPECT_EQ(66, topRecordNo(1, 75));
+    EXPECT_EQ(67, topRecordNo(2, 10));
+    EXPECT_EQ(264, topRecordNo(4, 75));    // black woman aged 75
+    EXPECT_EQ(12, rwtRecordNoFor(69, 1));  // man 5 ft 7 in, 69 inches in shoes
+    EXPECT_EQ(36, rwtRecordNoFor(66, 2));  // woman 5 ft 4 in, 66 inches in shoes
+    EXPECT_EQ(1, rwtRecordNoFor(58, 1));
+    EXPECT_EQ(28, rwtRecordNoFor(58, 2));
+    EXPECT_EQ(101, levelRecordRounded(15, 3));
+    EXPECT_EQ(98, levelRecordRounded(15, 0));  // value 0: the record before the factor's first
+    EXPECT_EQ(102, levelRecordRounded(15, 3.5f));
+    EXPECT_EQ(101, levelRecordTruncated(15, 3.9f));
+    EXPECT_EQ(6 * 9 + 2, smokingRecordRounded(0, 2));  // 0 years is row 10
+    EXPECT_EQ(6 * 3 + 4, smokingRecordRounded(4, 4));
+}
+
+// A table whose numbers are spread over lines in any way loads the same values.
+TEST(TableLoading, ItemsMaySpreadOverLinesInAnyWay) {
+    fixtures::Diskette disk;
+    std::string oneLine, onePerLine, mixed;
+    for (int i = 1; i <= 172; ++i) {
+        const std::string n = std::to_string(i) + ".5";
+        oneLine += n + (i < 172 ? "," : "\r\n");
+        onePerLine += n + "\r\n";
+        mixed += n + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? " , " : ",");
+    }
+    for (const std::string& text : {oneLine, onePerLine, mixed}) {
+        fixtures::writeFile("OWTAB", text + "\x1a");
+        console::SequentialFile file("OWTAB");
+        Tables tables;
+        readOwTab(file, tables);
+        EXPECT_EQ(1.5f, tables.owTab[1][1]);
+        EXPECT_EQ(2.5f, tables.owTab[1][2]);
+        EXPECT_EQ(172.5f, tables.owTab[86][2]);
+    }
+}
+
+TEST(TableLoading, ReadOrdersPutEachItemInItsPlace) {
+    fixtures::Diskette disk;
+    auto set = fixtures::neutralTables();
+    set.sysTab[3][4][2] = 0.25f;
+    set.m1[40] = {0, 12, 3, 1, 9, 4};
+    set.ageTab[79][4] = 77777;
+    set.edt[38][2][2] = 1;
+    set.causeTitle[53] = "ALL OTHER, REMAINING";
+    set.write(".");
+    auto console = console::Console::forTest();
+    Tables tables;
+    loadSequentialTables(*console, tables);
+    CheckResult checks;
+    loadEdt(*console, checks);
+    EXPECT_EQ(0.25f, tables.sysTab[3][4][2]);
+    EXPECT_EQ(1.0f, tables.sysTab[3][4][1]);
+    EXPECT_EQ((std::array<std::int16_t, 6>{0, 12, 3, 1, 9, 4}), tables.m1[40]);
+    EXPECT_EQ(77777.0f, tables.ageTab[79][4]);
+    EXPECT_EQ(1.0f, checks.edtLimit[38][2][2]);
+    EXPECT_EQ(75.0f, checks.edtLimit[2][1][1]);
+    EXPECT_EQ("ALL OTHER, REMAINING", tables.causeTitle[53]);
+    EXPECT_EQ("TOTAL", tables.causeTitle[54]);
+}
+
+TEST(TableRecords, FieldsOfEachRandomAccessTable) {
+    fixtures::Diskette disk;
+    auto set = fixtures::neutralTables();
+    set.rm2[2] = {0, 2.8f, 0.93f, 0.65f, 1, 1, 1, 1};
+    set.topCause[264][12] = 52;
+    set.dyingChance[264][13] = 1234.5f;
+    set.factorName[15] = "WEIGHT";
+    set.write(".");
+    console::RandomFile rm2("RM2", rm2RecordLength);
+    rm2.get(2);
+    EXPECT_EQ(0.93f, rm2FieldsOf(rm2)[2]);
+    console::RandomFile rtop12("RTOP12", rtop12RecordLength);
+    rtop12.get(264);
+    EXPECT_EQ(52, topCausesOf(rtop12)[12]);
+    console::RandomFile rdth("RDTH", rdthRecordLength);
+    rdth.get(264);
+    EXPECT_EQ(1234.5f, dyingChancesOf(rdth)[13]);
+    console::RandomFile names("RRSKFCT", rrskfctRecordLength);
+    names.get(15);
+    EXPECT_EQ("WEIGHT  ", factorNameOf(names));
+    names.get(39);  // beyond the end: zero bytes
+    EXPECT_EQ(std::string(8, '\0'), factorNameOf(names));
+}
+
+}  // namespace
