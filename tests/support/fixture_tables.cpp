@@ -1,5 +1,7 @@
 #include "tests/support/fixture_tables.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,22 @@ std::string readFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void asOrdinaryUser(const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    constexpr uid_t nobody = 65534;
+    if (::setegid(nobody) != 0 || ::seteuid(nobody) != 0) throw std::runtime_error("seteuid");
+    try {
+        body();
+    } catch (...) {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+        throw;
+    }
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
 }
 
 std::string makeTempDirectory(const std::string& prefix) {

@@ -3,6 +3,7 @@
 // neutral unless a test sets what it needs, and written out in the files' exact layouts.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ std::string hdataLine(const AnswerLine& record);  // one record with CR LF
 void writeHdata(const std::string& directory, const std::vector<AnswerLine>& records);
 void writePrintStyle(const std::string& directory, float code1, float code2, float code3,
                      float copies);
+
+// Runs `body` with the permissions of an ordinary user even when the tests run as root (who
+// would ignore a read-only directory), switching the effective user back afterwards.
+void asOrdinaryUser(const std::function<void()>& body);
 
 // A fresh empty directory under the system's temporary directory.
 std::string makeTempDirectory(const std::string& prefix);

@@ -1,0 +1,169 @@
+// The console as the programs use it: key polls and waits, the retry mechanism, the operator
+// prompts, the clock and the speaker's timing.
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/operator_prompt.h"
+
+namespace {
+
+using console::BasicError;
+using console::Console;
+using console::ProgramEnd;
+
+int statusOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramEnd& e) {
+        return e.status;
+    }
+    return -1;
+}
+
+TEST(Keys, PollNeverWaitsAndWaitEndsWhenNoKeyCanCome) {
+    auto c = Console::forTest("PROG.EXE");
+    EXPECT_EQ("", c->pollKey());
+    c->keyboard().push(console::key::extended(console::key::up));
+    EXPECT_EQ(std::string("\0H", 2), c->pollKey());
+    c->scheduleKey("y", 2.0);
+    const double before = c->clock().now();
+    EXPECT_EQ("y", c->waitKey("the answer"));
+    EXPECT_NEAR(2.0, c->clock().now() - before, console::tickSeconds + 1e-9);
+    c->keyboard().setClosed(true);
+    EXPECT_EQ(2, statusOf([&] { c->waitKey("Y or N"); }));
+    ASSERT_EQ(1u, c->messages().size());
+    EXPECT_EQ("PROG.EXE: waiting for Y or N, but no key can come: the input is closed",
+              c->messages()[0]);
+}
+
+TEST(Ticks, WaitsAreOnTheTimerTick) {
+    auto c = Console::forTest();
+    const double start = c->clock().now();
+    for (int i = 0; i < 182; ++i)
+        c->tick();
+    EXPECT_NEAR(10.0, c->clock().now() - start, console::tickSeconds);
+}
+
+TEST(Retry, TheOperationIsRepeatedFromItsBeginningAfterTheHandler) {
+    auto c = Console::forTest();
+    std::vector<int> seen;
+    c->setErrorHandler(
+        [&](const BasicError& e, int attempt) { seen.push_back(e.number() * 10 + attempt); });
+    int calls = 0;
+    const int result = c->retry([&] {
+        if (++calls < 3) throw BasicError(27, "printing");
+        return 42;
+    });
+    EXPECT_EQ(42, result);
+    EXPECT_EQ((std::vector<int>{271, 272}), seen);
+}
+
+TEST(Retry, WithoutAHandlerTheErrorGoesOn) {
+    auto c = Console::forTest();
+    EXPECT_THROW(c->retry([] { throw BasicError(53, "opening X"); }), BasicError);
+}
+
+std::unique_ptr<Console> promptConsole() {
+    auto c = Console::forTest("VITA1.EXE");
+    c->setErrorHandler(console::operatorPromptHandler(
+        *c, {{27, "PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE"}}));
+    return c;
+}
+
+TEST(OperatorPrompt, MessageAtRowOneColumnFiveUntilAKeyThenTheOperationAgain) {
+    auto c = promptConsole();
+    c->screen().printLine("EARLIER OUTPUT");
+    c->scheduleKey("z", 1.0);
+    int calls = 0;
+    c->retry([&] {
+        if (++calls == 1) throw BasicError(27, "printing");
+    });
+    EXPECT_EQ(2, calls);
+    EXPECT_EQ("    PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE",
+              c->screen().toString().substr(0, c->screen().toString().find('\n')));
+    EXPECT_EQ(2, c->screen().cursorRow());  // what comes next is printed below the message
+    EXPECT_TRUE(c->keyboard().empty());     // the key was taken by the wait
+}
+
+TEST(OperatorPrompt, EscapeWaitingAtEntryEndsTheProgram) {
+    auto c = promptConsole();
+    c->keyboard().push("\x1b");
+    int calls = 0;
+    EXPECT_EQ(0, statusOf([&] {
+                  c->retry([&] {
+                      ++calls;
+                      throw BasicError(27, "printing");
+                  });
+              }));
+    EXPECT_EQ(1, calls);
+}
+
+TEST(OperatorPrompt, EscapeThatEndsTheWaitOnlyRepeatsTheOperation) {
+    auto c = promptConsole();
+    c->scheduleKey("\x1b", 1.0);
+    int calls = 0;
+    c->retry([&] {
+        if (++calls == 1) throw BasicError(27, "printing");
+    });
+    EXPECT_EQ(2, calls);
+}
+
+TEST(OperatorPrompt, UnknownErrorsAreRetriedSilentlyAtTheTickUntilEscape) {
+    auto c = promptConsole();
+    c->scheduleKey("\x1b", 1.0);
+    int calls = 0;
+    const double start = c->clock().now();
+    EXPECT_EQ(0, statusOf([&] {
+                  c->retry([&] {
+                      ++calls;
+                      throw BasicError(25, "printing");
+                  });
+              }));
+    // Paced: one attempt per tick, not a busy loop.
+    EXPECT_NEAR((c->clock().now() - start) * console::ticksPerSecond, calls - 1, 1.5);
+    EXPECT_EQ(std::string(24, '\n'), c->screen().toString());
+}
+
+TEST(OperatorPrompt, WithoutInputARepeatingFailureEndsWithItsNumberAndContext) {
+    auto c = promptConsole();
+    c->keyboard().setClosed(true);
+    c->setContext("HDATA record 3");
+    EXPECT_EQ(2, statusOf([&] { c->retry([&] { throw BasicError(62, "reading HDATA"); }); }));
+    ASSERT_EQ(1u, c->messages().size());
+    EXPECT_NE(std::string::npos, c->messages()[0].find("error 62 (input past end) reading HDATA"));
+    EXPECT_NE(std::string::npos, c->messages()[0].find("HDATA record 3"));
+}
+
+TEST(Clock, DateTextAndTimeOfDay) {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 0;
+    t.tm_mday = 5;
+    EXPECT_EQ("01-05-2026", console::dateText(t));
+    auto c = Console::forTest();
+    EXPECT_EQ("12-20-2026", c->dateText());
+}
+
+TEST(Speaker, EachToneStartsWhenThePreviousOneHasEnded) {
+    auto c = Console::forTest();
+    const double start = c->clock().now();
+    c->speaker().sound(440, 18.2);  // returns at once: the tone sounds while the program goes on
+    EXPECT_NEAR(0.0, c->clock().now() - start, 1e-9);
+    EXPECT_TRUE(c->speaker().busy());
+    c->speaker().sound(32767, 1);  // waits for the first tone to end
+    EXPECT_NEAR(1.0, c->clock().now() - start, 1e-6);
+    c->speaker().waitUntilQuiet();
+    EXPECT_NEAR(1.0 + console::tickSeconds, c->clock().now() - start, 1e-6);
+}
+
+TEST(ProgramStart, AMissingProgramIsFileNotFound) {
+    auto c = Console::forTest();
+    try {
+        c->startProgram("NOSUCH.EXE");
+        FAIL();
+    } catch (const BasicError& e) {
+        EXPECT_EQ(53, e.number());
+    }
+}
+
+}  // namespace

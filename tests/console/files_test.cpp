@@ -1,0 +1,176 @@
+// Files of the default drive: MBF singles, sequential items, random-access records.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "console/basic_error.h"
+#include "console/files.h"
+#include "console/mbf.h"
+#include "tests/support/fixture_tables.h"
+
+namespace {
+
+using console::MbfBytes;
+
+TEST(Mbf, DecodesTheFormatsExamples) {
+    struct Case {
+        MbfBytes bytes;
+        float value;
+    } cases[] = {
+        {{0x00, 0x00, 0x00, 0x81}, 1.0f},   {{0x00, 0x00, 0x20, 0x83}, 5.0f},
+        {{0x00, 0x00, 0xE4, 0x86}, -57.0f}, {{0x00, 0xC0, 0x5A, 0x8D}, 7000.0f},
+        {{0xFF, 0xFF, 0xFF, 0x00}, 0.0f},   // exponent 0 is zero whatever the mantissa
+        {{0x00, 0x00, 0x80, 0x81}, -1.0f},  // the sign bit alone negates
+        {{0x00, 0x00, 0x00, 0x80}, 0.5f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value, console::decodeMbf(c.bytes));
+        if (c.value != 0) {
+            EXPECT_EQ(c.bytes, console::encodeMbf(c.value));
+        }
+    }
+}
+
+TEST(Mbf, EncodingRoundsToNearestAndRoundTripsSingles) {
+    for (float v : {0.1f, 0.93f, 2.8f, 123.456f, -0.0001f, 65535.0f, 1e30f}) {
+        const auto bytes = console::encodeMbf(v);
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(v, console::decodeMbf(*bytes));
+    }
+    // 0.1 in double lies between two 24-bit mantissas; the nearer one is taken.
+    EXPECT_EQ(0.1f, console::decodeMbf(*console::encodeMbf(0.1)));
+    EXPECT_FALSE(console::encodeMbf(1e40));
+    EXPECT_EQ((MbfBytes{0, 0, 0, 0}), console::encodeMbf(1e-45));
+}
+
+class InTempDirectory : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fixtures::makeTempDirectory("files");
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+    std::filesystem::path previous_;
+};
+
+int errorNumberOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const console::BasicError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+using SequentialItems = InTempDirectory;
+
+TEST_F(SequentialItems, NumbersAndTextsInAnyLayout) {
+    fixtures::writeFile("T",
+                        "  1.5, -2 ,3E2\r\n\r\n.25\n\"A, B\" , plain text  ,\"\"\r\n7\x1a"
+                        "99");
+    console::SequentialFile f("T");
+    EXPECT_EQ(1.5f, f.readNumber());
+    EXPECT_EQ(-2.0f, f.readNumber());
+    EXPECT_EQ(300.0f, f.readNumber());
+    EXPECT_EQ(0.25f, f.readNumber());
+    EXPECT_EQ("A, B", f.readText());
+    EXPECT_EQ("plain text", f.readText());
+    EXPECT_EQ("", f.readText());
+    EXPECT_FALSE(f.atEnd());
+    EXPECT_EQ(7, f.readInteger());
+    EXPECT_TRUE(f.atEnd());  // the 0x1A byte ends the file
+    EXPECT_EQ(console::error::inputPastEnd, errorNumberOf([&] { f.readNumber(); }));
+}
+
+TEST_F(SequentialItems, BlankSeparatedNumbersAsInThePrintStyleFile) {
+    fixtures::writeFile("PRINTSTY", " 27            84             0             2 \r\n\x1a");
+    console::SequentialFile f("PRINTSTY");
+    EXPECT_EQ(27.0f, f.readNumber());
+    EXPECT_EQ(84.0f, f.readNumber());
+    EXPECT_EQ(0.0f, f.readNumber());
+    EXPECT_EQ(2.0f, f.readNumber());
+    EXPECT_TRUE(f.atEndIgnoringBlanks());
+}
+
+TEST_F(SequentialItems, ErrorsOfBadItems) {
+    fixtures::writeFile("T", "abc,40000,1E39\r\n" + std::string(300, 'x') + "\r\n");
+    console::SequentialFile f("T");
+    EXPECT_EQ(console::error::typeMismatch, errorNumberOf([&] { f.readNumber(); }));
+    EXPECT_EQ(console::error::overflow, errorNumberOf([&] { f.readInteger(); }));
+    EXPECT_EQ(console::error::overflow, errorNumberOf([&] { f.readNumber(); }));
+    EXPECT_EQ(255u, f.readText().size());
+    EXPECT_EQ(console::error::fileNotFound,
+              errorNumberOf([] { console::SequentialFile missing("MISSING"); }));
+}
+
+using RandomRecords = InTempDirectory;
+
+TEST_F(RandomRecords, FieldsAndRecordsBeyondTheEnd) {
+    fixtures::writeFile("R", std::string("AB\x01\x80\x00\x00\x00\x81", 8) + "CD\xFF\xFF" +
+                                 std::string("\x00\x00\x20\x83", 4));
+    console::RandomFile r("R", 8);
+    EXPECT_EQ(2, r.recordCount());
+    r.get(1);
+    EXPECT_EQ("AB", r.text(0, 2));
+    EXPECT_EQ(-32767, r.integer(2));
+    EXPECT_EQ(1.0f, r.mbf(4));
+    r.get(2);
+    EXPECT_EQ(-1, r.integer(2));
+    EXPECT_EQ(5.0f, r.mbf(4));
+    r.get(3);
+    EXPECT_EQ(std::string(8, '\0'), r.text(0, 8));
+    EXPECT_EQ(0.0f, r.mbf(4));
+}
+
+TEST_F(RandomRecords, AMissingFileIsCreatedEmptyAndChangesAreSeenOnTheNextOpen) {
+    {
+        console::RandomFile r("NEW", 4);
+        EXPECT_EQ(0, r.recordCount());
+    }
+    EXPECT_TRUE(std::filesystem::exists("NEW"));
+    fixtures::writeFile("NEW", "ABCDEFGH");
+    console::RandomFile again("NEW", 4);
+    again.get(2);
+    EXPECT_EQ("EFGH", again.text(0, 4));
+}
+
+TEST_F(RandomRecords, OpenFilesAreCounted) {
+    auto& tracker = console::fileTracker();
+    const int before = tracker.openCount;
+    {
+        console::RandomFile a("A", 4);
+        fixtures::writeFile("S", "1\r\n");
+        console::SequentialFile s("S");
+        EXPECT_EQ(before + 2, tracker.openCount);
+    }
+    EXPECT_EQ(before, tracker.openCount);
+}
+
+using AtomicWrite = InTempDirectory;
+
+TEST_F(AtomicWrite, ReplacesWholeOrKeepsTheOldFile) {
+    console::writeFileAtomically("PRINTSTY", "new contents");
+    EXPECT_EQ("new contents", fixtures::readFile("PRINTSTY"));
+    console::writeFileAtomically("PRINTSTY", "second");
+    EXPECT_EQ("second", fixtures::readFile("PRINTSTY"));
+    // A write-protected diskette: the directory can be read but not written.
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir_, perms::owner_read | perms::owner_exec | perms::others_read |
+                                           perms::others_exec | perms::group_read |
+                                           perms::group_exec);
+    fixtures::asOrdinaryUser([] {
+        EXPECT_EQ(console::error::writeProtected,
+                  errorNumberOf([] { console::writeFileAtomically("PRINTSTY", "third"); }));
+    });
+    EXPECT_EQ("second", fixtures::readFile("PRINTSTY"));
+    EXPECT_FALSE(std::filesystem::exists("PRINTSTY.NEW"));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The printer line model: columns, tabs, the fit rule, the automatic break, and statements
+// that are sent whole or not at all.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "console/basic_error.h"
+#include "console/printer.h"
+#include "tests/support/fixture_tables.h"
+
+namespace {
+
+using console::MemoryPrinterTarget;
+using console::Printer;
+using console::PrintLine;
+
+struct TestPrinter {
+    MemoryPrinterTarget* memory;
+    Printer printer;
+    explicit TestPrinter(int width = 132)
+        : memory(new MemoryPrinterTarget), printer(std::unique_ptr<MemoryPrinterTarget>(memory)) {
+        printer.setWidth(width);
+    }
+    std::string send(const std::function<void(PrintLine&)>& build) {
+        PrintLine line = printer.begin();
+        build(line);
+        printer.send(line);
+        return memory->bytes;
+    }
+};
+
+TEST(PrinterLine, ColumnTabs) {
+    TestPrinter p;
+    EXPECT_EQ("    ID\r\n", p.send([](PrintLine& l) { l.tab(5).text("ID").endLine(); }));
+    TestPrinter q;
+    // Past the column already: the line ends and n - 1 blanks start the next one.
+    EXPECT_EQ("ABCDEF\r\n   X\r\n",
+              q.send([](PrintLine& l) { l.text("ABCDEF").tab(4).text("X").endLine(); }));
+    TestPrinter r;
+    EXPECT_EQ("ABC\r\n", r.send([](PrintLine& l) { l.text("ABC").tab(4).endLine(); }));
+}
+
+TEST(PrinterLine, TitleTextPushesTheDateToTheNextLine) {
+    TestPrinter p;
+    const std::string title(77, 'T');
+    const std::string bytes = p.send([&](PrintLine& l) {
+        l.tab(5)
+            .text("ID-1")
+            .tab(25)
+            .text(title)
+            .tab(90)
+            .text("DATE:")
+            .text("12-20-2026")
+            .endLine();
+    });
+    EXPECT_EQ("    ID-1" + std::string(16, ' ') + title + "\r\n" + std::string(89, ' ') +
+                  "DATE:12-20-2026\r\n",
+              bytes);
+}
+
+TEST(PrinterLine, FitRuleForTextsAndNumbers) {
+    TestPrinter p(20);
+    // " 12345 " (7 with its blanks) does not fit after 15 columns: a new line first.
+    EXPECT_EQ(std::string(15, 'x') + "\r\n 12345 \r\n",
+              p.send([](PrintLine& l) { l.text(std::string(15, 'x')).number(12345).endLine(); }));
+    TestPrinter q(20);
+    EXPECT_EQ(std::string(12, 'x') + " 12345 \r\n",
+              q.send([](PrintLine& l) { l.text(std::string(12, 'x')).number(12345).endLine(); }));
+}
+
+TEST(PrinterLine, AutomaticBreakAfterTheLastColumnAndControlBytes) {
+    TestPrinter p(10);
+    EXPECT_EQ(
+        "\x0c"
+        "0123456789\r\nAB\r\n",
+        p.send([](PrintLine& l) { l.formFeed().text("0123456789AB").endLine(); }));
+    TestPrinter q(80);
+    EXPECT_EQ(std::string("\x0f\0\0\r\nSAMPLE\r\n", 13), q.send([](PrintLine& l) {
+        l.raw(std::string("\x0f\0\0", 3)).endLine().text("SAMPLE").endLine();
+    }));
+}
+
+TEST(PrinterLine, AFailedStatementLeavesNothingAndCanBeSentAgain) {
+    TestPrinter p;
+    p.send([](PrintLine& l) { l.text("FIRST").endLine(); });
+    p.memory->failNextWrites = 1;
+    p.memory->failWithError = console::error::outOfPaper;
+    auto second = [](PrintLine& l) { l.tab(10).text("SECOND").endLine(); };
+    try {
+        p.send(second);
+        FAIL() << "the statement should have failed";
+    } catch (const console::BasicError& e) {
+        EXPECT_EQ(27, e.number());
+    }
+    EXPECT_EQ(1, p.printer.column());
+    EXPECT_EQ("FIRST\r\n         SECOND\r\n", p.send(second));
+}
+
+TEST(PrinterLine, FormattedTemplatesAndZones) {
+    TestPrinter p;
+    EXPECT_EQ(" 27            84 \r\n",
+              p.send([](PrintLine& l) { l.number(27).zone().number(84).endLine(); }));
+    TestPrinter q;
+    EXPECT_EQ("|  %100000 ||\r\n",
+              q.send([](PrintLine& l) { l.formatted("|  ##### ||", {100000}).endLine(); }));
+}
+
+TEST(PrinterTargets, FileTargetAppendsAndDeviceErrorsMap) {
+    const std::string dir = fixtures::makeTempDirectory("printer");
+    const std::string path = dir + "/LPT1.PRN";
+    fixtures::writeFile(path, "OLD\r\n");
+    {
+        Printer printer(console::makePrinterTarget(path));
+        PrintLine line = printer.begin();
+        line.text("NEW").endLine();
+        printer.send(line);
+    }
+    EXPECT_EQ("OLD\r\nNEW\r\n", fixtures::readFile(path));
+    // A device that reports "no space", as a printer out of paper does.
+    Printer full(console::makePrinterTarget("/dev/full"));
+    PrintLine line = full.begin();
+    line.text("X").endLine();
+    try {
+        full.send(line);
+        FAIL();
+    } catch (const console::BasicError& e) {
+        EXPECT_EQ(console::error::outOfPaper, e.number());
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

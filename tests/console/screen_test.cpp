@@ -1,0 +1,129 @@
+// The 80x25 cell model: printing rules, scrolling, colours, reading back, the transcript.
+#include <gtest/gtest.h>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+
+namespace {
+
+using console::Attribute;
+using console::Screen;
+
+std::string rowText(const Screen& s, int row) {
+    std::string t = s.rowBytes(row);
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return t;
+}
+
+TEST(Screen, TextThatDoesNotFitStartsOnTheNextRow) {
+    Screen s;
+    s.locate(1, 5);
+    s.printLine(std::string(76, 'a'));  // fits exactly in columns 5-80
+    EXPECT_EQ(std::string(4, ' ') + std::string(76, 'a'), s.rowBytes(1));
+    EXPECT_EQ(2, s.cursorRow());
+    s.clear();
+    s.locate(1, 5);
+    s.printLine(std::string(77, 'b'));  // does not fit: row 2, column 1
+    EXPECT_EQ("", rowText(s, 1));
+    EXPECT_EQ(std::string(77, 'b'), rowText(s, 2));
+    s.clear();
+    s.locate(1, 5);
+    s.printLine(std::string(103, 'c'));  // runs on into row 3
+    EXPECT_EQ(std::string(80, 'c'), s.rowBytes(2));
+    EXPECT_EQ(std::string(23, 'c'), rowText(s, 3));
+    EXPECT_EQ(4, s.cursorRow());
+}
+
+TEST(Screen, AFullRowFollowedByANewLineTakesOneRow) {
+    Screen s;
+    s.locate(22, 1);
+    s.printLine(std::string(80, 'x'));
+    s.print("next");
+    EXPECT_EQ("next", rowText(s, 23));
+}
+
+TEST(Screen, NewLineOnRow24ScrollsRowsOneTo24AndLeavesRow25) {
+    Screen s;
+    s.locate(25, 1);
+    s.print("status");
+    s.locate(1, 1);
+    for (int i = 1; i <= 24; ++i)
+        s.printLine("line " + std::to_string(i));
+    EXPECT_EQ("line 2", rowText(s, 1));
+    EXPECT_EQ("line 24", rowText(s, 23));
+    EXPECT_EQ("", rowText(s, 24));
+    EXPECT_EQ("status", rowText(s, 25));
+    EXPECT_EQ(24, s.cursorRow());
+}
+
+TEST(Screen, ColoursBlinkAndReadingBack) {
+    Screen s;
+    s.color(0, 7);
+    s.locate(3, 10);
+    s.print("AB");
+    s.color(16, 7);
+    s.put(219);
+    s.color(7, 0);
+    EXPECT_EQ('A', s.charAt(3, 10));
+    EXPECT_EQ(219, s.charAt(3, 12));
+    EXPECT_EQ(0, Attribute::foreground(s.cell(3, 10).attr));
+    EXPECT_EQ(7, Attribute::background(s.cell(3, 10).attr));
+    EXPECT_FALSE(Attribute::blink(s.cell(3, 10).attr));
+    EXPECT_TRUE(Attribute::blink(s.cell(3, 12).attr));
+    EXPECT_EQ(0, Attribute::foreground(s.cell(3, 12).attr));
+    EXPECT_EQ(31 & 15, Attribute::foreground(Attribute::make(31, 0)));
+    EXPECT_EQ("         AB\u2588", console::cp437ToUtf8(s.rowBytes(3)).substr(0, 14));
+}
+
+TEST(Screen, ToStringShowsTheGlyphsOfCodePage437) {
+    Screen s;
+    s.print(std::string("\x03\x18\x19\xdb\xec\xf7", 6));
+    EXPECT_EQ("\u2665\u2191\u2193\u2588\u221e\u2248",
+              s.toString().substr(0, s.toString().find('\n')));
+}
+
+TEST(Screen, KeyLineOnRow25) {
+    Screen s;
+    s.setKeyLabel(1, "LIST");
+    s.setKeyLineVisible(true);
+    EXPECT_EQ(0u, s.rowBytes(25).find("1LIST   2"));
+    s.setKeyLineVisible(false);
+    EXPECT_EQ(std::string(80, ' '), s.rowBytes(25));
+}
+
+TEST(Screen, TranscriptGetsEachRowWhenTheCursorLeavesIt) {
+    Screen s;
+    std::vector<std::string> rows;
+    s.setRowSink([&](const std::string& r) { rows.push_back(r); });
+    s.locate(5, 15);
+    s.printLine("TITLE");
+    s.printLine("");
+    s.locate(10, 1);
+    s.print("partial");
+    s.setTranscriptMuted(true);
+    s.locate(1, 62);
+    s.print("*");
+    s.locate(2, 62);
+    s.setTranscriptMuted(false);
+    s.locate(12, 1);
+    s.print("end");
+    s.flushTranscript();
+    EXPECT_EQ((std::vector<std::string>{"              TITLE", "", "partial", "end"}), rows);
+}
+
+TEST(CodePage437, GlyphTableBothWays) {
+    EXPECT_EQ(U'\u263A', console::cp437ToUnicode(1));
+    EXPECT_EQ(U'\u2302', console::cp437ToUnicode(127));
+    EXPECT_EQ(U'\u00C7', console::cp437ToUnicode(128));
+    EXPECT_EQ(U'\u2591', console::cp437ToUnicode(176));
+    EXPECT_EQ(U'\u00A0', console::cp437ToUnicode(255));
+    for (int b = 1; b < 256; ++b) {
+        EXPECT_EQ(b, console::unicodeToCp437(console::cp437ToUnicode(std::uint8_t(b))).value_or(0))
+            << b;
+    }
+    EXPECT_EQ("\x82t\x82", console::utf8ToCp437("\u00e9t\u00e9"));
+    EXPECT_EQ("?", console::utf8ToCp437("\u4e2d"));
+}
+
+}  // namespace
