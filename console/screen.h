@@ -58,6 +58,8 @@ class Screen {
 
     int cursorRow() const { return row_; }
     int cursorColumn() const { return wrapPending_ ? columns : column_; }
+    // The last column was just filled: the next character goes to column 1 of the next row.
+    bool wrapPending() const { return wrapPending_; }
 
     // Reading back what is shown.
     const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }

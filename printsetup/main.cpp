@@ -1,0 +1,5 @@
+#include "printsetup/setup.h"
+
+int main() {
+    return console::runProgram("PRSETUP.EXE", printsetup::runPrsetup);
+}
