@@ -1,11 +1,59 @@
 #pragma once
 // The appraisal report: summary page, recommendations, detail page and closing notes.
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
 #include "appraisal/state.h"
 #include "console/console.h"
+#include "console/files.h"
 
 namespace appraisal {
 
+// The report's own texts whose lengths fix the layout around them.
+inline constexpr std::string_view reportTitleText =
+    "PC VIVORA PROGRAM (C) THE VIVORA TEAM.  FREE TO COPY FOR HEALTH EDUCATION USE";
+static_assert(reportTitleText.size() == 77, "DATE: must fall to the next line at column 90");
+
+inline constexpr std::array<std::string_view, 4> creditLines = {
+    "RISK FACTORS AND WEIGHTS SET UP BY THE VIVORA TEAM AS MODEL-BASED APPROXIMATIONS OF "
+    "MID-1970S U.S. MORTALITY MAGNITUDES.",
+    "THE UNDERLYING COMPUTER PROGRAM WAS MADE BY THE VIVORA TEAM AS PC VIVORA, VERSION 1.1;  "
+    "IT IS NOT VALIDATED FOR CLINICAL USE.",
+    "PC VIVORA WAS ADAPTED TO RUN ON MICROCOMPUTERS BY THE VIVORA TEAM.  THIS PROGRAM AND ITS "
+    "REPORTS MAY BE COPIED AND SHARED",
+    "freely for health education, as long as they are not sold and this notice is kept with "
+    "every copy.",
+};
+static_assert(creditLines[0].size() == 120 && creditLines[1].size() == 125 &&
+              creditLines[2].size() == 121 && creditLines[3].size() == 98);
+
+// The three report text files, opened by the recommendations section of each copy and closed
+// by its closing notes.
+struct ReportFiles {
+    std::unique_ptr<console::RandomFile> rrskfct;  // file 2: factor names
+    std::unique_ptr<console::RandomFile> rprthed;  // file 3: wording of each factor value
+    std::unique_ptr<console::RandomFile> rsmohed;  // file 4: wording of the smoking state
+};
+
 // Prints one copy of the report of the person just appraised, ending with a form feed.
 void printReportCopy(console::Console& console, Storage& storage);
+
+// The four sections of a copy, in their order.
+void printSummaryPage(console::Console& console, const Storage& storage);
+void printRecommendations(console::Console& console, const Storage& storage, ReportFiles& files);
+void printDetailPage(console::Console& console, const Storage& storage, ReportFiles& files);
+void printClosingNotes(console::Console& console, const Storage& storage, ReportFiles& files);
+
+// An empty printer line.
+void printEmptyLine(console::Console& console);
+
+// Text lookups of the report: the text field of a record of an open report file.
+std::string reportTextAt(console::Console& console, console::RandomFile& file, long recordNo);
+
+// A value of a 1-based table taken at a real index made whole; an index outside the table
+// reads as 0, as an unset entry does.
+float valueAtFactor(const Table1<float, factorCount>& values, float factorNo);
 
 }  // namespace appraisal

@@ -1,0 +1,248 @@
+// The detail page: for each of the twelve leading causes, every factor that entered its total
+// risk, as appraised and as achievable, in one of sixteen line layouts chosen by the line's
+// place in the cause's block and by the kind of factor.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "appraisal/report.h"
+#include "appraisal/tables.h"
+
+namespace appraisal {
+
+using console::Console;
+using console::PrintLine;
+using console::UsingValue;
+
+namespace {
+
+constexpr std::string_view headLines[] = {
+    " ------------------------------------------------------------------------------------------"
+    "-------------------------------- ",
+    "|                                            |               APPRAISAL              |       "
+    "       ACHIEVABLE              |",
+    "|                                            |--------------------------------------------"
+    "---------------------------------|",
+    "|          CAUSE OF DEATH                    |                   AS  PARTIAL TOTAL  |       "
+    "                PARTIAL  TOTAL |",
+    "|                                  CONDITION |            APPRAISED    RISK   RISK  |       "
+    "      ACHIEVED    RISK    RISK |",
+};
+constexpr std::string_view ruleLine =
+    "|-----------------------------------------------------------------------------------------"
+    "---------------------------------|";
+
+constexpr bool headLengthsHold() {
+    for (std::string_view line : headLines)
+        if (line.size() != 124) return false;
+    return ruleLine.size() == 124;
+}
+static_assert(headLengthsHold(), "the head lines are 124 characters");
+
+enum class Place { first, middle, last, single };
+enum class Kind { text, pressure, smoking, number };
+
+// A line of one template, or of two printed one after the other (then `second` is not empty).
+struct LineLayout {
+    std::string_view first;
+    std::string_view second;
+};
+
+// [place][kind], kinds in the order text, pressure, smoking, number.
+constexpr LineLayout lineLayouts[4][4] = {
+    {
+        {"| \\                              \\  \\      \\ | \\                  \\    ###.#       "
+         " "
+         "| \\                  \\    ###.#        |",
+         ""},
+        {"| \\                              \\  BL.PRESS |              ###/###  #.#/#.#        |",
+         "              ###/###  #.#/#.#        |"},
+        {"| \\                              \\  \\      \\ | \\                  \\   ####.#       "
+         " "
+         "| \\                  \\   ####.#        |",
+         ""},
+        {"| \\                              \\  \\      \\ |                 ####   ####.#        "
+         "|",
+         "                 ####   ####.#        |"},
+    },
+    {
+        {"|                                   \\      \\ | \\                  \\    ###.#        "
+         "| \\                  \\    ###.#        |",
+         ""},
+        {"|                                   BL.PRESS |              ###/###  #.#/#.#        |",
+         "              ###/###  #.#/#.#        |"},
+        {"|                                   \\      \\ | \\                  \\   ####.#        "
+         "| \\                  \\   ####.#        |",
+         ""},
+        {"|                                   \\      \\ |                #####   ####.#        |",
+         "                #####   ####.#        |"},
+    },
+    {
+        {"|                                   \\      \\ | \\                  \\   ####.#   #.## "
+         "| \\                  \\   ####.#   #.## |",
+         ""},
+        {"|                                   BL.PRESS |             ###/###   #.#/#.#  ##.## |",
+         "             ###/###   #.#/#.#  ##.## |"},
+        {"|                                   \\      \\ | \\                  \\    ###.#  ##.## "
+         "| \\                  \\    ###.#  ##.## |",
+         ""},
+        {"|                                   \\      \\ |                  ###    ###.#  ##.## |",
+         "                  ###    ###.#  ##.## |"},
+    },
+    {
+        {"| \\                              \\  \\      \\ | \\                  \\    ###.#  "
+         "##.## |",
+         " \\                  \\    ###.#  ##.## |"},
+        {"| \\                              \\  BL.PRESS |             ###/###   #.#/#.#  ##.## |",
+         "             ###/###   #.#/#.#  ##.## |"},
+        {"| \\                              \\  \\      \\ | \\                  \\    ###.#  "
+         "##.## "
+         "| \\                  \\    ###.#  ##.## |",
+         ""},
+        {"| \\                              \\  \\      \\ |                  ###    ###.#  ##.## "
+         "|",
+         "                  ###    ###.#  ##.## |"},
+    },
+};
+
+constexpr bool layoutLengthsHold() {
+    for (const auto& place : lineLayouts) {
+        for (const LineLayout& layout : place) {
+            const bool ok = layout.second.empty()
+                                ? layout.first.size() == 124
+                                : layout.first.size() == 85 && layout.second.size() == 39;
+            if (!ok) return false;
+        }
+    }
+    return true;
+}
+static_assert(layoutLengthsHold(), "every detail line is 124 characters");
+
+Kind kindOf(int factorNo) {
+    if (factorNo == f::systolicPressure) return Kind::pressure;
+    if (factorNo == f::smokingClass) return Kind::smoking;
+    if (factorNo == f::milesPerYear || factorNo == f::weight) return Kind::number;
+    return Kind::text;
+}
+
+// The values of one factor line, appraised half and achievable half, in field order.
+struct LineValues {
+    std::vector<UsingValue> appraised;
+    std::vector<UsingValue> achievable;
+};
+
+// Reads the line's texts and gathers its values (cause title and total risks are added by the
+// caller where the place shows them).
+LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& files, int factorNo,
+                            int cause) {
+    const Appraisal& a = s.appraisal;
+    const Table1<float, factorCount>& achieved = s.person.factor;
+    const bool known = factorNo >= 1 && factorNo <= factorCount;
+    const auto fi = std::size_t(known ? factorNo : 0);
+    const auto ci = std::size_t(cause);
+    LineValues v;
+    switch (kindOf(factorNo)) {
+        case Kind::pressure: {
+            constexpr auto sys = std::size_t(f::systolicPressure);
+            constexpr auto dia = std::size_t(f::diastolicPressure);
+            v.appraised = {a.appraisedValue[sys], a.appraisedValue[dia],
+                           a.appraisedPartialRisk[sys][ci], a.appraisedPartialRisk[dia][ci]};
+            v.achievable = {achieved[sys], achieved[dia], a.partialRisk[sys][ci],
+                            a.partialRisk[dia][ci]};
+            break;
+        }
+        case Kind::smoking: {
+            const std::string name = reportTextAt(console, *files.rrskfct, factorNo);
+            const std::string from =
+                reportTextAt(console, *files.rsmohed,
+                             smokingRecordRounded(a.appraisedValue[f::yearsSinceQuitting],
+                                                  a.appraisedValue[f::smokingClass]));
+            const std::string to = reportTextAt(
+                console, *files.rsmohed,
+                smokingRecordRounded(achieved[f::yearsSinceQuitting], achieved[f::smokingClass]));
+            v.appraised = {name, from, a.appraisedPartialRisk[fi][ci]};
+            v.achievable = {to, a.partialRisk[fi][ci]};
+            break;
+        }
+        case Kind::number: {
+            const std::string name = reportTextAt(console, *files.rrskfct, factorNo);
+            v.appraised = {name, a.appraisedValue[fi], a.appraisedPartialRisk[fi][ci]};
+            v.achievable = {achieved[fi], a.partialRisk[fi][ci]};
+            break;
+        }
+        case Kind::text: {
+            const std::string name = reportTextAt(console, *files.rrskfct, factorNo);
+            const std::string from = reportTextAt(
+                console, *files.rprthed, levelRecordRounded(float(factorNo), a.appraisedValue[fi]));
+            const std::string to = reportTextAt(console, *files.rprthed,
+                                                levelRecordRounded(float(factorNo), achieved[fi]));
+            v.appraised = {name, from, a.appraisedPartialRisk[fi][ci]};
+            v.achievable = {to, a.partialRisk[fi][ci]};
+            break;
+        }
+    }
+    return v;
+}
+
+void printFactorLine(Console& console, const Storage& s, ReportFiles& files, Place place, int rank,
+                     int cause, int factorNo) {
+    const Appraisal& a = s.appraisal;
+    LineValues v = factorLineValues(console, s, files, factorNo, cause);
+    if (place == Place::first || place == Place::single) {
+        v.appraised.insert(v.appraised.begin(),
+                           UsingValue(s.tables.causeTitle[std::size_t(cause)]));
+    }
+    if (place == Place::last || place == Place::single) {
+        v.appraised.emplace_back(a.appraisedTotalRisk[std::size_t(rank)]);
+        v.achievable.emplace_back(a.achievableTotalRisk[std::size_t(rank)]);
+    }
+    const LineLayout& layout = lineLayouts[int(place)][int(kindOf(factorNo))];
+    console.lprint([&](PrintLine& l) {
+        if (layout.second.empty()) {
+            std::vector<UsingValue> all = v.appraised;
+            all.insert(all.end(), v.achievable.begin(), v.achievable.end());
+            l.formatted(layout.first, all.data(), all.size());
+        } else {
+            l.formatted(layout.first, v.appraised.data(), v.appraised.size());
+            l.formatted(layout.second, v.achievable.data(), v.achievable.size());
+        }
+        l.endLine();
+    });
+}
+
+void printCauseBlock(Console& console, const Storage& s, ReportFiles& files, int rank) {
+    const int cause = s.passResult.topCause[std::size_t(rank)];
+    // A cause number outside the causes has no evaluated factor.
+    if (cause < 1 || cause > causeCount) return;
+    const PassAccumulators& acc = s.accumulators;
+    const int n = std::min<int>(acc.factorCount[std::size_t(cause)], maxFactorsPerCause);
+    if (n <= 0) return;
+    for (int j = 1; j <= n; ++j) {
+        const Place place = n == 1   ? Place::single
+                            : j == 1 ? Place::first
+                            : j == n ? Place::last
+                                     : Place::middle;
+        printFactorLine(console, s, files, place, rank, cause,
+                        acc.causeFactor[std::size_t(j)][std::size_t(cause)]);
+    }
+    console.lprint([](PrintLine& l) { l.text(ruleLine).endLine(); });
+}
+
+}  // namespace
+
+void printDetailPage(Console& console, const Storage& s, ReportFiles& files) {
+    const AnswerRecord& answers = s.answers;
+    console.lprint([&](PrintLine& l) {
+        l.formFeed().tab(7).text(answers.idText).text("    ").text(answers.nameText1);
+        l.text(",  ").text(answers.nameText2).tab(59).text("* * * DETAIL * * *");
+        l.tab(116).text("DATE:").text(console.dateText()).endLine();
+    });
+    printEmptyLine(console);
+    for (std::string_view line : headLines)
+        console.lprint([&](PrintLine& l) { l.text(line).endLine(); });
+    console.lprint([](PrintLine& l) { l.text(ruleLine).endLine(); });
+    for (int rank = 1; rank <= 12; ++rank)
+        printCauseBlock(console, s, files, rank);
+}
+
+}  // namespace appraisal

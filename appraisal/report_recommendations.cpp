@@ -1,0 +1,159 @@
+// The recommendations section: the COMPLIANCE banner, one line per change of condition or
+// lifestyle that the achievable figures assume, the closing rule and the homicide and suicide
+// notes. It opens the report's three text files for the rest of the copy.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "appraisal/report.h"
+#include "appraisal/tables.h"
+#include "console/basic_number.h"
+
+namespace appraisal {
+
+using console::Console;
+using console::PrintLine;
+
+namespace {
+
+constexpr std::string_view complianceBanner =
+    "*******************************************************  COMPLIANCE  "
+    "*******************************************************";
+constexpr std::string_view closingRule =
+    "******************************====***====******************************";
+constexpr std::string_view smokingLineTemplate =
+    "                                   SMOKING      FROM: \\                    \\    TO: "
+    "\\                    \\";
+constexpr std::string_view pressureLineTemplate =
+    "                                  \\        \\    FROM:               ### MM.     TO:     "
+    "         ### MM.";
+constexpr std::string_view weightLineTemplate =
+    "                                  \\        \\    FROM:              ### LBS.     TO:     "
+    "        ### LBS.";
+constexpr std::string_view textLineTemplate =
+    "                                  \\        \\    FROM: \\                    \\    TO: "
+    "\\                    \\";
+static_assert(complianceBanner.size() == 124 && closingRule.size() == 71);
+static_assert(smokingLineTemplate.size() == 106 && textLineTemplate.size() == 106);
+static_assert(pressureLineTemplate.size() == 104 && weightLineTemplate.size() == 104);
+
+// RSMOHED rows: the from-text is read in the row of ten years since quitting.
+constexpr float smokingRow10Offset = 54;
+
+long truncatedRecord(float value) {
+    const double t = std::trunc(value);
+    return std::fabs(t) < 1e9 ? long(t) : 0;
+}
+
+void printRecommendationLine(Console& console, const Storage& s, ReportFiles& files, float k) {
+    const Table1<float, factorCount>& appraised = s.appraisal.appraisedValue;
+    const Table1<float, factorCount>& achievable = s.person.factor;
+    const std::string name = reportTextAt(console, *files.rrskfct, truncatedRecord(k));
+    if (k == f::yearsSinceQuitting) {
+        const std::string from =
+            reportTextAt(console, *files.rsmohed,
+                         truncatedRecord(smokingRow10Offset + appraised[f::smokingClass]));
+        const std::string to =
+            reportTextAt(console, *files.rsmohed, truncatedRecord(achievable[f::smokingClass]));
+        console.lprint([&](PrintLine& l) {
+            l.formatted(smokingLineTemplate, {from, to}).endLine();
+        });
+        return;
+    }
+    const float from = valueAtFactor(appraised, k);
+    const float to = valueAtFactor(achievable, k);
+    if (k == f::systolicPressure || k == f::diastolicPressure) {
+        console.lprint([&](PrintLine& l) {
+            l.formatted(pressureLineTemplate, {name, from, to}).endLine();
+        });
+        return;
+    }
+    if (k == f::weight) {
+        console.lprint([&](PrintLine& l) {
+            l.formatted(weightLineTemplate, {name, from, to}).endLine();
+        });
+        return;
+    }
+    const std::string fromText =
+        reportTextAt(console, *files.rprthed, levelRecordTruncated(k, from));
+    const std::string toText = reportTextAt(console, *files.rprthed, levelRecordTruncated(k, to));
+    console.lprint([&](PrintLine& l) {
+        l.formatted(textLineTemplate, {name, fromText, toText}).endLine();
+    });
+}
+
+}  // namespace
+
+void printRecommendations(Console& console, const Storage& s, ReportFiles& files) {
+    const Appraisal& a = s.appraisal;
+    printEmptyLine(console);
+    console.lprint([](PrintLine& l) { l.text(complianceBanner).endLine(); });
+    files.rrskfct = openRandom(console, "RRSKFCT", rrskfctRecordLength);
+    files.rprthed = openRandom(console, "RPRTHED", rprthedRecordLength);
+    printEmptyLine(console);
+    files.rsmohed = openRandom(console, "RSMOHED", rsmohedRecordLength);
+
+    if (a.recommendationCount == 0) {
+        console.lprint([](PrintLine& l) {
+            l.text(
+                "                  ALL LIFESTYLE FACTORS ANALYZED BY THE COMPUTER PROGRAM ARE "
+                "WITHIN ACCEPTED LIMITS,");
+            l.endLine();
+        });
+        printEmptyLine(console);
+        console.lprint([](PrintLine& l) {
+            l.tab(45).text("AND THEREFORE NO CHANGES HAVE BEEN RECOMMENDED.").endLine();
+        });
+        printEmptyLine(console);
+    } else {
+        printEmptyLine(console);
+        console.lprint([](PrintLine& l) {
+            l.tab(2).text(
+                "* AVERAGE CHANCES OF DYING ARE BASED ON 1975-1977 U. S. MORTALITY "
+                "DATA.  (MORVAN VERSION 1.1)");
+            l.endLine();
+        });
+        console.lprint([](PrintLine& l) {
+            l.tab(2).text(
+                "* APPRAISED AGE ( OR 'HEALTH AGE' ) IS AN ESTIMATE OF HOW HEALTHY YOU "
+                "ARE COMPARED TO OTHERS OF YOUR RACE AND SEX.");
+            l.endLine();
+        });
+        console.lprint([](PrintLine& l) {
+            l.tab(2).text(
+                "* ACHIEVABLE AGE IS AN ESTIMATE OF HOW HEALTHY YOU COULD BE BY MAKING "
+                "THE FOLLOWING CHANGES IN YOUR CONDITION/LIFESTYLE:");
+            l.endLine();
+        });
+        // The change rules can fire at most 13 times; the list has 15 places.
+        const int count = std::min<int>(a.recommendationCount, 15);
+        for (int i = 1; i <= count; ++i)
+            printRecommendationLine(console, s, files, a.recommendedFactor[i]);
+    }
+
+    console.lprint([](PrintLine& l) { l.tab(34).text(closingRule).endLine(); });
+    if (s.passResult.homicideFlag == 1) {
+        console.lprint([](PrintLine& l) {
+            l.text(
+                "* NOTE -- HOMICIDE RISK IS PARTLY BASED ON HIGH-RISK ACTIVITIES INCLUDING USE "
+                "OF WEAPONS, ENCOUNTERS WITH STRANGERS");
+            l.endLine();
+        });
+        console.lprint([](PrintLine& l) {
+            l.tab(12).text("AND THE AMOUNT OF CONTACT WITH HIGH-CRIME AREAS.").endLine();
+        });
+    }
+    if (s.passResult.suicideFlag == 1) {
+        console.lprint([](PrintLine& l) {
+            l.text(
+                "* NOTE -- SUICIDE RISK IS PARTLY BASED ON ANSWERS TO QUESTIONS ABOUT PHYSICAL "
+                "HEALTH, LIFE SATISFACTION, SOCIAL TIES, HOURS");
+            l.endLine();
+        });
+        console.lprint([](PrintLine& l) {
+            l.tab(12).text("OF SLEEP, RECENT LOSS OR MISFORTUNE AND MARITAL STATUS.").endLine();
+        });
+    }
+}
+
+}  // namespace appraisal

@@ -1,0 +1,188 @@
+// The summary page: title, name and group lines, the table of the twelve leading causes, the
+// ages line and the weight paragraph.
+#include <cmath>
+#include <string>
+
+#include "appraisal/report.h"
+#include "console/basic_number.h"
+
+namespace appraisal {
+
+using console::Console;
+using console::PrintLine;
+
+namespace {
+
+constexpr int tableRuleColumn = 17;
+constexpr int tableRuleLength = 90;
+// Weight within this many percent of the desirable weight reads as about right.
+constexpr float weightTolerancePercent = 15;
+
+constexpr std::string_view groupLineText =
+    "AS THEY RELATE TO THE 12 MOST FREQUENT CAUSES OF DEATH FOR ";
+constexpr std::string_view causeRowTemplate =
+    "               |  ##  |\\                                \\|  ##### ||   #####   |   #####    "
+    "||   #####   ||";
+constexpr std::string_view remainingRowTemplate =
+    "               |      |   \\                             \\|  ##### ||   #####   |   #####    "
+    "||   #####   ||";
+constexpr std::string_view agesTemplate =
+    "                                                      AGE:     ##     ####.#      ####.#      "
+    "  ####.#";
+constexpr std::string_view overweightTemplate =
+    "  FOR HEIGHT ## INCHES AND \\      \\ FRAME, ### LBS. IS APPROXIMATELY  ##% OVERWEIGHT  - - - "
+    "DESIRABLE WEIGHT IS ### LBS.";
+static_assert(causeRowTemplate.size() == 107 && remainingRowTemplate.size() == 107);
+static_assert(agesTemplate.size() == 102 && overweightTemplate.size() == 120);
+
+std::string_view groupLabel(float raceSexGroup) {
+    if (raceSexGroup == 1) return "WHITE MALES AGED:";
+    if (raceSexGroup == 2) return "WHITE FEMALES AGED:";
+    if (raceSexGroup == 3) return "BLACK MALES AGED:";
+    if (raceSexGroup == 4) return "BLACK FEMALES AGED:";
+    return "";
+}
+
+// The title of a cause number; a number outside the titles reads as an empty title.
+const std::string& titleOf(const Tables& tables, int cause) {
+    return tables.causeTitle[cause >= 0 && cause <= 54 ? std::size_t(cause) : 0];
+}
+
+// frameSize made whole; a value outside 1..3 gives index 0, an empty name and weight 0.
+std::size_t frameIndex(float frameSize) {
+    const double f = console::roundHalfAway(frameSize);
+    return f >= 1 && f <= 3 ? std::size_t(f) : 0;
+}
+
+void printTableHead(Console& console) {
+    const std::string rule(tableRuleLength, '-');
+    console.lprint([&](PrintLine& l) { l.tab(tableRuleColumn).text(rule).endLine(); });
+    console.lprint([](PrintLine& l) {
+        l.tab(16).text("|      |").tab(58).text("|").tab(68).text("CHANCES OF DYING PER 100,000");
+        l.tab(107).text("|").endLine();
+    });
+    console.lprint([](PrintLine& l) {
+        l.tab(16).text("|      |").tab(58).text("|").tab(70).text("WITHIN THE NEXT 10 YEARS");
+        l.tab(107).text("|").endLine();
+    });
+    console.lprint([](PrintLine& l) {
+        l.tab(16).text("| RANK |").tab(33).text("CAUSE OF DEATH").tab(58);
+        l.text("|------------------------------------------------|").endLine();
+    });
+    console.lprint([](PrintLine& l) {
+        l.tab(16).text("|      |").tab(58);
+        l.text("|  COL.1  |   COL.2   |   COL.3    ||COL.2-COL.3||").endLine();
+    });
+    console.lprint([](PrintLine& l) {
+        l.tab(16).text("|      |").tab(58);
+        l.text("| AVERAGE | APPRAISAL | ACHIEVABLE ||DIFFERENCES||").endLine();
+    });
+    console.lprint([](PrintLine& l) {
+        l.tab(16);
+        l.text(
+            "|------|----------------------------------|---------|-----------|------------||"
+            "-----------||");
+        l.endLine();
+    });
+}
+
+void printWeightParagraph(Console& console, const Storage& s) {
+    const Appraisal& a = s.appraisal;
+    const float weight = a.appraisedValue[f::weight];
+    const float p = a.percentOverweight;
+    const int height = s.person.heightInches;
+    const std::size_t frame = frameIndex(s.person.factor[f::frameSize]);
+    const std::string& frameName = s.run.frameName[frame];
+    const float desirable = frame == 0 ? 0.0f : s.conditions.desirableWeight[frame];
+
+    if (p > weightTolerancePercent) {
+        console.lprint([&](PrintLine& l) {
+            l.formatted(overweightTemplate, {height, frameName, weight, p, desirable}).endLine();
+        });
+        return;
+    }
+    printEmptyLine(console);
+    if (p >= -weightTolerancePercent) {
+        console.lprint([&](PrintLine& l) {
+            l.tab(25).number(weight).text(" LBS. IS APPROXIMATELY WHAT IT SHOULD BE FOR HEIGHT ");
+            l.number(height).text(" INCHES AND SMALL OR MEDIUM FRAME.").endLine();
+        });
+        return;
+    }
+    console.lprint([&](PrintLine& l) {
+        l.tab(2).text("FOR HEIGHT ").number(height).text(" INCHES AND ").text(frameName);
+        l.text(" FRAME ").number(weight).text(" LBS. IS APPROXIMATELY ").number(std::fabs(p));
+        l.text("% BELOW THE DESIRABLE WEIGHT OF ");
+        l.number(float(console::roundHalfAway(desirable))).text(" LBS.").endLine();
+    });
+}
+
+}  // namespace
+
+void printSummaryPage(Console& console, const Storage& s) {
+    const AnswerRecord& answers = s.answers;
+    const Appraisal& a = s.appraisal;
+    const Tables& tables = s.tables;
+    const float raceSexGroup = s.person.factor[f::raceSexGroup];
+    const float age = s.person.factor[f::age];
+
+    printEmptyLine(console);
+    console.lprint([&](PrintLine& l) {
+        l.tab(5).text(answers.idText).tab(25).text(reportTitleText).tab(90).text("DATE:");
+        l.text(console.dateText()).endLine();
+    });
+    console.lprint([&](PrintLine& l) {
+        l.tab(7).text(answers.nameText1).text(", ").text(answers.nameText2).endLine();
+    });
+    console.lprint([](PrintLine& l) {
+        l.tab(27).text(
+            "YOUR HEALTH RISK DATA HAVE BEEN ANALYZED AND THE RESULTS ARE SUMMARIZED "
+            "BELOW");
+        l.endLine();
+    });
+    const std::string_view label = groupLabel(raceSexGroup);
+    if (!label.empty()) {
+        console.lprint([&](PrintLine& l) {
+            l.tab(26).text(groupLineText).text(label).number(age).text(".").endLine();
+        });
+    }
+    printEmptyLine(console);
+
+    printTableHead(console);
+    for (int rank = 1; rank <= 12; ++rank) {
+        const std::string& title = titleOf(tables, s.passResult.topCause[rank]);
+        console.lprint([&](PrintLine& l) {
+            l.formatted(causeRowTemplate,
+                        {rank, title, a.averageChance[rank], a.appraisedChance[rank],
+                         a.achievableChance[rank], a.chanceDifference[rank]});
+            l.endLine();
+        });
+    }
+    console.lprint([&](PrintLine& l) {
+        l.formatted(remainingRowTemplate,
+                    {tables.causeTitle[53], a.averageChance[13], a.appraisedChance[13],
+                     a.achievableChance[13], a.chanceDifference[13]});
+        l.endLine();
+    });
+    console.lprint([&](PrintLine& l) {
+        l.formatted(remainingRowTemplate,
+                    {tables.causeTitle[54], a.averageChanceTotal, a.appraisedChance[14],
+                     a.achievableChanceTotal, a.chanceDifference[14]});
+        l.endLine();
+    });
+    const std::string rule(tableRuleLength, '-');
+    console.lprint([&](PrintLine& l) { l.tab(tableRuleColumn).text(rule).endLine(); });
+
+    console.lprint([](PrintLine& l) {
+        l.tab(60).text(" ACTUAL   APPRAISED    ACHIEVABLE   DIFFERENCE").endLine();
+    });
+    console.lprint([&](PrintLine& l) {
+        l.formatted(agesTemplate, {age, a.appraisedAge, a.achievableAge, a.ageDifference});
+        l.endLine();
+    });
+    for (int i = 0; i < 3; ++i)
+        printEmptyLine(console);
+    printWeightParagraph(console, s);
+}
+
+}  // namespace appraisal
