@@ -1,0 +1,5 @@
+#include "smoketest/flow.h"
+
+int main() {
+    return console::runProgram("WHYSMOKE.EXE", smoketest::runWhySmoke);
+}
