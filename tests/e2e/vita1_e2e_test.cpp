@@ -35,7 +35,8 @@ class Vita1Process : public ::testing::Test {
 
 TEST_F(Vita1Process, BatchRunWritesItsLogToStdoutAndItsReportsToThePrinterFile) {
     const int status = shell("cd " + shellQuoted(dir_) +
-                             " && faketime '2026-03-12 10:00:00' ./VITA1.EXE < /dev/null > run.log"
+                             " && ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\""
+                             " faketime '2026-03-12 10:00:00' ./VITA1.EXE < /dev/null > run.log"
                              " 2> err.log");
     EXPECT_EQ(0, status) << fixtures::readFile(dir_ + "/err.log");
     const std::string log = fixtures::readFile(dir_ + "/run.log");
