@@ -173,4 +173,29 @@ TEST(RunDriver, PrinterOutOfPaperShowsItsPromptAndSendsTheLineAgainWhole) {
                         "    PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE"));
 }
 
+TEST(RunDriver, MissingDataEntryProgramIsRetriedOnEachKeyUntilEscapeIsWaiting) {
+    Diskette disk;
+    writeDiskette({});
+    std::filesystem::remove("VITAIN1.EXE");
+    auto console = console::Console::forTest("VITA1.EXE");
+    // A key retries the start; then two ESCs typed at once: the first ends the prompt's wait,
+    // the second is found by the poll when the handler is entered again.
+    console->scheduleKey("a", 5.0);
+    console->scheduleKey("\x1b", 10.0);
+    console->scheduleKey("\x1b", 10.0);
+    console->keyboard().setClosed(true);
+    int status = -1;
+    try {
+        appraisal::runVita1(*console);
+    } catch (const console::ProgramEnd& end) {
+        status = end.status;
+    }
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("", console->startedProgram());
+    EXPECT_TRUE(console->messages().empty());
+    EXPECT_EQ(2, std::count(console->transcript().begin(), console->transcript().end(),
+                            "FILE NOT FOUND ON DISKETT PLEASE MAKE SURE PROPER DISKETTES ARE BEING "
+                            "USED THEN"));
+}
+
 }  // namespace
