@@ -1,6 +1,7 @@
 #pragma once
 // A person appraised by hand for the report tests, and helpers that read printed lines by
 // column the way the layouts give them.
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -94,6 +95,12 @@ class Row {
         line_ += text;
         return *this;
     }
+    // Blanks up to the column (a field that ends in blanks).
+    Row& through(int column) {
+        line_.resize(std::max(line_.size(), std::size_t(column)), ' ');
+        return *this;
+    }
+    const std::string& str() const { return line_; }
     operator std::string() const { return line_; }
     friend bool operator==(const Row& row, const std::string& line) { return row.line_ == line; }
     friend std::ostream& operator<<(std::ostream& out, const Row& row) {
