@@ -80,9 +80,12 @@ class Checker {
         return Bounds{edt.cell(factor - 1, high + 1).real, edt.cell(factor - 1, high).real};
     }
 
-    std::string accepted(int factor, int sex) const {
+    std::string range(int factor, int sex) const {
         const Bounds b = bounds(factor, sex);
-        return number(b.low) + ".." + number(b.high) + " for " + sexNames[sex];
+        return number(b.low) + ".." + number(b.high);
+    }
+    std::string accepted(int factor, int sex) const {
+        return range(factor, sex) + " for " + sexNames[sex];
     }
 
     void checkBounds() {
@@ -330,8 +333,10 @@ class Checker {
             if (b.low > b.high || b.high - b.low > 1000) continue;
             const float offset = s == 1 ? 57.0f : 30.0f;
             for (long record = whole(b.low - offset); record <= whole(b.high - offset); ++record) {
-                const std::string what = "EDT accepts heights in shoes of " + accepted(14, s) +
-                                         ", which reach RWTTAB record " + std::to_string(record);
+                const std::string what =
+                    "EDT accepts heights in shoes of " + accepted(heightFactor, s) + ": " +
+                    sexNames[s] + " " + std::to_string(record + long(offset)) +
+                    " inches in shoes would read RWTTAB record " + std::to_string(record);
                 if (record < 1 || record > wt.count()) {
                     add(edt, heightFactor - 1,
                         what + "; rwttab.csv has records 1.." + std::to_string(wt.count()));
@@ -340,7 +345,7 @@ class Checker {
                 const Keys& keys = wt.row(int(record - 1)).keys;
                 if (keys[1] != s) {
                     add(edt, heightFactor - 1,
-                        what + ", the desirable weights of " + sexNames[keys[1]] + " " +
+                        what + ", which holds the weights of " + sexNames[keys[1]] + " " +
                             std::to_string(keys[2]) + " inches in shoes");
                     break;
                 }
@@ -359,9 +364,10 @@ class Checker {
             if (b.low > b.high || b.high - b.low > 1000) continue;
             const float base = float(group) * 66.0f - 75.0f;
             for (long record = whole(base + b.low); record <= whole(base + b.high); ++record) {
-                const std::string what = "EDT accepts ages " + accepted(ageFactor, s) +
-                                         ", which reach the RTOP12 and RDTH record " +
-                                         std::to_string(record) + " for " + groupNames[group];
+                const std::string what =
+                    "EDT accepts ages " + accepted(ageFactor, s) + ": " + groupNames[group] +
+                    " aged " + std::to_string(record - 66 * group + 75) +
+                    " would read RTOP12 and RDTH record " + std::to_string(record);
                 if (record < 1 || record > count) {
                     add(edt, ageFactor - 1,
                         what + "; the tables have records 1.." + std::to_string(count));
@@ -398,13 +404,14 @@ class Checker {
                     lowest = std::min(lowest, 6 * (row - 1) + b);
                 }
             }
-            if (firstClass <= 6 && lastClass >= 1)
+            if (firstClass <= 6 && lastClass >= 1) {
                 highest = std::max(highest, 54 + std::min(6L, lastClass));
+            }
             if (lowest < 1 || highest > texts.count()) {
                 add(edt, yearsFactor - 1,
-                    "EDT accepts years since quitting " + accepted(yearsFactor, s) +
+                    "EDT accepts years since quitting " + range(yearsFactor, s) +
                         " and smoking classes " + accepted(smokingFactor, s) +
-                        ", which reach RSMOHED record " +
+                        ": the smoking lines would read RSMOHED record " +
                         std::to_string(lowest < 1 ? lowest : highest) +
                         "; smoking_texts.csv has records 1.." + std::to_string(texts.count()));
             }
