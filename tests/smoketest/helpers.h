@@ -113,6 +113,12 @@ class ExpectedScreen {
             at(row++, column, line);
         return *this;
     }
+    // The smoke column (column 62, rows 1 to 10) blanked, for screens drawn while smoke rises.
+    ExpectedScreen& withoutSmoke() {
+        for (std::size_t r = 0; r < 10; ++r)
+            rows_[r][61] = U' ';
+        return *this;
+    }
     std::string toString() const {
         std::string out;
         for (std::size_t r = 0; r < rows_.size(); ++r) {
@@ -140,6 +146,32 @@ inline ExpectedScreen& withCigaretteBox(ExpectedScreen& s) {
          "            ╙--│  │     ", "                        ", "                        "});
 }
 
+// The screen as text with the smoke column blanked (see ExpectedScreen::withoutSmoke).
+inline std::string shownWithoutSmoke(const console::Screen& screen) {
+    ExpectedScreen shown;
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            std::string glyph;
+            console::appendUtf8(glyph, console::cp437ToUnicode(screen.charAt(r, c)));
+            shown.at(r, c, glyph);
+        }
+    }
+    return shown.withoutSmoke().toString();
+}
+
+// Cells shown blinking, as "row,column" texts.
+inline std::vector<std::string> blinkingCells(const console::Screen& screen) {
+    std::vector<std::string> cells;
+    for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+            if (console::Attribute::blink(screen.cell(r, c).attr)) {
+                cells.push_back(std::to_string(r) + "," + std::to_string(c));
+            }
+        }
+    }
+    return cells;
+}
+
 struct Colours {
     int foreground;  // 0..15, +16 blinking
     int background;
@@ -155,5 +187,95 @@ inline Colours coloursAt(const console::Screen& screen, int row, int column) {
 inline std::string glyphAt(const console::Screen& screen, int row, int column) {
     return console::cp437ToUtf8(std::string(1, char(screen.charAt(row, column))));
 }
+
+}  // namespace testing_smoke
+
+namespace testing_smoke {
+
+// Keys typed by a person who waits for the screen: one key per timer tick at most, and none
+// while a tune is playing, so that the keyboard flush after a tune or a report finds nothing.
+class ScriptedKeys : public console::KeySource {
+  public:
+    void pump(console::Keyboard& keyboard) override {
+        if (script.empty()) {
+            keyboard.setClosed(true);
+            return;
+        }
+        if (speaker && speaker->busy()) return;
+        const double now = clock->now();
+        if (now < nextRelease) return;
+        keyboard.push(script.front());
+        script.erase(script.begin());
+        nextRelease = now + console::tickSeconds;
+    }
+    std::vector<std::string> script;
+    console::Clock* clock = nullptr;
+    console::Speaker* speaker = nullptr;
+    double nextRelease = 0;
+};
+
+// The whole program on a console with scripted keys, a recording speaker and a printer in
+// memory. When the keys run out the program ends (its message goes to stderr).
+struct FlowProgram {
+    FlowProgram() {
+        console::ConsoleParts parts;
+        auto clockPart = std::make_unique<console::VirtualClock>();
+        clock = clockPart.get();
+        parts.clock = std::move(clockPart);
+        auto keysPart = std::make_unique<ScriptedKeys>();
+        keys = keysPart.get();
+        parts.keys = std::move(keysPart);
+        parts.renderer = std::make_unique<console::NullRenderer>();
+        auto printerPart = std::make_unique<console::MemoryPrinterTarget>();
+        printer = printerPart.get();
+        parts.printer = std::move(printerPart);
+        parts.audio = std::make_unique<RecordingAudio>(tones);
+        console = std::make_unique<console::Console>("WHYSMOKE.EXE", std::move(parts));
+        keys->clock = clock;
+        keys->speaker = &console->speaker();
+    }
+
+    // Each character is one key.
+    FlowProgram& type(const std::string& text) {
+        for (char c : text)
+            keys->script.emplace_back(1, c);
+        return *this;
+    }
+    FlowProgram& press(char scanCode) {
+        keys->script.push_back(console::key::extended(scanCode));
+        return *this;
+    }
+
+    // Runs from start-up until the program ends; returns its exit status.
+    int runProgram() {
+        try {
+            smoketest::runWhySmoke(*console);
+        } catch (const console::ProgramEnd& end) {
+            return end.status;
+        }
+        return -1;
+    }
+
+    // A stage after start-up, on a fresh test run; true when it returned.
+    template <class Stage>
+    bool runStage(smoketest::WhySmoke& program, Stage&& stage) {
+        try {
+            stage(program);
+            return true;
+        } catch (const console::ProgramEnd& end) {
+            status = end.status;
+            return false;
+        }
+    }
+
+    console::Screen& screen() { return console->screen(); }
+
+    std::vector<std::pair<int, int>> tones;
+    console::VirtualClock* clock = nullptr;
+    ScriptedKeys* keys = nullptr;
+    console::MemoryPrinterTarget* printer = nullptr;
+    std::unique_ptr<console::Console> console;
+    int status = -1;
+};
 
 }  // namespace testing_smoke
