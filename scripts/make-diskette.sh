@@ -1,22 +1,15 @@
 #!/bin/sh
-# Lays out the directory that plays the diskette: the programs, the table files, HDATA and
-# PRINTSTY (codes 0, 0, 0 and one copy). Usage: make-diskette.sh BUILD_DIR DISKETTE_DIR
+# Lays out the directory that plays the diskette: the programs, the table files and SMOKE
+# compiled from data/, the sample HDATA, and PRINTSTY (codes 0, 0, 0 and one copy).
+# Usage: make-diskette.sh BUILD_DIR DISKETTE_DIR
 set -e
 build="$1"
 disk="$2"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 mkdir -p "$disk"
 cp "$build"/bin/*.EXE "$disk"/
-if [ -x "$build/bin/mktables" ] && [ -d "$root/data" ]; then
-    "$build/bin/mktables" "$root/data" "$disk"
-else
-    cp "$root"/tests/fixtures/tables/* "$disk"/
-fi
-if [ -f "$root/data/HDATA" ]; then
-    cp "$root/data/HDATA" "$disk/HDATA"
-else
-    cp "$root/tests/fixtures/HDATA" "$disk/HDATA"
-fi
+"$build/bin/mktables" "$root/data" "$disk"
+cp "$root/data/HDATA" "$disk/HDATA"
 # The print-style record: codes 0, 0, 0 and one copy, in 14-column zones.
 printf ' 0             0             0             1 \r\n\032' > "$disk/PRINTSTY"
 rm -f "$disk/LPT1.PRN"
