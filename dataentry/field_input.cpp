@@ -1,0 +1,251 @@
+#include "dataentry/field_input.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace dataentry {
+
+namespace {
+
+int digitCount(long long magnitude) {
+    int n = 1;
+    while (magnitude >= 10) {
+        magnitude /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// Digits of the longest magnitude among the allowed values.
+int maxDigits(const FieldSpec& spec) {
+    int n = 1;
+    for (const auto& r : spec.allowed) {
+        n = std::max({n, digitCount(std::abs(long(r.low))), digitCount(std::abs(long(r.high)))});
+    }
+    return n;
+}
+
+bool intersectsAllowed(const FieldSpec& spec, long long low, long long high) {
+    return std::any_of(spec.allowed.begin(), spec.allowed.end(),
+                       [&](const ValueRange& r) { return low <= r.high && high >= r.low; });
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number field's text split into its sign and digits, when it is written the way a value is
+// written: an optional minus sign, then digits without a leading zero.
+struct NumberText {
+    bool negative = false;
+    std::string_view digits;
+};
+std::optional<NumberText> parseNumberText(std::string_view text) {
+    NumberText n;
+    if (!text.empty() && text[0] == '-') {
+        n.negative = true;
+        text.remove_prefix(1);
+    }
+    if (!std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
+    if (text.size() > 1 && text[0] == '0') return std::nullopt;
+    if (n.negative && text == "0") return std::nullopt;
+    n.digits = text;
+    return n;
+}
+
+// A choice field's codes are listed one by one; other ranges are given by their ends.
+bool isCodeRange(const ValueRange& r) {
+    return r.low >= 0 && r.high <= 9 && r.high - r.low <= 8;
+}
+
+void keepCursorVisible(const FieldSpec& spec, FieldEdit& edit) {
+    const int visible = fieldWidth(spec);
+    if (edit.cursor < edit.firstShown) edit.firstShown = edit.cursor;
+    if (edit.cursor > edit.firstShown + visible - 1) edit.firstShown = edit.cursor - visible + 1;
+    edit.firstShown = std::max(edit.firstShown, 0);
+}
+
+}  // namespace
+
+int fieldWidth(const FieldSpec& spec) {
+    if (spec.kind == FieldKind::text) return spec.visibleColumns;
+    int width = 1;
+    for (const auto& r : spec.allowed) {
+        for (int v : {r.low, r.high})
+            width = std::max(width, int(std::to_string(v).size()));
+    }
+    return width;
+}
+
+bool canLeadToAllowed(const FieldSpec& spec, std::string_view text) {
+    if (text.empty()) return true;
+    const auto n = parseNumberText(text);
+    if (!n) return false;
+    if (n->digits.empty()) return intersectsAllowed(spec, -1000000000LL, -1);
+    long long magnitude = 0;
+    for (char c : n->digits)
+        magnitude = magnitude * 10 + (c - '0');
+    // The values that k more digits could make: magnitude * 10^k up to that plus 10^k - 1.
+    long long scale = 1;
+    for (int digits = int(n->digits.size()); digits <= maxDigits(spec); ++digits) {
+        if (scale > 1 && magnitude == 0) break;  // a leading zero is never followed by digits
+        const long long low = magnitude * scale, high = low + scale - 1;
+        if (n->negative ? intersectsAllowed(spec, -high, -low) : intersectsAllowed(spec, low, high))
+            return true;
+        scale *= 10;
+    }
+    return false;
+}
+
+bool isAllowedValue(const FieldSpec& spec, std::string_view text) {
+    const auto n = parseNumberText(text);
+    if (!n || n->digits.empty() || int(n->digits.size()) > maxDigits(spec)) return false;
+    long long value = 0;
+    for (char c : n->digits)
+        value = value * 10 + (c - '0');
+    if (n->negative) value = -value;
+    return intersectsAllowed(spec, value, value);
+}
+
+std::string allowedText(const FieldSpec& spec) {
+    std::vector<std::string> parts;
+    for (const auto& r : spec.allowed) {
+        if (r.low == r.high) {
+            parts.push_back(std::to_string(r.low));
+        } else if (isCodeRange(r)) {
+            for (int v = r.low; v <= r.high; ++v)
+                parts.push_back(std::to_string(v));
+        } else {
+            parts.push_back(std::to_string(r.low) + " to " + std::to_string(r.high));
+        }
+    }
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += i + 1 == parts.size() ? " or " : ", ";
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string allowedHint(const FieldSpec& spec) {
+    std::string out;
+    for (const auto& r : spec.allowed) {
+        if (!out.empty()) out += ",";
+        out += std::to_string(r.low);
+        if (r.high != r.low) out += "-" + std::to_string(r.high);
+    }
+    return out;
+}
+
+FieldEdit beginEdit(const FieldSpec& spec, const std::string& value) {
+    FieldEdit edit;
+    edit.text = value;
+    if (spec.kind == FieldKind::text) {
+        edit.cursor = int(value.size());
+        keepCursorVisible(spec, edit);
+    }
+    return edit;
+}
+
+KeyOutcome typeCharacter(const FieldSpec& spec, FieldEdit& edit, unsigned char ch) {
+    KeyOutcome out;
+    if (spec.kind == FieldKind::text) {
+        if (ch == '"') {
+            out.refusal = "A double quote cannot be stored in HDATA: the texts are put in quotes";
+        } else if (ch < 32 || ch == 127 || ch == 255) {
+            out.refusal = "This key types nothing: letters, digits, blanks and signs only";
+        } else if (int(edit.text.size()) >= maxTextLength) {
+            out.refusal = "A text holds at most 255 characters";
+        } else {
+            edit.text.insert(std::size_t(edit.cursor), 1, char(ch));
+            ++edit.cursor;
+            keepCursorVisible(spec, edit);
+            out.changed = true;
+        }
+        return out;
+    }
+    // A blank clears a number field, as it does a rating of the self-test.
+    if (ch == ' ') {
+        out.changed = !edit.text.empty();
+        edit.text.clear();
+        edit.fresh = true;
+        return out;
+    }
+    if (!isDigit(char(ch)) && ch != '-') {
+        out.refusal = "Only digits can be typed here: " + allowedText(spec);
+        return out;
+    }
+    const bool replaces = edit.fresh || fieldWidth(spec) == 1;
+    const std::string candidate = (replaces ? std::string() : edit.text) + char(ch);
+    if (!canLeadToAllowed(spec, candidate)) {
+        out.refusal = candidate + " cannot become an allowed answer: " + allowedText(spec);
+        return out;
+    }
+    edit.text = candidate;
+    edit.fresh = false;
+    out.changed = true;
+    out.filled = fieldWidth(spec) == 1;
+    return out;
+}
+
+KeyOutcome eraseBefore(const FieldSpec& spec, FieldEdit& edit) {
+    KeyOutcome out;
+    if (spec.kind == FieldKind::text) {
+        if (edit.cursor == 0) return out;
+        edit.text.erase(std::size_t(edit.cursor - 1), 1);
+        --edit.cursor;
+        keepCursorVisible(spec, edit);
+        out.changed = true;
+        return out;
+    }
+    if (edit.text.empty()) return out;
+    edit.text.pop_back();
+    edit.fresh = false;
+    out.changed = true;
+    return out;
+}
+
+KeyOutcome eraseAt(const FieldSpec& spec, FieldEdit& edit) {
+    KeyOutcome out;
+    if (spec.kind == FieldKind::text) {
+        if (edit.cursor >= int(edit.text.size())) return out;
+        edit.text.erase(std::size_t(edit.cursor), 1);
+        out.changed = true;
+        return out;
+    }
+    out.changed = !edit.text.empty();
+    edit.text.clear();
+    edit.fresh = true;
+    return out;
+}
+
+bool moveCursor(const FieldSpec& spec, FieldEdit& edit, CursorMove move) {
+    if (spec.kind != FieldKind::text) return false;
+    const int before = edit.cursor;
+    const int size = int(edit.text.size());
+    switch (move) {
+        case CursorMove::left:
+            edit.cursor = std::max(0, edit.cursor - 1);
+            break;
+        case CursorMove::right:
+            edit.cursor = std::min(size, edit.cursor + 1);
+            break;
+        case CursorMove::home:
+            edit.cursor = 0;
+            break;
+        case CursorMove::end:
+            edit.cursor = size;
+            break;
+    }
+    keepCursorVisible(spec, edit);
+    return edit.cursor != before;
+}
+
+std::optional<std::string> leaveProblem(const FieldSpec& spec, std::string_view text) {
+    if (spec.kind == FieldKind::text || text.empty() || isAllowedValue(spec, text))
+        return std::nullopt;
+    return std::string(text) + " is not an allowed answer (" + allowedText(spec) +
+           "): complete it, or clear it with Del";
+}
+
+}  // namespace dataentry

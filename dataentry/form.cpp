@@ -1,0 +1,598 @@
+#include "dataentry/form.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataentry/disk_prompt.h"
+#include "dataentry/field_input.h"
+#include "dataentry/hdata_file.h"
+#include "dataentry/screen_text.h"
+
+namespace dataentry {
+
+using console::Console;
+using console::Screen;
+namespace key = console::key;
+
+namespace {
+
+// The review page's last position: the save button instead of a field.
+constexpr int saveButton = -1;
+
+constexpr int titleRow = 1, personRow = 2;
+constexpr int firstQuestionRow = 4, lastQuestionRow = 20;
+constexpr int separatorRow = 21, firstHelpRow = 22, helpRowCount = 3;
+constexpr int messageRow = Screen::rows;
+constexpr int identificationFieldColumn = 30, answerFieldColumn = 60;
+// The allowed values are listed in one column, right of the widest field of the page.
+constexpr int identificationHintColumn = 52, answerHintColumn = 67;
+constexpr int reviewGridRow = 6, reviewGridRows = 15, reviewColumnWidth = 27;
+constexpr int reviewLabelOffset = 3, reviewFieldOffset = 17;
+constexpr int saveButtonRow = 21, saveButtonColumn = 31;
+constexpr std::string_view saveButtonText = "  SAVE THIS PERSON  ";
+
+constexpr int titleForeground = 15, titleBackground = 1;
+constexpr int fieldForeground = 0, fieldBackground = 7;
+constexpr int currentForeground = 15, skippedForeground = 8, messageForeground = 14;
+constexpr int warningForeground = 15, warningBackground = 4;
+constexpr unsigned char separatorChar = 196;
+
+constexpr std::string_view questionKeys =
+    "\x18\x19 ENTER: move   PgUp PgDn: page   F10: review and save   ESC: quit";
+constexpr std::string_view reviewKeys =
+    "\x18\x19\x1b\x1a ENTER: move   PgUp: questions   F10 or ENTER on SAVE: save   ESC: quit";
+constexpr std::string_view saveButtonHelp =
+    "ENTER saves this person at the end of HDATA. Every answer above can still be changed: move "
+    "to it with the arrow keys.";
+
+const std::string escapeKey(1, key::escape);
+
+// Where the cells of a field begin on a page.
+struct Placement {
+    int field;
+    int row;
+    int column;
+};
+
+int lineCount(std::string_view text) {
+    return 1 + int(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (;;) {
+        const auto nl = text.find('\n');
+        lines.push_back(text.substr(0, nl));
+        if (nl == std::string_view::npos) break;
+        text.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+// The questions of a page one under the other, the field on the last line of its question,
+// with an empty line between questions when the page has room for them.
+std::vector<Placement> questionPlacements(int page) {
+    std::vector<int> fields;
+    int lines = 0;
+    for (int f = 0; f < fieldCount; ++f) {
+        if (specOf(f).page != page) continue;
+        fields.push_back(f);
+        lines += lineCount(specOf(f).question);
+    }
+    const int rowsAvailable = lastQuestionRow - firstQuestionRow + 1;
+    const int gap = lines + int(fields.size()) - 1 <= rowsAvailable ? 1 : 0;
+    const int column = page == 1 ? identificationFieldColumn : answerFieldColumn;
+    std::vector<Placement> out;
+    int row = firstQuestionRow;
+    for (int f : fields) {
+        row += lineCount(specOf(f).question) - 1;
+        out.push_back({f, row, column});
+        row += 1 + gap;
+    }
+    return out;
+}
+
+// The review page: the identification on rows 3 and 4, the answers in three columns.
+std::vector<Placement> reviewPlacements() {
+    std::vector<Placement> out = {
+        {field::nameText1, 3, 7}, {field::nameText2, 3, 28}, {field::idText, 3, 57},
+        {field::sexCode, 4, 7},   {field::raceCode, 4, 34},
+    };
+    for (int answer = 1; answer <= answerCount; ++answer) {
+        const int gridColumn = (answer - 1) / reviewGridRows;
+        const int row = reviewGridRow + (answer - 1) % reviewGridRows;
+        out.push_back(
+            {answerField(answer), row, 1 + gridColumn * reviewColumnWidth + reviewFieldOffset});
+    }
+    return out;
+}
+
+const std::vector<Placement>& placementsOf(int page) {
+    static const std::vector<std::vector<Placement>> pages = [] {
+        std::vector<std::vector<Placement>> all(pageCount + 1);
+        for (int p = 1; p <= questionPageCount; ++p)
+            all[std::size_t(p)] = questionPlacements(p);
+        all[reviewPage] = reviewPlacements();
+        return all;
+    }();
+    return pages[std::size_t(page)];
+}
+
+const Placement* placementOf(int page, int field) {
+    for (const auto& p : placementsOf(page)) {
+        if (p.field == field) return &p;
+    }
+    return nullptr;
+}
+
+struct FormState {
+    int page = 1;
+    int field = field::nameText1;  // or saveButton
+    FieldEdit edit;
+    std::string message;  // shown on row 25 until the next key
+};
+
+void moveTo(FormState& s, const PersonEntry& person, int page, int f) {
+    s.page = page;
+    s.field = f;
+    s.edit = f == saveButton ? FieldEdit{} : beginEdit(specOf(f), person.value[std::size_t(f)]);
+}
+
+// The first (or last) question of a page that is asked of this person.
+std::optional<int> firstApplicable(const PersonEntry& person, int page, bool fromEnd) {
+    const auto& list = placementsOf(page);
+    for (int i = 0; i < int(list.size()); ++i) {
+        const int f = list[std::size_t(fromEnd ? int(list.size()) - 1 - i : i)].field;
+        if (applies(person, f)) return f;
+    }
+    return std::nullopt;
+}
+
+// Goes to the nearest questionnaire page from `page` on in `direction` that holds a question
+// for this person; past the last one is the review page.
+void goToPage(FormState& s, const PersonEntry& person, int page, int direction, bool lastField) {
+    for (int p = page; p >= 1 && p <= questionPageCount; p += direction) {
+        if (auto f = firstApplicable(person, p, lastField)) {
+            moveTo(s, person, p, *f);
+            return;
+        }
+    }
+    if (direction > 0) moveTo(s, person, reviewPage, saveButton);
+}
+
+// The next (or previous) question in reading order, over the page ends.
+void step(FormState& s, const PersonEntry& person, int direction) {
+    if (s.field == saveButton) {
+        if (direction < 0) {
+            if (auto f = firstApplicable(person, reviewPage, true))
+                moveTo(s, person, reviewPage, *f);
+        }
+        return;
+    }
+    const auto& list = placementsOf(s.page);
+    int index = 0;
+    while (list[std::size_t(index)].field != s.field)
+        ++index;
+    for (int i = index + direction; i >= 0 && i < int(list.size()); i += direction) {
+        if (applies(person, list[std::size_t(i)].field)) {
+            moveTo(s, person, s.page, list[std::size_t(i)].field);
+            return;
+        }
+    }
+    if (s.page == reviewPage) {
+        if (direction > 0) moveTo(s, person, reviewPage, saveButton);
+        return;
+    }
+    if (direction > 0) {
+        goToPage(s, person, s.page + 1, +1, false);
+    } else if (s.page > 1) {
+        goToPage(s, person, s.page - 1, -1, true);
+    }
+}
+
+// On the review page, left and right in a number field go to the column beside it.
+std::optional<int> neighbourOnReview(int f, int direction) {
+    const FieldSpec& spec = specOf(f);
+    if (spec.kind == FieldKind::text) return std::nullopt;
+    if (spec.answer == 0) {
+        const int other = f + direction;
+        if (other == field::sexCode || other == field::raceCode) return other;
+        return std::nullopt;
+    }
+    const int answer = spec.answer + direction * reviewGridRows;
+    if (answer < 1 || answer > answerCount) return std::nullopt;
+    return answerField(answer);
+}
+
+// The current field may be left only with a value it allows (or empty).
+bool mayLeave(FormState& s) {
+    if (s.field == saveButton) return true;
+    if (auto problem = leaveProblem(specOf(s.field), s.edit.text)) {
+        s.message = *problem;
+        return false;
+    }
+    return true;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    while (!text.empty() && text.front() == ' ')
+        text.erase(0, 1);
+    return text;
+}
+
+std::string personName(const PersonEntry& person) {
+    return trimmed(person.value[field::nameText1] + " " + person.value[field::nameText2]);
+}
+
+std::string twoDigits(int n) {
+    return n < 10 ? " " + std::to_string(n) : std::to_string(n);
+}
+
+std::string codeMeaning(int f, const std::string& value) {
+    if (f == field::sexCode) return value == "1" ? "male" : value == "2" ? "female" : "";
+    if (f == field::raceCode) return value == "1" ? "white" : value == "2" ? "black" : "";
+    return "";
+}
+
+void drawTitle(Screen& screen, std::string_view title, int page) {
+    std::string left = " VIVORA DATA ENTRY   " + std::string(title);
+    const std::string right =
+        page > 0 ? "PAGE " + std::to_string(page) + " OF " + std::to_string(pageCount) + " " : "";
+    left.resize(std::size_t(Screen::columns) - right.size(), ' ');
+    putAt(screen, titleRow, 1, left + right, titleForeground, titleBackground);
+}
+
+void drawMessageRow(Screen& screen, const std::string& message, std::string_view keys) {
+    if (message.empty()) {
+        putAt(screen, messageRow, 1, keys, normalForeground, normalBackground);
+    } else {
+        putAt(screen, messageRow, 1, message, messageForeground, 0);
+    }
+}
+
+// Draws a field's cells: the value in reverse video, or dashes for a question that is skipped.
+void drawField(Screen& screen, const PersonEntry& person, const FormState& s, const Placement& at) {
+    const FieldSpec& spec = specOf(at.field);
+    const int width = fieldWidth(spec);
+    if (!applies(person, at.field)) {
+        putAt(screen, at.row, at.column, std::string(std::size_t(std::max(width, 2)), '-'),
+              skippedForeground, normalBackground);
+        return;
+    }
+    const std::string& value = person.value[std::size_t(at.field)];
+    const std::size_t first = at.field == s.field ? std::size_t(s.edit.firstShown) : 0;
+    std::string shown = first < value.size() ? value.substr(first, std::size_t(width)) : "";
+    shown.resize(std::size_t(width), ' ');
+    putAt(screen, at.row, at.column, shown, fieldForeground, fieldBackground);
+}
+
+// The cursor of the current field: in a text at the insertion point, in a number after it.
+void placeCursor(Screen& screen, const FormState& s) {
+    screen.setCursorVisible(true);
+    if (s.field == saveButton) {
+        screen.locate(saveButtonRow, saveButtonColumn);
+        return;
+    }
+    const Placement* at = placementOf(s.page, s.field);
+    if (!at) return;
+    const FieldSpec& spec = specOf(s.field);
+    const int width = fieldWidth(spec);
+    const int offset = spec.kind == FieldKind::text ? s.edit.cursor - s.edit.firstShown
+                                                    : std::min(int(s.edit.text.size()), width - 1);
+    screen.locate(at->row, at->column + std::clamp(offset, 0, width - 1));
+}
+
+int labelForeground(const PersonEntry& person, const FormState& s, int f) {
+    if (!applies(person, f)) return skippedForeground;
+    return f == s.field ? currentForeground : normalForeground;
+}
+
+void drawHelp(Screen& screen, const std::vector<std::string>& lines) {
+    int row = firstHelpRow;
+    for (const auto& line : lines) {
+        if (row >= firstHelpRow + helpRowCount) break;
+        putAt(screen, row++, 1, line, normalForeground, normalBackground);
+    }
+}
+
+void drawQuestionPage(Screen& screen, const PersonEntry& person, const FormState& s) {
+    drawTitle(screen, pageTitle(s.page), s.page);
+    const std::string name = personName(person);
+    const std::string& id = person.value[field::idText];
+    std::string who = name.empty() && id.empty() ? "New person" : "Person: " + name;
+    if (!id.empty()) who += "   Identification: " + id;
+    putAt(screen, personRow, 1, who, normalForeground, normalBackground);
+
+    for (const Placement& at : placementsOf(s.page)) {
+        const FieldSpec& spec = specOf(at.field);
+        const auto lines = splitLines(spec.question);
+        const int fg = labelForeground(person, s, at.field);
+        int row = at.row - int(lines.size()) + 1;
+        for (std::size_t i = 0; i < lines.size(); ++i, ++row) {
+            std::string text =
+                (i == 0 && spec.answer > 0 ? twoDigits(spec.answer) + ". " : "    ") +
+                std::string(lines[i]);
+            if (i + 1 == lines.size()) {
+                // Dots lead the eye from the question to its field.
+                if (int(text.size()) < at.column - 3) text += ' ';
+                while (int(text.size()) < at.column - 2)
+                    text += '.';
+            }
+            putAt(screen, row, 1, text, fg, normalBackground);
+        }
+        drawField(screen, person, s, at);
+        if (applies(person, at.field)) {
+            const std::string hint =
+                spec.kind == FieldKind::text ? "text, up to 255 characters" : allowedHint(spec);
+            putAt(screen, at.row, s.page == 1 ? identificationHintColumn : answerHintColumn, hint,
+                  normalForeground, normalBackground);
+        }
+    }
+    putAt(screen, separatorRow, 1, std::string(Screen::columns, char(separatorChar)),
+          normalForeground, normalBackground);
+    drawHelp(screen, wrapText(specOf(s.field).help, Screen::columns, helpRowCount));
+    drawMessageRow(screen, s.message, questionKeys);
+}
+
+void drawReviewPage(Screen& screen, const PersonEntry& person, const FormState& s) {
+    drawTitle(screen, "REVIEW AND SAVE", reviewPage);
+    auto label = [&](int f, int row, int column, std::string_view text) {
+        putAt(screen, row, column, text, labelForeground(person, s, f), normalBackground);
+    };
+    label(field::nameText1, 3, 1, "Name");
+    label(field::idText, 3, 50, "Ident.");
+    label(field::sexCode, 4, 1, "Sex");
+    label(field::raceCode, 4, 28, "Race");
+    for (int answer = 1; answer <= answerCount; ++answer) {
+        const int f = answerField(answer);
+        const Placement* at = placementOf(reviewPage, f);
+        label(f, at->row, at->column - reviewFieldOffset,
+              twoDigits(answer) + " " + std::string(specOf(f).shortLabel));
+    }
+    for (const Placement& at : placementsOf(reviewPage)) {
+        drawField(screen, person, s, at);
+        const std::string meaning = codeMeaning(at.field, person.value[std::size_t(at.field)]);
+        if (!meaning.empty())
+            putAt(screen, at.row, at.column + 2, meaning, normalForeground, normalBackground);
+    }
+    putAt(screen, saveButtonRow, saveButtonColumn, saveButtonText,
+          s.field == saveButton ? titleForeground : fieldForeground,
+          s.field == saveButton ? titleBackground : fieldBackground);
+
+    std::vector<std::string> help;
+    if (s.field == saveButton) {
+        help = wrapText(saveButtonHelp, Screen::columns, helpRowCount);
+    } else {
+        const FieldSpec& spec = specOf(s.field);
+        std::string question(spec.question);
+        std::replace(question.begin(), question.end(), '\n', ' ');
+        std::string::size_type twoBlanks;
+        while ((twoBlanks = question.find("  ")) != std::string::npos)
+            question.erase(twoBlanks, 1);
+        // The question heads the help unless its values need all three rows.
+        help = wrapText(spec.help, Screen::columns, helpRowCount);
+        if (int(help.size()) < helpRowCount) {
+            help.insert(help.begin(), spec.answer > 0
+                                          ? "Q" + std::to_string(spec.answer) + ": " + question
+                                          : question);
+        }
+    }
+    drawHelp(screen, help);
+    drawMessageRow(screen, s.message, reviewKeys);
+}
+
+void drawForm(Screen& screen, const PersonEntry& person, const FormState& s) {
+    screen.color(normalForeground, normalBackground);
+    screen.clear();
+    if (s.page == reviewPage) {
+        drawReviewPage(screen, person, s);
+    } else {
+        drawQuestionPage(screen, person, s);
+    }
+    placeCursor(screen, s);
+}
+
+// Asks on row 25 before typed answers are thrown away; true when the program may end.
+bool confirmQuit(Console& console, const PersonEntry& person) {
+    if (isBlank(person)) return true;
+    Screen& screen = console.screen();
+    fillRow(screen, messageRow, warningForeground, warningBackground);
+    putAt(screen, messageRow, 1,
+          "Quit without saving? This person's answers are thrown away.  Y = quit  N = go on",
+          warningForeground, warningBackground);
+    for (;;) {
+        const std::string k = console.waitKey("Y or N to the question whether to quit");
+        if (k == "y" || k == "Y") return true;
+        if (k == "n" || k == "N" || k == escapeKey) return false;
+    }
+}
+
+// Checks the answers the appraisal cannot do without, then appends the record.
+bool saveIfComplete(Console& console, PersonEntry& person, FormState& s) {
+    if (auto problem = checkBeforeSaving(person)) {
+        moveTo(s, person, reviewPage, problem->field);
+        s.message = problem->message;
+        return false;
+    }
+    try {
+        appendRecordToHdata(console, formatAnswerRecord(person));
+        return true;
+    } catch (const OperationAbandoned&) {
+        s.message = "NOT SAVED: HDATA could not be written. The answers are still here.";
+        return false;
+    }
+}
+
+void commitEdit(PersonEntry& person, const FormState& s) {
+    if (s.field != saveButton) person.value[std::size_t(s.field)] = s.edit.text;
+}
+
+// One extended key (arrows, page keys, Home, End, Del, F10); true when the person is saved.
+bool handleExtendedKey(Console& console, PersonEntry& person, FormState& s, char code) {
+    const bool onField = s.field != saveButton;
+    switch (code) {
+        case key::up:
+        case key::down:
+            if (mayLeave(s)) step(s, person, code == key::down ? +1 : -1);
+            return false;
+        case key::pageDown:
+            if (s.page != reviewPage && mayLeave(s)) goToPage(s, person, s.page + 1, +1, false);
+            return false;
+        case key::pageUp:
+            if (!mayLeave(s)) return false;
+            if (s.page == reviewPage) {
+                goToPage(s, person, questionPageCount, -1, false);
+            } else if (s.page > 1) {
+                goToPage(s, person, s.page - 1, -1, false);
+            }
+            return false;
+        case key::left:
+        case key::right: {
+            const int direction = code == key::right ? +1 : -1;
+            if (!onField) return false;
+            if (moveCursor(specOf(s.field), s.edit,
+                           direction > 0 ? CursorMove::right : CursorMove::left))
+                return false;
+            if (s.page != reviewPage) return false;
+            const auto other = neighbourOnReview(s.field, direction);
+            if (other && applies(person, *other) && mayLeave(s)) {
+                moveTo(s, person, reviewPage, *other);
+            }
+            return false;
+        }
+        case key::home:
+        case key::end:
+            if (onField)
+                moveCursor(specOf(s.field), s.edit,
+                           code == key::home ? CursorMove::home : CursorMove::end);
+            return false;
+        case key::del:
+            if (onField && eraseAt(specOf(s.field), s.edit).changed) commitEdit(person, s);
+            return false;
+        case key::f1 + 9:  // F10
+            if (!mayLeave(s)) return false;
+            if (s.page == reviewPage) return saveIfComplete(console, person, s);
+            moveTo(s, person, reviewPage, saveButton);
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void enterPerson(Console& console, PersonEntry& person) {
+    FormState s;
+    moveTo(s, person, 1, field::nameText1);
+    for (;;) {
+        drawForm(console.screen(), person, s);
+        const std::string k = console.waitKey("the next key of the data-entry form");
+        s.message.clear();
+        if (k == escapeKey) {
+            if (confirmQuit(console, person)) {
+                console.screen().clear();
+                console.end(0);
+            }
+            continue;
+        }
+        if (k.size() == 2 && k[0] == '\0') {
+            if (handleExtendedKey(console, person, s, k[1])) return;
+            continue;
+        }
+        const unsigned char ch = static_cast<unsigned char>(k[0]);
+        if (ch == key::enter || ch == '\t') {
+            if (s.field == saveButton) {
+                if (ch == key::enter && saveIfComplete(console, person, s)) return;
+            } else if (mayLeave(s)) {
+                step(s, person, +1);
+            }
+            continue;
+        }
+        if (s.field == saveButton) {
+            s.message = "ENTER saves this person; the arrow keys go back to the answers";
+            continue;
+        }
+        const FieldSpec& spec = specOf(s.field);
+        KeyOutcome outcome;
+        if (ch == key::backspace) {
+            outcome = eraseBefore(spec, s.edit);
+        } else {
+            outcome = typeCharacter(spec, s.edit, ch);
+        }
+        if (outcome.changed) commitEdit(person, s);
+        s.message = outcome.refusal;
+        if (outcome.filled) step(s, person, +1);
+    }
+}
+
+NextStep chooseNextStep(Console& console, const PersonEntry& saved) {
+    static constexpr std::string_view choices[] = {
+        "1  Enter another person",
+        "2  Appraise now (start VITA1)",
+        "3  Exit",
+    };
+    constexpr int firstChoiceRow = 9, choiceColumn = 5;
+    std::string who = personName(saved);
+    if (who.empty()) who = "the person";
+    if (!saved.value[field::idText].empty()) who += " (" + saved.value[field::idText] + ")";
+    int choice = 1;
+    std::string message;
+    Screen& screen = console.screen();
+    for (;;) {
+        screen.color(normalForeground, normalBackground);
+        screen.clear();
+        drawTitle(screen, "SAVED", 0);
+        putAt(screen, 4, 1, "The answers of " + who + " are at the end of HDATA.", normalForeground,
+              normalBackground);
+        putAt(screen, 7, 1, "What next?", normalForeground, normalBackground);
+        for (int i = 1; i <= 3; ++i) {
+            const bool current = i == choice;
+            putAt(screen, firstChoiceRow + i - 1, choiceColumn,
+                  " " + std::string(choices[i - 1]) + " ",
+                  current ? fieldForeground : normalForeground,
+                  current ? fieldBackground : normalBackground);
+        }
+        drawMessageRow(screen, message, "1 2 3, or \x18\x19 and ENTER: choose   ESC: exit");
+        screen.locate(firstChoiceRow + choice - 1, choiceColumn + 1);
+        const std::string k = console.waitKey("a choice of what follows the save");
+        message.clear();
+        if (k == escapeKey) return NextStep::exit;
+        if (k == key::extended(key::up) || k == key::extended(key::down)) {
+            choice = std::clamp(choice + (k[1] == key::down ? 1 : -1), 1, 3);
+            continue;
+        }
+        if (k == "1" || k == "2" || k == "3") {
+            choice = k[0] - '0';
+        } else if (k != std::string(1, key::enter)) {
+            message = "Type 1, 2 or 3, or choose with the arrow keys and ENTER";
+            continue;
+        }
+        if (choice == 1) return NextStep::anotherPerson;
+        if (choice == 3) return NextStep::exit;
+        try {
+            console.retry([&] { console.startProgram("VITA1.EXE"); });
+        } catch (const OperationAbandoned&) {
+            message = "VITA1.EXE was not started";
+        }
+    }
+}
+
+void runDataEntry(Console& console) {
+    console.setErrorHandler(diskPromptHandler(console));
+    console.screen().setKeyLineVisible(false);
+    for (;;) {
+        PersonEntry person;
+        enterPerson(console, person);
+        if (chooseNextStep(console, person) == NextStep::exit) break;
+    }
+    console.screen().color(normalForeground, normalBackground);
+    console.screen().clear();
+    console.end(0);
+}
+
+}  // namespace dataentry
