@@ -204,7 +204,7 @@ void Console::shutdown() {
     renderer_->present(screen_, true);
     printer_.flush();
     speaker_.waitUntilQuiet();
-    renderer_->suspend();
+    renderer_->finish(screen_);
     std::fflush(stdout);
 }
 

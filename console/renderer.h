@@ -12,6 +12,8 @@ class Renderer {
     // Gives the terminal back (before another program is started) and takes it again.
     virtual void suspend() {}
     virtual void resume() {}
+    // The program ends: leave the display as a person expects to find it.
+    virtual void finish(const Screen&) { suspend(); }
 };
 
 class NullRenderer : public Renderer {

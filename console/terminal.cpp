@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 
 #include "console/backends.h"
@@ -27,7 +28,10 @@ class TerminalRenderer : public Renderer {
         if (!std::setlocale(LC_ALL, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
             std::setlocale(LC_CTYPE, "C.UTF-8");
         }
-        if (!initscr()) return false;
+        // newterm, unlike initscr, reports an unusable terminal instead of ending the program.
+        screen_ = newterm(nullptr, stdout, stdin);
+        if (!screen_) return false;
+        set_term(screen_);
         started_ = true;
         setupModes();
         return true;
@@ -35,6 +39,7 @@ class TerminalRenderer : public Renderer {
 
     ~TerminalRenderer() override {
         if (started_ && !suspended_) endwin();
+        if (screen_) delscreen(screen_);
     }
 
     void present(const Screen& screen, bool force) override {
@@ -85,6 +90,24 @@ class TerminalRenderer : public Renderer {
 
     void noteResize() { fullRedraw_ = true; }
 
+    // The terminal's own screen comes back when the program ends; the last screen is written
+    // onto it as text, so that what the program left (a menu, a summary) stays in view.
+    void finish(const Screen& screen) override {
+        suspend();
+        int last = Screen::rows;
+        auto rowText = [&](int r) {
+            std::string t = screen.rowBytes(r);
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            return t;
+        };
+        while (last > 0 && rowText(last).empty()) --last;
+        for (int r = 1; r <= last; ++r) {
+            const std::string line = cp437ToUtf8(rowText(r)) + "\n";
+            std::fwrite(line.data(), 1, line.size(), stdout);
+        }
+        std::fflush(stdout);
+    }
+
   private:
     void setupModes() {
         raw();
@@ -130,6 +153,7 @@ class TerminalRenderer : public Renderer {
         mvadd_wch(r - 1, c - 1, &cc);
     }
 
+    SCREEN* screen_ = nullptr;
     bool started_ = false;
     bool suspended_ = false;
     bool colors16_ = false;
