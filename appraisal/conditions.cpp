@@ -1,0 +1,266 @@
+#include "appraisal/conditions.h"
+
+#include <algorithm>
+
+#include "appraisal/tables.h"
+#include "console/basic_number.h"
+
+namespace appraisal {
+
+using console::Console;
+using console::freeForm;
+using console::PrintLine;
+
+namespace {
+
+// The overweight rows of OWTAB: row 11 is the desirable weight, row 86 is 75 percent over.
+constexpr int owRowAtDesirableWeight = 11;
+constexpr int owTabLastRow = 86;
+// Records of RWTTAB per sex: heights 58..84 inches in shoes.
+constexpr long rwtRecordsPerSex = 27;
+constexpr long rwtFirstWomensRecord = 28;
+// Partial risks of blood pressure never go below this floor.
+constexpr float pressureRiskFloor = 0.4f;
+
+void printScreen(Console& console, const std::string& line) {
+    console.screen().printLine(line);
+}
+
+// The table-error line of the weight and smoking methods, after an empty line.
+void printRowError(Console& console, std::int16_t recordNo, const char* wording, int cause,
+                   int row) {
+    console.lprint([](PrintLine& l) { l.endLine(); });
+    console.lprint([&](PrintLine& l) {
+        l.tab(10)
+            .text("*** ERROR; REC.NO.")
+            .number(int(recordNo))
+            .text(wording)
+            .number(cause)
+            .text(". ROW ")
+            .number(row)
+            .text(" OF M1 TABLE.")
+            .endLine();
+    });
+}
+
+struct PressureClass {
+    std::int16_t number;
+    float top;
+};
+
+std::int16_t systolicClassOf(float systolicTens) {
+    if (systolicTens >= 20.0f) return 6;
+    if (systolicTens >= 18.0f) return 5;
+    if (systolicTens >= 16.0f) return 4;
+    if (systolicTens >= 14.0f) return 3;
+    if (systolicTens >= 12.0f) return 2;
+    return 1;
+}
+
+PressureClass diastolicClassOf(float diastolic) {
+    if (diastolic >= 106.0f) return {6, 112.0f};
+    if (diastolic >= 100.0f) return {5, 106.0f};
+    if (diastolic >= 94.0f) return {4, 100.0f};
+    if (diastolic >= 88.0f) return {3, 94.0f};
+    if (diastolic >= 82.0f) return {2, 88.0f};
+    return {1, 82.0f};
+}
+
+// Folds the two pressure risks of one row: both count when both are above 1, otherwise only
+// the larger one acts (the systolic one on a tie).
+void foldPressureRisks(Console& console, PassAccumulators& acc, int row, int cause, float s,
+                       float d) {
+    if (s > 1.0f && d > 1.0f) {
+        acc.aboveOneSum[cause] = (acc.aboveOneSum[cause] + d) + s;
+        acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 2);
+    } else if (s < d) {
+        foldPartialRisk(acc, cause, d);
+    } else if (s > 1.0f) {
+        printScreen(console, "II,M1%(II,1)" + freeForm(row) + freeForm(cause));
+        acc.aboveOneSum[cause] += s;
+        acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 1);
+    } else {
+        acc.atMostOneProduct[cause] = acc.atMostOneProduct[cause] * s;
+    }
+}
+
+// The women's floor for cause 6 and ceiling for cause 26, by ageBy5 compared exactly.
+struct QuitterLimits {
+    float lungFloor;
+    float heartCeiling;
+};
+
+QuitterLimits womenQuitterLimits(float ageBy5) {
+    if (ageBy5 == 12.0f) return {0.7f, 1.2f};
+    if (ageBy5 == 13.0f) return {0.8f, 1.3f};
+    if (ageBy5 >= 14.0f) return {0.9f, 1.4f};
+    return {0.6f, 1.1f};
+}
+
+}  // namespace
+
+long rwtRecordWithinTable(float heightInShoes, int sexCode) {
+    const long record = rwtRecordNoFor(heightInShoes, sexCode);
+    const long first = sexCode == 1 ? 1 : rwtFirstWomensRecord;
+    return std::clamp(record, first, first + rwtRecordsPerSex - 1);
+}
+
+int frameIndexFor(float frameSize) {
+    const double f = console::roundHalfAway(frameSize);
+    return (f >= 1 && f <= 3) ? int(f) : 2;
+}
+
+float menQuitterHeartRisk(float ageBy5, std::int16_t ageClass) {
+    if (ageBy5 <= 9.0f) return 0.7f;
+    if (ageBy5 == 10.0f) return 0.8f;
+    if (ageBy5 == 11.0f) return 0.9f;
+    if (ageBy5 >= 12.0f) return 1.0f;
+    // Between the fixed ages: the five-year class (9, 10 or 11).
+    if (ageClass <= 9) return 0.7f;
+    if (ageClass == 10) return 0.8f;
+    return 0.9f;
+}
+
+void weightSetUp(Console& console, Storage& s, PassFiles& files) {
+    auto& factor = s.person.factor;
+    auto& cv = s.conditions;
+    files.rwttab = openRandom(console, "RWTTAB", rwttabRecordLength);
+    cv.rwtRecordNo = std::int16_t(rwtRecordWithinTable(factor[f::heightInShoes], s.person.sexCode));
+    getRecord(console, *files.rwttab, cv.rwtRecordNo);
+    const auto weights = desirableWeightsOf(*files.rwttab);
+    for (int k = 1; k <= 3; ++k)
+        cv.desirableWeight[k] = weights[std::size_t(k)];
+    const float desirable = cv.desirableWeight[frameIndexFor(factor[f::frameSize])];
+    cv.percentOverweightExact = (factor[f::weight] - desirable) * 100.0f / desirable;
+    cv.owRow = console.retry([&] {
+        const std::int16_t percent =
+            console::toInt16(cv.percentOverweightExact, "computing the overweight row");
+        return console::toInt16(percent + owRowAtDesirableWeight, "computing the overweight row");
+    });
+    printScreen(console, freeForm(int(cv.owRow)));
+}
+
+void milesMethod(Console& console, Storage& s, int cause) {
+    auto& cv = s.conditions;
+    printScreen(console, "MILES/YEAR");
+    cv.milesRisk = s.person.factor[f::milesPerYear] / 10000.0f;
+    printScreen(console, "MILES:" + freeForm(cv.milesRisk));
+    s.appraisal.partialRisk[f::milesPerYear][cause] = cv.milesRisk;
+    foldPartialRisk(s.accumulators, cause, cv.milesRisk);
+}
+
+void bloodPressureMethod(Console& console, Storage& s, int row, int cause) {
+    const auto& factor = s.person.factor;
+    const auto& tables = s.tables;
+    auto& cv = s.conditions;
+    auto& a = s.appraisal;
+    const bool achievablePass = s.run.pass == 2;
+    printScreen(console, "BLOOD PRESSURE");
+
+    const float systolic = factor[f::systolicPressure];
+    cv.systolicTens = systolic / 10.0f;
+    printScreen(console, "BP1OS:" + freeForm(cv.systolicTens) + freeForm(a.ageBy5));
+    cv.bpAgeColumn = std::int16_t(std::clamp<int>(a.ageClass, 5, 14) - 4);
+    cv.systolicClass = systolicClassOf(cv.systolicTens);
+    printScreen(console, "J,K" + freeForm(int(cv.bpAgeColumn)) + freeForm(int(cv.systolicClass)));
+
+    const auto& sys = tables.sysTab[cv.bpAgeColumn];
+    const int k = cv.systolicClass;
+    const float systolicBelowTop = float(100 + 20 * k) - systolic;
+    cv.systolicRisk = sys[k][1] - sys[k][2] * systolicBelowTop / 20.0f;
+    printScreen(console, "RSKSYS" + freeForm(cv.systolicRisk));
+    if (sys[6][1] < cv.systolicRisk) cv.systolicRisk = sys[6][1];
+    if (cv.systolicRisk <= pressureRiskFloor) cv.systolicRisk = pressureRiskFloor;
+    // The achievable risk is the mean of the appraised one and the one at the new pressure.
+    if (achievablePass)
+        cv.systolicRisk =
+            (a.appraisedPartialRisk[f::systolicPressure][cause] + cv.systolicRisk) * 0.5f;
+    a.partialRisk[f::systolicPressure][cause] = cv.systolicRisk;
+
+    const float diastolic = factor[f::diastolicPressure];
+    const PressureClass dc = diastolicClassOf(diastolic);
+    cv.diastolicClass = dc.number;
+    const auto& dia = tables.diaTab[cv.bpAgeColumn];
+    const int b = dc.number;
+    const float diastolicBelowTop = dc.top - diastolic;
+    cv.diastolicRisk = dia[b][1] - dia[b][2] * diastolicBelowTop / 6.0f;
+    if (cv.diastolicRisk <= pressureRiskFloor) cv.diastolicRisk = pressureRiskFloor;
+    if (dia[6][1] < cv.diastolicRisk) cv.diastolicRisk = dia[6][1];
+    if (achievablePass)
+        cv.diastolicRisk =
+            (a.appraisedPartialRisk[f::diastolicPressure][cause] + cv.diastolicRisk) * 0.5f;
+    a.partialRisk[f::diastolicPressure][cause] = cv.diastolicRisk;
+
+    foldPressureRisks(console, s.accumulators, row, cause,
+                      a.partialRisk[f::systolicPressure][cause],
+                      a.partialRisk[f::diastolicPressure][cause]);
+}
+
+void weightMethod(Console& console, Storage& s, int row, int cause) {
+    auto& cv = s.conditions;
+    printScreen(console, "WEIGHT APPRAISAL");
+    int column = 1;
+    if (cause == 21) {
+        column = 2;
+    } else if (cause != 25 && cause != 26) {
+        printRowError(console, s.run.recordNo, ". WEIGHT IS NOT A FACTOR OF DISEASE ", cause, row);
+    }
+    const int owRow = cv.owRow;
+    if (owRow > owTabLastRow) {
+        const float rowsAbove = float(owRow - owTabLastRow);
+        cv.weightRisk = column == 1 ? rowsAbove * 0.04f + 2.5f : rowsAbove * 0.033f + 4.0f;
+    } else if (owRow >= 2) {
+        cv.weightRisk = s.tables.owTab[owRow][column];
+    } else {
+        cv.weightRisk = column == 1 ? 0.8f : 0.6f;
+    }
+    s.appraisal.partialRisk[f::weight][cause] = cv.weightRisk;
+    foldPartialRisk(s.accumulators, cause, cv.weightRisk);
+}
+
+bool smokingMethod(Console& console, Storage& s, PassFiles& files, int row, int cause) {
+    const auto& factor = s.person.factor;
+    auto& cv = s.conditions;
+    const float ageBy5 = s.appraisal.ageBy5;
+    printScreen(console, "SMOKING APPRAISAL");
+    const float years = factor[f::yearsSinceQuitting];
+    if (years == 0.0f) {
+        categoryLookup(console, s, files, row, cause, f::smokingClass);
+        return true;
+    }
+    getRecord(console, *files.rm2, row);
+    const float v = rm2FieldsOf(*files.rm2)[std::size_t(categoryIndex(factor[f::smokingClass]))];
+    const bool woman = s.person.sexCode == 2;
+    const QuitterLimits limits = womenQuitterLimits(ageBy5);
+    float risk = 0;
+    switch (cause) {
+        case 6:
+            risk = v * (0.9f - years * 0.1f);
+            risk = std::max(risk, woman ? limits.lungFloor : 0.2f);
+            break;
+        case 26:
+            risk = woman ? std::min(v, limits.heartCeiling)
+                         : menQuitterHeartRisk(ageBy5, s.appraisal.ageClass);
+            break;
+        case 28:
+        case 29:
+        case 33:
+            risk = 1.0f;
+            break;
+        case 34:
+            risk = std::max(v * 0.7f, 0.2f);
+            break;
+        default:
+            printRowError(
+                console, s.run.recordNo,
+                woman ? ". SMOKING DOES NOT AFFECT DISEASE " : ". SMOKING IS NOT EFFECT DISEASE ",
+                cause, row);
+            return false;
+    }
+    cv.smokingRisk = risk;
+    s.appraisal.partialRisk[f::smokingClass][cause] = cv.smokingRisk;
+    foldPartialRisk(s.accumulators, cause, cv.smokingRisk);
+    return true;
+}
+
+}  // namespace appraisal

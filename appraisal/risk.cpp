@@ -1,0 +1,378 @@
+#include "appraisal/risk.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "appraisal/conditions.h"
+#include "appraisal/tables.h"
+#include "console/basic_number.h"
+
+namespace appraisal {
+
+using console::Console;
+using console::freeForm;
+using console::PrintLine;
+
+namespace {
+
+// RM2 records whose row pairs act as multipliers on the total risk rather than by folding.
+constexpr int rectalRm2Record = 2;   // cause 5, factor 27
+constexpr int breastRm2Record = 20;  // cause 10, factor 35
+constexpr int lastLeadingRank = 12;
+constexpr int otherCausesRank = 13;
+constexpr int totalRank = 14;
+// The risk age given when no age of AGETAB reaches the person's total chance.
+constexpr float riskAgeBeyondTable = 80.0f;
+
+bool isMultiplierPair(int cause, int factorNo) {
+    return (cause == 5 && factorNo == 27) || (cause == 10 && factorNo == 35);
+}
+
+// A row whose cause or factor number lies outside 1..52 or 1..38 refers to nothing the
+// program holds (an unset row reads as zeros); such a row never applies.
+bool rowRefersToKnownCauseAndFactor(const std::array<std::int16_t, 6>& m1Row) {
+    return m1Row[1] >= 1 && m1Row[1] <= causeCount && m1Row[2] >= 1 && m1Row[2] <= factorCount;
+}
+
+bool isLeadingCause(const PassResult& result, int cause) {
+    for (int j = 1; j <= lastLeadingRank; ++j) {
+        if (result.topCause[j] == cause) return true;
+    }
+    return false;
+}
+
+float rm2Field(Console& console, console::RandomFile& rm2, int record, float factorValue) {
+    getRecord(console, rm2, record);
+    return rm2FieldsOf(rm2)[std::size_t(categoryIndex(factorValue))];
+}
+
+// Lists the row's factor under its cause. A cause has ten places; rows beyond the tenth still
+// act on the risk but are not listed.
+void listRowUnderCause(PassAccumulators& acc, int cause, int factorNo) {
+    if (acc.factorCount[cause] >= maxFactorsPerCause) return;
+    acc.factorCount[cause] = std::int16_t(acc.factorCount[cause] + 1);
+    acc.causeFactor[acc.factorCount[cause]][cause] = std::int16_t(factorNo);
+}
+
+void printAgeDependenceError(Console& console, std::int16_t recordNo, int cause, int row) {
+    console.lprint([](PrintLine& l) { l.endLine(); });
+    console.lprint([&](PrintLine& l) {
+        l.tab(10)
+            .text("*** ERROR; REC.NO.")
+            .number(int(recordNo))
+            .text(". AGE DEPEND. AND NOT 1,2 OR 3 FOR DISEASE ")
+            .number(cause)
+            .text(". ROW")
+            .number(row)
+            .text(" OF M1 TABLE.")
+            .endLine();
+    });
+}
+
+enum class AgeTest { applies, skipped, tableError };
+
+AgeTest testAgeDependence(const std::array<std::int16_t, 6>& m1Row, std::int16_t ageClass) {
+    const std::int16_t limit = m1Row[4];
+    if (limit == 0) return AgeTest::applies;
+    switch (m1Row[5]) {
+        case 1:
+            return limit < ageClass ? AgeTest::skipped : AgeTest::applies;
+        case 2:
+            return limit != ageClass ? AgeTest::skipped : AgeTest::applies;
+        case 3:
+            return limit > ageClass ? AgeTest::skipped : AgeTest::applies;
+        default:
+            return AgeTest::tableError;
+    }
+}
+
+void setUpPass(Console& console, Storage& s, PassFiles& files) {
+    auto& a = s.appraisal;
+    a.ageBy5 = s.person.factor[f::age] / 5.0f;
+    a.ageClass = console.retry(
+        [&] { return console::toInt16(std::trunc(a.ageBy5), "computing the age class"); });
+    auto& acc = s.accumulators;
+    for (int c = 1; c <= causeCount; ++c) {
+        acc.aboveOneSum[c] = 0;
+        acc.aboveOneCount[c] = 0;
+        acc.atMostOneProduct[c] = 1;
+        acc.factorCount[c] = 0;
+    }
+    files.rm2 = openRandom(console, "RM2", rm2RecordLength);
+    weightSetUp(console, s, files);
+    files.rtop12 = openRandom(console, "RTOP12", rtop12RecordLength);
+    getRecord(console, *files.rtop12,
+              topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]));
+    const auto causes = topCausesOf(*files.rtop12);
+    std::copy(causes.begin(), causes.end(), s.passResult.topCause.begin());
+}
+
+// The total risk of a cause from its accumulators; a cause number the program holds no
+// accumulators for (such as the 0 of an empty RTOP12 record) is taken at the average, 1.
+float totalRiskOf(const PassAccumulators& acc, int cause) {
+    if (cause < 1 || cause > causeCount) return 1.0f;
+    return (acc.aboveOneSum[cause] - float(acc.aboveOneCount[cause])) + acc.atMostOneProduct[cause];
+}
+
+}  // namespace
+
+void PassFiles::closeAtEndOfPass() {
+    rtop12.reset();
+    rdth.reset();
+    rm2.reset();
+}
+
+int categoryIndex(float factorValue) {
+    const double k = console::roundHalfAway(factorValue);
+    if (!(k >= 1)) return 1;
+    if (k > 7) return 7;
+    return int(k);
+}
+
+void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
+    if (value > 1.0f) {
+        acc.aboveOneSum[cause] += value;
+        acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 1);
+    } else {
+        acc.atMostOneProduct[cause] = acc.atMostOneProduct[cause] * value;
+    }
+}
+
+void categoryLookup(Console& console, Storage& s, PassFiles& files, int row, int cause,
+                    int factorNo) {
+    console.screen().printLine("OTHER FACTORS");
+    const float v = rm2Field(console, *files.rm2, row, s.person.factor[factorNo]);
+    console.screen().printLine(freeForm(cause) + freeForm(factorNo) + freeForm(v));
+    if (isMultiplierPair(cause, factorNo)) return;
+    s.appraisal.partialRisk[factorNo][cause] = v;
+    foldPartialRisk(s.accumulators, cause, v);
+}
+
+bool evaluateRows(Console& console, Storage& s, PassFiles& files) {
+    setUpPass(console, s, files);
+    const auto& factor = s.person.factor;
+    for (int row = 1; row <= m1RowCount; ++row) {
+        const auto& m1Row = s.tables.m1[row];
+        if (!rowRefersToKnownCauseAndFactor(m1Row)) continue;
+        const int n = m1Row[2];
+        if (factor[n] == 0.0f) continue;
+        const int c = m1Row[1];
+        if (!isLeadingCause(s.passResult, c)) continue;
+        if (m1Row[3] != 0 && m1Row[3] != s.person.sexCode) continue;
+        const AgeTest age = testAgeDependence(m1Row, s.appraisal.ageClass);
+        if (age == AgeTest::skipped) continue;
+        if (age == AgeTest::tableError) {
+            printAgeDependenceError(console, s.run.recordNo, c, row);
+            return false;
+        }
+
+        switch (n) {
+            case f::milesPerYear:
+                milesMethod(console, s, c);
+                break;
+            case f::systolicPressure:
+                bloodPressureMethod(console, s, row, c);
+                break;
+            case f::weight:
+                weightMethod(console, s, row, c);
+                break;
+            case f::smokingClass:
+                if (!smokingMethod(console, s, files, row, c)) return false;
+                break;
+            default:
+                categoryLookup(console, s, files, row, c, n);
+                break;
+        }
+
+        listRowUnderCause(s.accumulators, c, n);
+        // The multiplier pairs get the entry the detail page shows; their effect on the risk
+        // is applied with the leading causes.
+        if (isMultiplierPair(c, n))
+            s.appraisal.partialRisk[n][c] = rm2Field(console, *files.rm2, row, factor[n]);
+    }
+    files.rwttab.reset();
+    return true;
+}
+
+void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
+    auto& r = s.passResult;
+    const auto& factor = s.person.factor;
+    console.screen().printLine("TOP 12 COMPUTATION");
+    r.homicideFlag = 0;
+    r.suicideFlag = 0;
+
+    files.rdth = openRandom(console, "RDTH", rdthRecordLength);
+    const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
+    getRecord(console, *files.rtop12, record);
+    const auto causes = topCausesOf(*files.rtop12);
+    std::copy(causes.begin(), causes.end(), r.topCause.begin());
+    getRecord(console, *files.rdth, record);
+    const auto chances = dyingChancesOf(*files.rdth);
+    std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
+
+    float averageTotal = 0;
+    float chanceTotal = 0;
+    for (int j = 1; j <= lastLeadingRank; ++j) {
+        const int c = r.topCause[j];
+        if (c == 52) r.homicideFlag = 1;
+        if (c == 51) r.suicideFlag = 1;
+        r.passTotalRisk[j] = totalRiskOf(s.accumulators, c);
+        if (c == 5 && factor[27] != 0.0f)
+            r.passTotalRisk[j] *= rm2Field(console, *files.rm2, rectalRm2Record, factor[27]);
+        if (c == 10 && factor[35] != 0.0f)
+            r.passTotalRisk[j] *= rm2Field(console, *files.rm2, breastRm2Record, factor[35]);
+        r.passAverage[j] = r.dyingChance[j];
+        averageTotal += r.passAverage[j];
+        r.passChance[j] = r.passAverage[j] * r.passTotalRisk[j];
+        chanceTotal += r.passChance[j];
+    }
+    r.passAverage[otherCausesRank] = r.dyingChance[otherCausesRank];
+    r.passChance[otherCausesRank] = r.passAverage[otherCausesRank];
+    r.passTotalRisk[otherCausesRank] = 1;
+    averageTotal += r.passAverage[otherCausesRank];
+    chanceTotal += r.passChance[otherCausesRank];
+    r.passAverage[totalRank] = averageTotal;
+    r.passChance[totalRank] = chanceTotal;
+
+    r.totalRiskFactor = r.passChance[totalRank] / r.passAverage[totalRank];
+    r.passTotalRisk[totalRank] = r.totalRiskFactor;
+    console.screen().printLine("TOTAL RISK FACTOR = " + freeForm(r.totalRiskFactor));
+    r.riskAge = riskAgeFor(s.tables, r.passChance[totalRank], factor[f::raceSexGroup]);
+}
+
+float riskAgeFor(const Tables& tables, float total, float group) {
+    const double g = console::roundHalfAway(group);
+    if (!(g >= 1 && g <= 4)) return riskAgeBeyondTable;
+    const auto column = std::size_t(g);
+    for (int a = 10; a <= 79; ++a) {
+        const float reached = tables.ageTab[a][column];
+        if (!(reached >= total)) continue;
+        if (reached == total) return float(a);
+        const float below = tables.ageTab[a - 1][column];
+        return float(a - 1) + (total - below) / (reached - below);
+    }
+    return riskAgeBeyondTable;
+}
+
+void applyChangeRules(Storage& s) {
+    auto& factor = s.person.factor;
+    auto& a = s.appraisal;
+    a.recommendationCount = 0;
+    a.percentOverweight = float(s.conditions.owRow - 11);
+    auto recommend = [&](int factorNo) {
+        a.recommendationCount = std::int16_t(a.recommendationCount + 1);
+        a.recommendedFactor[a.recommendationCount] = float(factorNo);
+    };
+
+    if (factor[18] == 1 || factor[18] == 2) {
+        factor[18] = factor[18] == 1 ? 5.0f : 6.0f;
+        recommend(18);
+    }
+    const float smokingClass = factor[f::smokingClass];
+    if (factor[f::yearsSinceQuitting] == 0 && 0 < smokingClass && smokingClass < 7) {
+        // The smoker is appraised as having stopped a year ago.
+        factor[f::yearsSinceQuitting] = 1;
+        recommend(f::yearsSinceQuitting);
+    }
+    if (factor[f::systolicPressure] > 140) {
+        factor[f::systolicPressure] = 140;
+        recommend(f::systolicPressure);
+    }
+    if (factor[f::diastolicPressure] > 88) {
+        factor[f::diastolicPressure] = 88;
+        recommend(f::diastolicPressure);
+    }
+    const float drinking = factor[f::drinkingClass];
+    if (drinking == 1 || drinking == 2 || drinking == 3) {
+        factor[f::drinkingClass] = drinking == 1 ? 6.0f : 4.0f;
+        recommend(f::drinkingClass);
+    }
+    if (factor[38] == 1 || factor[38] == 3) {
+        factor[38] = factor[38] + 1;
+        recommend(38);
+    }
+    if (0 < factor[35] && factor[35] < 4) {
+        factor[35] = 6;
+        recommend(35);
+    }
+
+    // Weight: the constants are kept exactly (0.8499999, not 0.85): the achievable weights of
+    // earlier reports depend on them. Down to the desirable weight skips the exercise rule.
+    const float percent = a.percentOverweight;
+    const float desirable = s.conditions.desirableWeight[frameIndexFor(factor[f::frameSize])];
+    float& weight = factor[f::weight];
+    bool testExercise = true;
+    if (percent > 15 && percent <= 40) {
+        weight = weight - (weight - desirable) * 0.8499999f;
+        recommend(f::weight);
+    } else if (percent > 40) {
+        weight = weight - (weight - desirable) * 0.75f;
+        recommend(f::weight);
+    } else if (percent > 3 && percent <= 15) {
+        weight = desirable;
+        recommend(f::weight);
+        testExercise = false;
+    }
+    if (testExercise && factor[13] == 1) {
+        factor[13] = 2;
+        recommend(13);
+    }
+
+    if (factor[17] == 1 || factor[17] == 2) {
+        factor[17] = factor[17] + 1;
+        recommend(17);
+    }
+    if (factor[8] != 4 && factor[8] != 0) {
+        factor[8] = 4;
+        recommend(8);
+    }
+    if (factor[27] == 2 && factor[f::age] >= 40) {
+        factor[27] = 3;
+        recommend(27);
+    }
+    if (factor[f::pointsClass] == 1) {
+        factor[f::pointsClass] = factor[f::pointsClass] + 3;
+        recommend(f::pointsClass);
+    }
+}
+
+bool appraisePerson(Console& console, Storage& s) {
+    auto& a = s.appraisal;
+    auto& r = s.passResult;
+    PassFiles files;  // an abandoned person's files close as this goes out of scope
+
+    s.run.pass = 1;
+    if (!evaluateRows(console, s, files)) return false;
+    computeLeadingCauses(console, s, files);
+
+    a.appraisedValue = s.person.factor;
+    a.appraisedPartialRisk = a.partialRisk;
+    applyChangeRules(s);
+    s.run.pass = 2;
+    a.appraisedTotalRisk = r.passTotalRisk;
+    a.appraisedChance = r.passChance;
+    files.closeAtEndOfPass();
+    a.appraisedAge = r.riskAge;
+
+    if (!evaluateRows(console, s, files)) return false;
+    computeLeadingCauses(console, s, files);
+
+    for (int j = 1; j <= otherCausesRank; ++j) {
+        a.averageChance[j] = r.passAverage[j];
+        a.achievableTotalRisk[j] = r.passTotalRisk[j];
+        a.achievableChance[j] = r.passChance[j];
+    }
+    a.averageChanceTotal = r.passAverage[totalRank];
+    a.achievableChanceTotal = r.passChance[totalRank];
+    a.achievableAge = r.riskAge;
+
+    for (int j = 1; j <= otherCausesRank; ++j)
+        a.chanceDifference[j] = a.appraisedChance[j] - a.achievableChance[j];
+    a.chanceDifference[totalRank] = a.appraisedChance[totalRank] - a.achievableChanceTotal;
+    s.run.appraisedCount = std::int16_t(s.run.appraisedCount + 1);
+    a.ageDifference = a.appraisedAge - a.achievableAge;
+    files.closeAtEndOfPass();
+    return true;
+}
+
+}  // namespace appraisal

@@ -1,0 +1,335 @@
+// The row walk over m1, the category lookup, the folding rule, the twelve leading causes and
+// the risk age.
+#include <gtest/gtest.h>
+
+#include "appraisal/risk.h"
+#include "tests/appraisal/risk_fixture.h"
+
+namespace {
+
+using namespace appraisal;
+using fixtures::RiskBench;
+using Row = std::array<std::int16_t, 6>;
+
+Row m1Row(int cause, int factorNo, int sex = 0, int ageLimit = 0, int ageKind = 0) {
+    return {0,
+            std::int16_t(cause),
+            std::int16_t(factorNo),
+            std::int16_t(sex),
+            std::int16_t(ageLimit),
+            std::int16_t(ageKind)};
+}
+
+// Runs one pass's row walk and returns whether it completed.
+bool walk(RiskBench& b) {
+    PassFiles files;
+    return evaluateRows(*b.console, b.s(), files);
+}
+
+TEST(RowWalk, AgeKindsAtTheirLimits) {
+    struct Case {
+        float age;
+        int kind;
+        bool applies;
+    } cases[] = {
+        {49, 1, true},    {49, 2, true},  {49, 3, true},  {50, 1, false}, {50, 2, false},
+        {50, 3, true},    {44, 1, true},  {44, 2, false}, {44, 3, false}, {45, 2, true},
+        {54.9f, 3, true}, {40, 0, false},  // a limit with kind 0 is a table error
+    };
+    for (const auto& c : cases) {
+        RiskBench b;
+        b.setLeadingCauses({3});
+        b.set.m1[1] = m1Row(3, 4, 0, 9, c.kind);
+        b.set.rm2[1][2] = 1.5f;
+        b.writeTables();
+        b.factor(f::age) = c.age;
+        b.factor(4) = 2;
+        const bool completed = walk(b);
+        const bool evaluated = b.s().accumulators.factorCount[3] == 1;
+        if (c.kind == 0) {
+            EXPECT_FALSE(completed) << c.age;
+            continue;
+        }
+        EXPECT_TRUE(completed) << c.age << " kind " << c.kind;
+        EXPECT_EQ(c.applies, evaluated) << c.age << " kind " << c.kind;
+        EXPECT_EQ(c.applies ? 1.5f : 0.0f, b.s().accumulators.aboveOneSum[3]) << c.age;
+    }
+}
+
+TEST(RowWalk, RowsThatDoNotApplyAreSkippedSilently) {
+    RiskBench b;
+    // Ranks 13 and 14 (causes 20 and 21) never match.
+    b.setLeadingCauses({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 20, 21});
+    b.set.m1[1] = m1Row(3, 4);             // evaluated
+    b.set.m1[2] = m1Row(3, 5);             // factor 5 is 0
+    b.set.m1[3] = m1Row(3, 7);             // miles method, factor 0
+    b.set.m1[4] = m1Row(3, 10);            // blood pressure, factor 0
+    b.set.m1[5] = m1Row(30, 4);            // cause not among the twelve
+    b.set.m1[6] = m1Row(20, 4);            // rank 13
+    b.set.m1[7] = m1Row(21, 4);            // rank 14
+    b.set.m1[8] = m1Row(4, 4, 2);          // women only
+    b.set.m1[9] = m1Row(5, 4, 1);          // men only: evaluated
+    b.set.m1[10] = m1Row(6, 5, 0, 8, 4);   // bad kind, but factor 5 is 0
+    b.set.m1[11] = m1Row(40, 4, 0, 8, 9);  // bad kind, but the cause is not leading
+    b.set.m1[12] = m1Row(6, 4, 2, 8, 9);   // bad kind, but for women
+    b.writeTables();
+    b.factor(4) = 1;
+    b.factor(f::milesPerYear) = 0;
+    EXPECT_TRUE(walk(b));
+    const auto& acc = b.s().accumulators;
+    EXPECT_EQ(1, acc.factorCount[3]);
+    EXPECT_EQ(1, acc.factorCount[5]);
+    for (int c : {4, 6, 20, 21, 30, 40})
+        EXPECT_EQ(0, acc.factorCount[c]) << c;
+    EXPECT_EQ("", b.printer());
+    const std::vector<std::string> trace = {" 11", "OTHER FACTORS", " 3  4  1", "OTHER FACTORS",
+                                            " 5  4  1"};
+    EXPECT_EQ(trace, b.screen());
+}
+
+TEST(RowWalk, ABadAgeKindThatIsReachedAbandonsThePerson) {
+    RiskBench b;
+    b.setLeadingCauses({12});
+    b.set.m1[39] = m1Row(12, 3);
+    b.set.m1[40] = m1Row(12, 3, 0, 9, 4);
+    b.set.m1[41] = m1Row(12, 3);
+    b.writeTables();
+    b.factor(3) = 2;
+    EXPECT_FALSE(appraisePerson(*b.console, b.s()));
+    EXPECT_EQ(
+        "\r\n         *** ERROR; REC.NO. 7 . AGE DEPEND. AND NOT 1,2 OR 3 FOR DISEASE  12 . "
+        "ROW 40  OF M1 TABLE.\r\n",
+        b.printer());
+    // Row 41 was never reached; nothing is counted; every file is closed.
+    EXPECT_EQ(1, b.s().accumulators.factorCount[12]);
+    EXPECT_EQ(0, b.s().run.appraisedCount);
+    EXPECT_EQ(0, console::fileTracker().openCount);
+    const std::vector<std::string> files = {"open RM2",     "open RWTTAB",  "open RTOP12",
+                                            "close RTOP12", "close RWTTAB", "close RM2"};
+    EXPECT_EQ(files, b.fileEvents);
+}
+
+TEST(RowWalk, CategoryLookupTraceAndFolding) {
+    RiskBench b;
+    b.setLeadingCauses({12, 13});
+    b.set.m1[1] = m1Row(12, 3);
+    b.set.m1[2] = m1Row(12, 4);
+    b.set.m1[3] = m1Row(12, 5);
+    b.set.m1[4] = m1Row(13, 4);
+    b.set.rm2[1] = {0, 9, 9, 2.0f, 9, 9, 9, 9};  // factor 3 = 3 reads field 3
+    b.set.rm2[2] = {0, 1.5f, 9, 9, 9, 9, 9, 9};
+    b.set.rm2[3] = {0, 9, 9, 9, 9, 9, 9, 0.5f};  // factor 5 = 6.5 rounds to 7
+    b.set.rm2[4] = {0, 1.0f, 9, 9, 9, 9, 9, 9};  // exactly 1 goes into the product
+    b.writeTables();
+    b.factor(3) = 3;
+    b.factor(4) = 1;
+    b.factor(5) = 6.5f;
+    EXPECT_TRUE(walk(b));
+    const auto& acc = b.s().accumulators;
+    EXPECT_EQ(3.5f, acc.aboveOneSum[12]);
+    EXPECT_EQ(2, acc.aboveOneCount[12]);
+    EXPECT_EQ(0.5f, acc.atMostOneProduct[12]);
+    EXPECT_EQ(0.0f, acc.aboveOneSum[13]);
+    EXPECT_EQ(1.0f, acc.atMostOneProduct[13]);
+    EXPECT_EQ(3, acc.factorCount[12]);
+    EXPECT_EQ(3, acc.causeFactor[1][12]);
+    EXPECT_EQ(4, acc.causeFactor[2][12]);
+    EXPECT_EQ(5, acc.causeFactor[3][12]);
+    EXPECT_EQ(2.0f, b.s().appraisal.partialRisk[3][12]);
+    EXPECT_EQ(0.5f, b.s().appraisal.partialRisk[5][12]);
+    const std::vector<std::string> trace = {" 11",           "OTHER FACTORS", " 12  3  2",
+                                            "OTHER FACTORS", " 12  4  1.5",   "OTHER FACTORS",
+                                            " 12  5  .5",    "OTHER FACTORS", " 13  4  1"};
+    EXPECT_EQ(trace, b.screen());
+}
+
+TEST(RowWalk, FoldingRule) {
+    PassAccumulators acc;
+    acc.atMostOneProduct[9] = 1;
+    for (float v : {2.0f, 1.5f, 0.5f})
+        foldPartialRisk(acc, 9, v);
+    EXPECT_EQ(2.0f, (acc.aboveOneSum[9] - float(acc.aboveOneCount[9])) + acc.atMostOneProduct[9]);
+    acc.atMostOneProduct[8] = 1;
+    foldPartialRisk(acc, 8, 0.5f);
+    foldPartialRisk(acc, 8, 0.8f);
+    EXPECT_EQ(0.0f, acc.aboveOneSum[8]);
+    EXPECT_EQ(0, acc.aboveOneCount[8]);
+    EXPECT_FLOAT_EQ(0.4f, acc.atMostOneProduct[8]);
+}
+
+TEST(RowWalk, MultiplierPairsAreListedButNotFolded) {
+    RiskBench b;
+    b.setLeadingCauses({5, 10});
+    b.set.m1[2] = m1Row(5, 27);
+    b.set.m1[20] = m1Row(10, 35);
+    b.set.rm2[2] = {0, 2.8f, 0.93f, 0.65f, 1, 1, 1, 1};
+    b.set.rm2[20] = {0, 1.07f, 0.98f, 0.89f, 0.76f, 0.71f, 0.62f, 1.78f};
+    b.writeTables();
+    b.factor(27) = 1;
+    b.factor(35) = 7;
+    EXPECT_TRUE(walk(b));
+    const auto& acc = b.s().accumulators;
+    for (int c : {5, 10}) {
+        EXPECT_EQ(0.0f, acc.aboveOneSum[c]);
+        EXPECT_EQ(0, acc.aboveOneCount[c]);
+        EXPECT_EQ(1.0f, acc.atMostOneProduct[c]);
+        EXPECT_EQ(1, acc.factorCount[c]);
+    }
+    EXPECT_EQ(27, acc.causeFactor[1][5]);
+    EXPECT_EQ(35, acc.causeFactor[1][10]);
+    EXPECT_EQ(2.8f, b.s().appraisal.partialRisk[27][5]);
+    EXPECT_EQ(1.78f, b.s().appraisal.partialRisk[35][10]);
+}
+
+// Values the tables as shaped cannot hold: each is handled in one named place.
+TEST(RowWalk, ValuesBeyondTheTables) {
+    RiskBench b;
+    b.setLeadingCauses({12, 13, 14, 60, 0});
+    b.set.m1[1] = m1Row(12, 3);   // category 0.4 rounds to 0: taken as 1
+    b.set.m1[2] = m1Row(13, 4);   // category 9: taken as 7
+    b.set.m1[3] = m1Row(60, 4);   // cause beyond 52, although RTOP12 lists it
+    b.set.m1[4] = m1Row(12, 45);  // factor beyond 38
+    b.set.m1[5] = m1Row(-3, 4);
+    b.set.rm2[1] = {0, 1.25f, 9, 9, 9, 9, 9, 9};
+    b.set.rm2[2] = {0, 9, 9, 9, 9, 9, 9, 0.5f};
+    b.writeTables();
+    b.factor(3) = 0.4f;
+    b.factor(4) = 9;
+    PassFiles files;
+    ASSERT_TRUE(evaluateRows(*b.console, b.s(), files));
+    const auto& acc = b.s().accumulators;
+    EXPECT_EQ(1.25f, acc.aboveOneSum[12]);
+    EXPECT_EQ(1, acc.factorCount[12]);
+    EXPECT_EQ(0.5f, acc.atMostOneProduct[13]);
+    EXPECT_EQ(1, acc.factorCount[13]);
+    EXPECT_EQ(0, acc.factorCount[14]);
+    // Cause numbers without accumulators (60, or the 0 of an empty record) count as average.
+    computeLeadingCauses(*b.console, b.s(), files);
+    EXPECT_EQ(1.0f, b.s().passResult.passTotalRisk[4]);
+    EXPECT_EQ(1.0f, b.s().passResult.passTotalRisk[5]);
+    EXPECT_EQ(1.25f, b.s().passResult.passTotalRisk[1]);
+}
+
+TEST(RowWalk, RowsBeyondTheTenthStillActButAreNotListed) {
+    RiskBench b;
+    b.setLeadingCauses({14});
+    const int factors[] = {3, 4, 5, 6, 8, 9, 12, 13, 17, 18, 21, 22};
+    for (int i = 0; i < 12; ++i) {
+        b.set.m1[std::size_t(i + 1)] = m1Row(14, factors[i]);
+        b.set.rm2[std::size_t(i + 1)] = {0, 1.5f, 1, 1, 1, 1, 1, 1};
+    }
+    b.writeTables();
+    for (int n : factors)
+        b.factor(n) = 1;
+    EXPECT_TRUE(walk(b));
+    const auto& acc = b.s().accumulators;
+    EXPECT_EQ(10, acc.factorCount[14]);
+    EXPECT_EQ(18, acc.causeFactor[10][14]);
+    EXPECT_EQ(12, acc.aboveOneCount[14]);
+    EXPECT_EQ(18.0f, acc.aboveOneSum[14]);
+    EXPECT_EQ(1.5f, b.s().appraisal.partialRisk[22][14]);
+}
+
+TEST(CategoryIndex, NearestCategoryWithinSeven) {
+    struct Case {
+        float value;
+        int k;
+    } cases[] = {{1, 1}, {1.5f, 2}, {2.49f, 2}, {7, 7},    {7.4f, 7},
+                 {8, 7}, {0.4f, 1}, {-2, 1},    {6.5f, 7}, {3.5f, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.k, categoryIndex(c.value)) << c.value;
+}
+
+TEST(LeadingCauses, TotalRisksChancesFlagsAndMultipliers) {
+    RiskBench b;
+    b.setLeadingCauses({51, 5, 10, 4, 12, 13, 14, 15, 16, 17, 18, 19});
+    b.set.dyingChance[31] = {0,   200, 100, 100, 100, 100, 100,  100,
+                             100, 100, 100, 100, 100, 900, 12345};
+    b.set.m1[1] = m1Row(51, 4);
+    b.set.m1[2] = m1Row(5, 27);
+    b.set.m1[3] = m1Row(4, 3);
+    b.set.m1[4] = m1Row(4, 4);
+    b.set.m1[5] = m1Row(4, 5);
+    b.set.m1[20] = m1Row(30, 35);  // not a leading cause: the multiplier still applies
+    b.set.rm2[1] = {0, 0.5f, 1, 1, 1, 1, 1, 1};
+    b.set.rm2[2] = {0, 1, 1.5f, 1, 1, 1, 1, 1};
+    b.set.rm2[3] = {0, 2.0f, 1, 1, 1, 1, 1, 1};
+    b.set.rm2[4] = {0, 1.5f, 1, 1, 1, 1, 1, 1};
+    b.set.rm2[5] = {0, 0.5f, 1, 1, 1, 1, 1, 1};
+    b.set.rm2[20] = {0, 1, 1, 1, 1, 1, 1, 2.0f};
+    b.writeTables();
+    b.factor(4) = 1;
+    b.factor(3) = 1;
+    b.factor(5) = 1;
+    b.factor(27) = 2;
+    b.factor(35) = 7;
+    PassFiles files;
+    ASSERT_TRUE(evaluateRows(*b.console, b.s(), files));
+    computeLeadingCauses(*b.console, b.s(), files);
+    const auto& r = b.s().passResult;
+    EXPECT_EQ(1, r.suicideFlag);
+    EXPECT_EQ(0, r.homicideFlag);
+    EXPECT_EQ(0.5f, r.passTotalRisk[1]);
+    EXPECT_EQ(1.5f, r.passTotalRisk[2]);  // multiplier of RM2 record 2, field 2
+    EXPECT_EQ(2.0f, r.passTotalRisk[3]);  // record 20, field 7
+    EXPECT_EQ(2.0f, r.passTotalRisk[4]);  // (3.5 - 2) + 0.5
+    EXPECT_EQ(1.0f, r.passTotalRisk[5]);  // no rows
+    EXPECT_EQ(1.0f, r.passTotalRisk[13]);
+    EXPECT_EQ(100.0f, r.passChance[1]);
+    EXPECT_EQ(200.0f, r.passChance[4]);
+    EXPECT_EQ(100.0f, r.passChance[5]);
+    EXPECT_EQ(900.0f, r.passChance[13]);
+    EXPECT_EQ(2200.0f, r.passAverage[14]);  // d14 of the record is read and not used
+    // 100 + 150 + 200 + 200 + 8 x 100 + 900
+    EXPECT_EQ(2350.0f, r.passChance[14]);
+    EXPECT_FLOAT_EQ(2350.0f / 2200.0f, r.totalRiskFactor);
+    EXPECT_EQ(r.totalRiskFactor, r.passTotalRisk[14]);
+    // Neutral AGETAB: 1000 at 10, 100 more each year; 2350 lies halfway from 23 to 24.
+    EXPECT_FLOAT_EQ(23.5f, r.riskAge);
+    const auto lines = b.screen();
+    EXPECT_EQ("TOP 12 COMPUTATION", lines[lines.size() - 2]);
+    EXPECT_EQ("TOTAL RISK FACTOR =  1.068182", lines.back());
+}
+
+TEST(LeadingCauses, AnAveragePersonHasTheAverageChances) {
+    RiskBench b;
+    b.setLeadingCauses({52, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    b.writeTables();
+    PassFiles files;
+    ASSERT_TRUE(evaluateRows(*b.console, b.s(), files));
+    computeLeadingCauses(*b.console, b.s(), files);
+    const auto& r = b.s().passResult;
+    for (int j = 1; j <= 13; ++j)
+        EXPECT_EQ(r.passAverage[j], r.passChance[j]) << j;
+    EXPECT_EQ(1.0f, r.totalRiskFactor);
+    EXPECT_EQ(1, r.homicideFlag);
+    EXPECT_EQ(0, r.suicideFlag);
+    EXPECT_EQ(22.0f, r.riskAge);  // AGETAB holds 2200 at 22
+    EXPECT_EQ("TOTAL RISK FACTOR =  1", b.screen().back());
+}
+
+TEST(RiskAge, SearchAndInterpolation) {
+    Tables t;
+    for (int a = 5; a <= 79; ++a)
+        t.ageTab[a][2] = float(1000 + (a - 10) * 100);
+    t.ageTab[15][2] = 3000;  // not increasing: the first age that reaches the total counts
+    struct Case {
+        float total;
+        float age;
+    } cases[] = {
+        {1000, 10},                     // exact hit at the first age searched
+        {1050, 10.5f},                  // between 10 and 11
+        {950, 9.5f},                    // below age 10: the row of age 9
+        {700, 7},                       // further below: an age below 9
+        {1300, 13},                     // exact hit
+        {1450, 14.03125f},              // 14 + (1450 - 1400) / (3000 - 1400)
+        {2500, 14.6875f},               // 14 + 1100 / 1600, although 25 holds 2500
+        {7900, 79},        {7901, 80},  // beyond the table
+        {1e9f, 80},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.age, riskAgeFor(t, c.total, 2)) << c.total;
+    EXPECT_EQ(13.0f, riskAgeFor(t, 1300, 2.4f));  // the group is rounded
+}
+
+}  // namespace
