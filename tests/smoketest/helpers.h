@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -192,6 +193,20 @@ inline std::string glyphAt(const console::Screen& screen, int row, int column) {
 
 namespace testing_smoke {
 
+// A printer that keeps its bytes and can fail one write (counted from 1) with an error number.
+class TestPrinter : public console::PrinterTarget {
+  public:
+    void write(std::string_view data) override {
+        ++writes;
+        if (writes == failAtWrite) throw console::BasicError(failWith, "printing");
+        bytes.append(data);
+    }
+    std::string bytes;
+    int writes = 0;
+    int failAtWrite = -1;
+    int failWith = console::error::deviceTimeout;
+};
+
 // Keys typed by a person who waits for the screen: one key per timer tick at most, and none
 // while a tune is playing, so that the keyboard flush after a tune or a report finds nothing.
 class ScriptedKeys : public console::KeySource {
@@ -204,11 +219,13 @@ class ScriptedKeys : public console::KeySource {
         if (speaker && speaker->busy()) return;
         const double now = clock->now();
         if (now < nextRelease) return;
+        if (onRelease) onRelease();
         keyboard.push(script.front());
         script.erase(script.begin());
         nextRelease = now + console::tickSeconds;
     }
     std::vector<std::string> script;
+    std::function<void()> onRelease;  // runs before each key is typed
     console::Clock* clock = nullptr;
     console::Speaker* speaker = nullptr;
     double nextRelease = 0;
@@ -226,7 +243,7 @@ struct FlowProgram {
         keys = keysPart.get();
         parts.keys = std::move(keysPart);
         parts.renderer = std::make_unique<console::NullRenderer>();
-        auto printerPart = std::make_unique<console::MemoryPrinterTarget>();
+        auto printerPart = std::make_unique<TestPrinter>();
         printer = printerPart.get();
         parts.printer = std::move(printerPart);
         parts.audio = std::make_unique<RecordingAudio>(tones);
@@ -273,7 +290,7 @@ struct FlowProgram {
     std::vector<std::pair<int, int>> tones;
     console::VirtualClock* clock = nullptr;
     ScriptedKeys* keys = nullptr;
-    console::MemoryPrinterTarget* printer = nullptr;
+    TestPrinter* printer = nullptr;
     std::unique_ptr<console::Console> console;
     int status = -1;
 };
