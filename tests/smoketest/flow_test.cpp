@@ -108,6 +108,7 @@ std::vector<std::pair<int, int>> tuneTones(const smoketest::Tune& tune, bool res
 
 // One user from the title screen to the printed report, and the next user's title screen.
 TEST(TestRun, NoThenReconsiderThenPrintAndStartAgain) {
+    TempDirectory dir;
     FlowProgram f;
     f.type("  ");                  // title, instructions
     f.type("ALICE\r");             // item 1

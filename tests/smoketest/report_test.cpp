@@ -268,6 +268,7 @@ TEST(ReportErrors, MessagesOfTheKnownErrorsStayUntilAKey) {
 }
 
 TEST(ReportErrors, PrinterFaultClearsTheScreenAndEnds) {
+    TempDirectory dir;
     TestProgram t;
     t.type("x");
     t.screen().printLine("GONE");
