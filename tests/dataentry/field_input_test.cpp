@@ -1,0 +1,148 @@
+// Typing into the fields: what each kind of field takes, and what it refuses and says.
+#include "dataentry/field_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dataentry {
+namespace {
+
+struct Typed {
+    std::string text;
+    std::string lastRefusal;
+};
+
+// Types the keys one by one into an empty field.
+Typed typeInto(int field, const std::string& keys) {
+    const FieldSpec& spec = specOf(field);
+    FieldEdit edit = beginEdit(spec, "");
+    Typed out;
+    for (char c : keys) {
+        const KeyOutcome outcome = typeCharacter(spec, edit, static_cast<unsigned char>(c));
+        if (!outcome.refusal.empty()) out.lastRefusal = outcome.refusal;
+    }
+    out.text = edit.text;
+    return out;
+}
+
+TEST(FieldInput, EachKindOfFieldTakesOnlyKeysThatCanLeadToAnAllowedValue) {
+    struct Case {
+        int field;
+        std::string keys;
+        std::string text;
+        std::string refusal;
+    };
+    const int speeding = answerField(14), age = answerField(1), systolic = answerField(25),
+              cigarettes = answerField(6), miles = answerField(15), name = field::nameText2;
+    const Case cases[] = {
+        // A choice: one cell, each code typed replaces the one before.
+        {speeding, "2", "2", ""},
+        {speeding, "21", "1", ""},
+        {speeding, "4", "", "4 cannot become an allowed answer: 1, 2 or 3"},
+        {speeding, "0", "", "0 cannot become an allowed answer: 1, 2 or 3"},
+        {speeding, "y", "", "Only digits can be typed here: 1, 2 or 3"},
+        {speeding, "-", "", "- cannot become an allowed answer: 1, 2 or 3"},
+        {field::sexCode, "3", "", "3 cannot become an allowed answer: 1 or 2"},
+        // A range: a digit is taken while some allowed value still begins with the digits.
+        {age, "9", "9", ""},
+        {age, "0", "", "0 cannot become an allowed answer: 10 to 120"},
+        {age, "130", "13", "130 cannot become an allowed answer: 10 to 120"},
+        {age, "1205", "120", "1205 cannot become an allowed answer: 10 to 120"},
+        {age, "4 5", "5", ""},  // a blank clears the field
+        // A range with a "not known" code.
+        {systolic, "0", "0", ""},
+        {systolic, "05", "0", "05 cannot become an allowed answer: 0 or 70 to 300"},
+        {systolic, "6", "", "6 cannot become an allowed answer: 0 or 70 to 300"},
+        {systolic, "301", "30", "301 cannot become an allowed answer: 0 or 70 to 300"},
+        {systolic, "250", "250", ""},
+        // The cigar-or-pipe code -1 beside the counts.
+        {cigarettes, "-1", "-1", ""},
+        {cigarettes, "-2", "-", "-2 cannot become an allowed answer: -1 or 0 to 199"},
+        {cigarettes, "1-", "1", "1- cannot become an allowed answer: -1 or 0 to 199"},
+        {cigarettes, "200", "20", "200 cannot become an allowed answer: -1 or 0 to 199"},
+        {cigarettes, "a", "", "Only digits can be typed here: -1 or 0 to 199"},
+        // Miles: 0, or 1000 to 50000.
+        {miles, "12000", "12000", ""},
+        {miles, "60000", "6000", "60000 cannot become an allowed answer: 0 or 1000 to 50000"},
+        {miles, "00", "0", "00 cannot become an allowed answer: 0 or 1000 to 50000"},
+        // A text: anything printable but the double quote that would end the item.
+        {name, "O'NEIL, JR.", "O'NEIL, JR.", ""},
+        {name, "A\"B", "AB",
+         "A double quote cannot be stored in HDATA: the texts are put in quotes"},
+        {name, "A\tB", "AB", "This key types nothing: letters, digits, blanks and signs only"},
+        {name, "M\x81LLER", "M\x81LLER", ""},  // code page 437 letters
+    };
+    for (const auto& c : cases) {
+        const Typed typed = typeInto(c.field, c.keys);
+        EXPECT_EQ(c.text, typed.text) << "field " << c.field << " keys " << c.keys;
+        EXPECT_EQ(c.refusal, typed.lastRefusal) << "field " << c.field << " keys " << c.keys;
+    }
+}
+
+TEST(FieldInput, ATextStopsAt255Characters) {
+    const Typed full = typeInto(field::nameText1, std::string(255, 'A'));
+    EXPECT_EQ(std::string(255, 'A'), full.text);
+    EXPECT_EQ("", full.lastRefusal);
+    const Typed over = typeInto(field::nameText1, std::string(256, 'A'));
+    EXPECT_EQ(std::string(255, 'A'), over.text);
+    EXPECT_EQ("A text holds at most 255 characters", over.lastRefusal);
+}
+
+TEST(FieldInput, AFieldCanBeLeftOnlyEmptyOrWithAnAllowedValue) {
+    struct Case {
+        int field;
+        std::string text;
+        bool mayLeave;
+    };
+    const Case cases[] = {
+        {answerField(1), "", true},   {answerField(1), "9", false},
+        {answerField(1), "75", true}, {answerField(15), "500", false},
+        {answerField(15), "0", true}, {answerField(15), "1000", true},
+        {answerField(6), "-", false}, {answerField(6), "-1", true},
+        {answerField(3), "1", true},  {field::nameText1, "anything", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.mayLeave, !leaveProblem(specOf(c.field), c.text)) << c.text;
+    EXPECT_EQ(
+        "500 is not an allowed answer (0 or 1000 to 50000): complete it, or clear it with Del",
+        leaveProblem(specOf(answerField(15)), "500").value());
+}
+
+TEST(FieldInput, ANumberFieldIsReplacedByTheFirstDigitAndThenGrows) {
+    const FieldSpec& age = specOf(answerField(1));
+    FieldEdit edit = beginEdit(age, "45");
+    typeCharacter(age, edit, '6');
+    typeCharacter(age, edit, '2');
+    EXPECT_EQ("62", edit.text);
+    eraseBefore(age, edit);
+    EXPECT_EQ("6", edit.text);
+    eraseAt(age, edit);
+    EXPECT_EQ("", edit.text);
+}
+
+TEST(FieldInput, ATextIsEditedAtTheCursorAndScrollsInItsCells) {
+    const FieldSpec& name = specOf(field::nameText1);
+    ASSERT_EQ(20, fieldWidth(name));
+    FieldEdit edit = beginEdit(name, "JON");
+    EXPECT_EQ(3, edit.cursor);
+    moveCursor(name, edit, CursorMove::left);
+    typeCharacter(name, edit, 'H');
+    EXPECT_EQ("JOHN", edit.text);
+    moveCursor(name, edit, CursorMove::home);
+    eraseAt(name, edit);
+    EXPECT_EQ("OHN", edit.text);
+    EXPECT_FALSE(moveCursor(name, edit, CursorMove::left));
+    moveCursor(name, edit, CursorMove::end);
+    eraseBefore(name, edit);
+    EXPECT_EQ("OH", edit.text);
+
+    FieldEdit longer = beginEdit(name, std::string(30, 'X'));
+    EXPECT_EQ(30, longer.cursor);
+    EXPECT_EQ(11, longer.firstShown);  // the cursor sits in the last of the 20 cells
+    moveCursor(name, longer, CursorMove::home);
+    EXPECT_EQ(0, longer.firstShown);
+}
+
+}  // namespace
+}  // namespace dataentry

@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the data-entry tests: a current directory of its own, and keys typed ahead.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "tests/support/fixture_tables.h"
+
+namespace dataentry_test {
+
+// A fresh empty directory that is the current directory while it lives.
+class TempDirectory {
+  public:
+    TempDirectory()
+        : path_(fixtures::makeTempDirectory("vitain1")),
+          previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path_);
+    }
+    ~TempDirectory() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    std::filesystem::path previous_;
+};
+
+inline const std::string enter(1, console::key::enter);
+inline const std::string escape(1, console::key::escape);
+inline const std::string backspace(1, console::key::backspace);
+inline const std::string up = console::key::extended(console::key::up);
+inline const std::string down = console::key::extended(console::key::down);
+inline const std::string left = console::key::extended(console::key::left);
+inline const std::string right = console::key::extended(console::key::right);
+inline const std::string pageUp = console::key::extended(console::key::pageUp);
+inline const std::string pageDown = console::key::extended(console::key::pageDown);
+inline const std::string del = console::key::extended(console::key::del);
+inline const std::string f10 = console::key::extended(char(console::key::f1 + 9));
+
+// Each character of a text is one key; an extended key is a text of its own.
+inline void typeAhead(console::Console& console, const std::vector<std::string>& keys) {
+    for (const auto& typed : keys) {
+        if (typed.size() == 2 && typed[0] == '\0') {
+            console.keyboard().push(typed);
+            continue;
+        }
+        for (char c : typed)
+            console.keyboard().push(std::string(1, c));
+    }
+}
+
+}  // namespace dataentry_test
