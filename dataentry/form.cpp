@@ -319,9 +319,11 @@ void drawQuestionPage(Screen& screen, const PersonEntry& person, const FormState
                 std::string(lines[i]);
             if (i + 1 == lines.size()) {
                 // Dots lead the eye from the question to its field.
-                if (int(text.size()) < at.column - 3) text += ' ';
-                while (int(text.size()) < at.column - 2)
-                    text += '.';
+                if (int(text.size()) <= at.column - 4) {
+                    text += ' ';
+                    while (int(text.size()) < at.column - 2)
+                        text += '.';
+                }
             }
             putAt(screen, row, 1, text, fg, normalBackground);
         }

@@ -231,6 +231,30 @@ TEST(DataEntryForm, EscapeAsksBeforeAPersonsAnswersAreThrownAway) {
     EXPECT_FALSE(fs::exists("HDATA"));
 }
 
+TEST(DataEntryForm, AWriteProtectedHdataGetsThePromptUnderWhichThePersonStaysOnTheScreen) {
+    TempDirectory dir;
+    const std::string before = "\"OLD\",\"ONE\",\"\",\"O-1\",1,1\r\n\x1a";
+    fixtures::writeFile("HDATA", before);
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions("HDATA", readOnly);
+    fs::permissions(".", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fixtures::asOrdinaryUser([&] {
+        Session prompted(concat({manKeys, {enter}}));
+        EXPECT_EQ("Name  JOHN                 SMITH                 Ident. E-01", prompted.row(3));
+        EXPECT_EQ("15 Miles/year    12000     30 Health        1", prompted.row(20));
+        EXPECT_EQ("DISK IS WRITE PROTECTED REMOVE WRITE PROTECT TAB AND HIT ANY KEY TO CONTINUE",
+                  prompted.row(22));
+        EXPECT_EQ("Any key: try again      ESC: stop trying (the answers stay on the screen)",
+                  prompted.row(25));
+
+        Session givenUp(concat({manKeys, {enter, "x", escape}}));
+        EXPECT_EQ("NOT SAVED: HDATA could not be written. The answers are still here.",
+                  givenUp.row(25));
+        EXPECT_EQ("                                SAVE THIS PERSON", givenUp.row(21));
+    });
+    EXPECT_EQ(before, fixtures::readFile("HDATA"));
+}
+
 TEST(DataEntryForm, AfterASaveAppraiseNowStartsVita1InThisProgramsPlace) {
     TempDirectory dir;
     Session missing(concat({manKeys, {enter, "2"}}));
