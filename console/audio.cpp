@@ -1,10 +1,35 @@
 // Chooses the sound backend from the platform setting.
 #include <cstdio>
+#include <functional>
 
 #include "console/audio_backends.h"
 #include "console/backends.h"
 
 namespace console {
+
+namespace {
+
+// Opens its backend when the first tone comes, so that a program that never sounds never
+// loads the audio libraries; when the backend cannot be opened the tones pass in silence.
+class DeferredAudioOutput : public AudioOutput {
+  public:
+    explicit DeferredAudioOutput(std::function<std::unique_ptr<AudioOutput>()> open)
+        : open_(std::move(open)) {}
+    void tone(int frequencyHz, double seconds) override {
+        if (open_) {
+            output_ = open_();
+            open_ = nullptr;
+            if (!output_) output_ = std::make_unique<NullAudioOutput>();
+        }
+        output_->tone(frequencyHz, seconds);
+    }
+
+  private:
+    std::function<std::unique_ptr<AudioOutput>()> open_;
+    std::unique_ptr<AudioOutput> output_;
+};
+
+}  // namespace
 
 std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting) {
     if (setting == "off") return std::make_unique<NullAudioOutput>();
@@ -16,8 +41,7 @@ std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting) {
         std::fprintf(stderr, "sound: cannot write %s; playing no sound\n", path.c_str());
         return std::make_unique<NullAudioOutput>();
     }
-    if (auto live = openSdlAudioOutput()) return live;
-    return std::make_unique<NullAudioOutput>();
+    return std::make_unique<DeferredAudioOutput>(openSdlAudioOutput);
 }
 
 }  // namespace console

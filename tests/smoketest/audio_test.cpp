@@ -170,22 +170,26 @@ TEST(AudioSetting, OffIsSilentAndWavWritesAFile) {
 
 TEST(AudioSetting, LiveSoundWithoutADeviceIsSilent) {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(nullptr, console::openSdlAudioOutput());
+    // The setting's output opens the device at the first tone and goes on in silence.
     auto live = console::makeAudioOutput("");
-    EXPECT_NE(nullptr, dynamic_cast<console::NullAudioOutput*>(live.get()));
+    ASSERT_NE(nullptr, live);
+    live->tone(440, 0.05);
+    live->tone(32767, 0.05);
 }
 
 // SDL's dummy driver stands for a sound card: tones are queued and played out.
 TEST(AudioSetting, LiveSoundPlaysOnADevice) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto live = console::makeAudioOutput("");
+    auto live = console::openSdlAudioOutput();
     ASSERT_NE(nullptr, live);
-    EXPECT_EQ(nullptr, dynamic_cast<console::NullAudioOutput*>(live.get()));
     console::SystemClock clock;
-    console::Speaker speaker(clock, std::move(live));
+    console::Speaker speaker(clock, console::makeAudioOutput(""));
     speaker.sound(440, 1);
     speaker.sound(32767, 1);
     speaker.sound(660, 1);
     speaker.waitUntilQuiet();
+    live->tone(880, 0.05);
 }
 
 }  // namespace

@@ -48,8 +48,10 @@ record() {
 }
 for r in $(seq 1 76); do record "$r"; done >"$work/SMOKE"
 
+# libfaketime is preloaded ahead of a sanitizer's runtime; the sanitizer is told to accept that.
+asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 tmux_ new-session -d -s run -x 80 -y 25 -c "$work" \
-    "env LANG=C.UTF-8 TERM=screen VIVORA_SOUND=wav:$work/sound.wav VIVORA_PRINTER=$work/LPT1.PRN \
+    "env LANG=C.UTF-8 ASAN_OPTIONS=$asan_options TERM=screen VIVORA_SOUND=wav:$work/sound.wav VIVORA_PRINTER=$work/LPT1.PRN \
      FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-12-20 12:00:00' \
      '$exe'; echo \$? >'$work/status'; sleep 600"
 
