@@ -11,7 +11,7 @@ using console::PrintLine;
 
 namespace {
 
-const std::string styleByte(char b) {
+std::string styleByte(char b) {
     return std::string(1, b);
 }
 
