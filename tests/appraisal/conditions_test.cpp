@@ -117,18 +117,14 @@ void steppedPressureTables(fixtures::TableSet& set) {
 }
 
 TEST(BloodPressureMethod, SystolicClassesInterpolationAndLimits) {
+    // 119: 2 - 0.5 x 1 / 20; 120, 20 below the top of 140: the top value less the whole rise;
+    // 240, beyond the top: held to the top class's value; 40: 2 - 0.5 x 80 / 20 = 0, raised.
     struct Case {
         float systolic;
         int systolicClass;
         float risk;
-    } cases[] = {
-        {119, 1, 1.975f},  // 2 - 0.5 x 1 / 20
-        {120, 2, 2.5f},    // 20 below the top of 140: the top value less the whole rise
-        {139, 2, 2.975f}, {140, 3, 3.5f}, {160, 4, 4.5f}, {180, 5, 5.5f},
-        {200, 6, 6.5f},   {220, 6, 7.0f}, {240, 6, 7.0f},  // beyond the top: held to the top
-                                                           // class's value
-        {40, 1, 0.4f},                                     // 2 - 0.5 x 80 / 20 = 0: raised to 0.4
-    };
+    } cases[] = {{119, 1, 1.975f}, {120, 2, 2.5f}, {139, 2, 2.975f}, {140, 3, 3.5f}, {160, 4, 4.5f},
+                 {180, 5, 5.5f},   {200, 6, 6.5f}, {220, 6, 7.0f},   {240, 6, 7.0f}, {40, 1, 0.4f}};
     for (const auto& c : cases) {
         MethodBench b;
         steppedPressureTables(b.set);
@@ -142,17 +138,14 @@ TEST(BloodPressureMethod, SystolicClassesInterpolationAndLimits) {
 }
 
 TEST(BloodPressureMethod, DiastolicClassesAndLimitsInTheirOrder) {
+    // 81: 2 - 0.6 x 1 / 6; 82: 3 - 0.6 x 6 / 6; 112 and 130: held to the top value of class 6;
+    // 40: 2 - 0.6 x 42 / 6 = -2.2, raised to 0.4.
     struct Case {
         float diastolic;
         int diastolicClass;
         float risk;
-    } cases[] = {
-        {81, 1, 1.9f},  // 2 - 0.6 x 1 / 6
-        {82, 2, 2.4f},  // 3 - 0.6 x 6 / 6
-        {87, 2, 2.9f},  {88, 3, 3.4f},  {94, 4, 4.4f},  {100, 5, 5.4f},
-        {106, 6, 6.4f}, {112, 6, 7.0f}, {130, 6, 7.0f},  // held to the top value of class 6
-        {40, 1, 0.4f},                                   // 2 - 0.6 x 42 / 6 = -2.2: raised to 0.4
-    };
+    } cases[] = {{81, 1, 1.9f},  {82, 2, 2.4f},  {87, 2, 2.9f},  {88, 3, 3.4f},  {94, 4, 4.4f},
+                 {100, 5, 5.4f}, {106, 6, 6.4f}, {112, 6, 7.0f}, {130, 6, 7.0f}, {40, 1, 0.4f}};
     for (const auto& c : cases) {
         MethodBench b;
         steppedPressureTables(b.set);
