@@ -30,7 +30,7 @@ constexpr int identificationFieldColumn = 30, answerFieldColumn = 60;
 // The allowed values are listed in one column, right of the widest field of the page.
 constexpr int identificationHintColumn = 52, answerHintColumn = 67;
 constexpr int reviewGridRow = 6, reviewGridRows = 15, reviewColumnWidth = 27;
-constexpr int reviewLabelOffset = 3, reviewFieldOffset = 17;
+constexpr int reviewFieldOffset = 17;  // from the start of a grid column to its field
 constexpr int saveButtonRow = 21, saveButtonColumn = 31;
 constexpr std::string_view saveButtonText = "  SAVE THIS PERSON  ";
 

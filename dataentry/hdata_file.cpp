@@ -45,7 +45,7 @@ std::string readOldHdata() {
 // Renaming a new file into place would go around a read-only HDATA: an open for writing (which
 // changes nothing) tells whether the file may be changed.
 void checkHdataWritable() {
-    const int fd = ::open(hdataFileName, O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(hdataFileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         ::close(fd);
         return;

@@ -61,19 +61,18 @@ const std::string incompleteNotice =
 const std::string noTerminalNotice =
     "VITAIN1.EXE: data entry needs a terminal; HDATA is unchanged\n";
 
-// A tmux server of its own with one 80x25 pane running VITAIN1.EXE in the directory; the pane
-// stays after the program ends so that its exit status can be read.
+// A tmux server of its own with one 80x25 pane running VITAIN1.EXE in the directory.
 class Terminal {
   public:
     explicit Terminal(const std::string& directory)
         : socket_("vitain1-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)),
           directory_(directory) {
         fixtures::writeFile(directory_ + "/.tmux.conf",
-                            "set -g status off\nset -g remain-on-exit on\n"
-                            "set -g default-terminal screen\n");
+                            "set -g status off\nset -g default-terminal screen\n");
+        // The shell around the program reaps it and keeps its exit status in a file.
         tmux("-f " + shellQuoted(directory_ + "/.tmux.conf") +
              " new-session -d -s entry -x 80 -y 25 -c " + shellQuoted(directory_) +
-             " -e LANG=C.UTF-8 'exec ./VITAIN1.EXE'");
+             " -e LANG=C.UTF-8 './VITAIN1.EXE; echo $? > .exit-status; sleep 60'");
     }
     ~Terminal() { tmux("kill-server >/dev/null 2>&1"); }
 
@@ -96,13 +95,12 @@ class Terminal {
     bool shows(const std::string& text) {
         return eventually([&] { return screen().find(text) != std::string::npos; });
     }
+    // The program's exit status once it has ended, or -1.
     int exitStatus() {
-        std::string status;
-        const bool ended = eventually([&] {
-            status = query("display-message -p -t entry '#{pane_dead_status}'");
-            return status != "\n";
-        });
-        return ended ? std::stoi(status) : -1;
+        const std::string file = directory_ + "/.exit-status";
+        const bool ended = eventually(
+            [&] { return fs::exists(file) && readFile(file).find('\n') != std::string::npos; });
+        return ended ? std::stoi(readFile(file)) : -1;
     }
 
   private:
@@ -199,7 +197,7 @@ TEST_F(DataEntryProcess, TwoPersonsEnteredInATerminalGiveExactlyTheExpectedHdata
     ASSERT_TRUE(terminal.shows("The answers of MARY JONES (E-02) are at the end of HDATA."))
         << terminal.screen();
     terminal.keys("3");
-    EXPECT_EQ(0, terminal.exitStatus());
+    EXPECT_EQ(0, terminal.exitStatus()) << terminal.screen();
     EXPECT_EQ(expectedHdata, readFile(path("HDATA")));
     EXPECT_FALSE(fs::exists(path("HDATA.NEW")));
 }
