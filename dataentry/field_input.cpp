@@ -17,16 +17,16 @@ int digitCount(long long magnitude) {
 }
 
 // Digits of the longest magnitude among the allowed values.
-int maxDigits(const FieldSpec& spec) {
+int maxDigits(const FieldDefinition& def) {
     int n = 1;
-    for (const auto& r : spec.allowed) {
+    for (const auto& r : def.allowed) {
         n = std::max({n, digitCount(std::abs(long(r.low))), digitCount(std::abs(long(r.high)))});
     }
     return n;
 }
 
-bool intersectsAllowed(const FieldSpec& spec, long long low, long long high) {
-    return std::any_of(spec.allowed.begin(), spec.allowed.end(),
+bool intersectsAllowed(const FieldDefinition& def, long long low, long long high) {
+    return std::any_of(def.allowed.begin(), def.allowed.end(),
                        [&](const ValueRange& r) { return low <= r.high && high >= r.low; });
 }
 
@@ -58,8 +58,8 @@ bool isCodeRange(const ValueRange& r) {
     return r.low >= 0 && r.high <= 9 && r.high - r.low <= 8;
 }
 
-void keepCursorVisible(const FieldSpec& spec, FieldEdit& edit) {
-    const int visible = fieldWidth(spec);
+void keepCursorVisible(const FieldDefinition& def, FieldEdit& edit) {
+    const int visible = fieldWidth(def);
     if (edit.cursor < edit.firstShown) edit.firstShown = edit.cursor;
     if (edit.cursor > edit.firstShown + visible - 1) edit.firstShown = edit.cursor - visible + 1;
     edit.firstShown = std::max(edit.firstShown, 0);
@@ -67,49 +67,49 @@ void keepCursorVisible(const FieldSpec& spec, FieldEdit& edit) {
 
 }  // namespace
 
-int fieldWidth(const FieldSpec& spec) {
-    if (spec.kind == FieldKind::text) return spec.visibleColumns;
+int fieldWidth(const FieldDefinition& def) {
+    if (def.kind == FieldKind::text) return def.visibleColumns;
     int width = 1;
-    for (const auto& r : spec.allowed) {
+    for (const auto& r : def.allowed) {
         for (int v : {r.low, r.high})
             width = std::max(width, int(std::to_string(v).size()));
     }
     return width;
 }
 
-bool canLeadToAllowed(const FieldSpec& spec, std::string_view text) {
+bool canLeadToAllowed(const FieldDefinition& def, std::string_view text) {
     if (text.empty()) return true;
     const auto n = parseNumberText(text);
     if (!n) return false;
-    if (n->digits.empty()) return intersectsAllowed(spec, -1000000000LL, -1);
+    if (n->digits.empty()) return intersectsAllowed(def, -1000000000LL, -1);
     long long magnitude = 0;
     for (char c : n->digits)
         magnitude = magnitude * 10 + (c - '0');
     // The values that k more digits could make: magnitude * 10^k up to that plus 10^k - 1.
     long long scale = 1;
-    for (int digits = int(n->digits.size()); digits <= maxDigits(spec); ++digits) {
+    for (int digits = int(n->digits.size()); digits <= maxDigits(def); ++digits) {
         if (scale > 1 && magnitude == 0) break;  // a leading zero is never followed by digits
         const long long low = magnitude * scale, high = low + scale - 1;
-        if (n->negative ? intersectsAllowed(spec, -high, -low) : intersectsAllowed(spec, low, high))
+        if (n->negative ? intersectsAllowed(def, -high, -low) : intersectsAllowed(def, low, high))
             return true;
         scale *= 10;
     }
     return false;
 }
 
-bool isAllowedValue(const FieldSpec& spec, std::string_view text) {
+bool isAllowedValue(const FieldDefinition& def, std::string_view text) {
     const auto n = parseNumberText(text);
-    if (!n || n->digits.empty() || int(n->digits.size()) > maxDigits(spec)) return false;
+    if (!n || n->digits.empty() || int(n->digits.size()) > maxDigits(def)) return false;
     long long value = 0;
     for (char c : n->digits)
         value = value * 10 + (c - '0');
     if (n->negative) value = -value;
-    return intersectsAllowed(spec, value, value);
+    return intersectsAllowed(def, value, value);
 }
 
-std::string allowedText(const FieldSpec& spec) {
+std::string allowedText(const FieldDefinition& def) {
     std::vector<std::string> parts;
-    for (const auto& r : spec.allowed) {
+    for (const auto& r : def.allowed) {
         if (r.low == r.high) {
             parts.push_back(std::to_string(r.low));
         } else if (isCodeRange(r)) {
@@ -127,9 +127,9 @@ std::string allowedText(const FieldSpec& spec) {
     return out;
 }
 
-std::string allowedHint(const FieldSpec& spec) {
+std::string allowedHint(const FieldDefinition& def) {
     std::string out;
-    for (const auto& r : spec.allowed) {
+    for (const auto& r : def.allowed) {
         if (!out.empty()) out += ",";
         out += std::to_string(r.low);
         if (r.high != r.low) out += "-" + std::to_string(r.high);
@@ -137,19 +137,19 @@ std::string allowedHint(const FieldSpec& spec) {
     return out;
 }
 
-FieldEdit beginEdit(const FieldSpec& spec, const std::string& value) {
+FieldEdit beginEdit(const FieldDefinition& def, const std::string& value) {
     FieldEdit edit;
     edit.text = value;
-    if (spec.kind == FieldKind::text) {
+    if (def.kind == FieldKind::text) {
         edit.cursor = int(value.size());
-        keepCursorVisible(spec, edit);
+        keepCursorVisible(def, edit);
     }
     return edit;
 }
 
-KeyOutcome typeCharacter(const FieldSpec& spec, FieldEdit& edit, unsigned char ch) {
+KeyOutcome typeCharacter(const FieldDefinition& def, FieldEdit& edit, unsigned char ch) {
     KeyOutcome out;
-    if (spec.kind == FieldKind::text) {
+    if (def.kind == FieldKind::text) {
         if (ch == '"') {
             out.refusal = "A double quote cannot be stored in HDATA: the texts are put in quotes";
         } else if (ch < 32 || ch == 127 || ch == 255) {
@@ -159,7 +159,7 @@ KeyOutcome typeCharacter(const FieldSpec& spec, FieldEdit& edit, unsigned char c
         } else {
             edit.text.insert(std::size_t(edit.cursor), 1, char(ch));
             ++edit.cursor;
-            keepCursorVisible(spec, edit);
+            keepCursorVisible(def, edit);
             out.changed = true;
         }
         return out;
@@ -172,29 +172,29 @@ KeyOutcome typeCharacter(const FieldSpec& spec, FieldEdit& edit, unsigned char c
         return out;
     }
     if (!isDigit(char(ch)) && ch != '-') {
-        out.refusal = "Only digits can be typed here: " + allowedText(spec);
+        out.refusal = "Only digits can be typed here: " + allowedText(def);
         return out;
     }
-    const bool replaces = edit.fresh || fieldWidth(spec) == 1;
+    const bool replaces = edit.fresh || fieldWidth(def) == 1;
     const std::string candidate = (replaces ? std::string() : edit.text) + char(ch);
-    if (!canLeadToAllowed(spec, candidate)) {
-        out.refusal = candidate + " cannot become an allowed answer: " + allowedText(spec);
+    if (!canLeadToAllowed(def, candidate)) {
+        out.refusal = candidate + " cannot become an allowed answer: " + allowedText(def);
         return out;
     }
     edit.text = candidate;
     edit.fresh = false;
     out.changed = true;
-    out.filled = fieldWidth(spec) == 1;
+    out.filled = fieldWidth(def) == 1;
     return out;
 }
 
-KeyOutcome eraseBefore(const FieldSpec& spec, FieldEdit& edit) {
+KeyOutcome eraseBefore(const FieldDefinition& def, FieldEdit& edit) {
     KeyOutcome out;
-    if (spec.kind == FieldKind::text) {
+    if (def.kind == FieldKind::text) {
         if (edit.cursor == 0) return out;
         edit.text.erase(std::size_t(edit.cursor - 1), 1);
         --edit.cursor;
-        keepCursorVisible(spec, edit);
+        keepCursorVisible(def, edit);
         out.changed = true;
         return out;
     }
@@ -205,9 +205,9 @@ KeyOutcome eraseBefore(const FieldSpec& spec, FieldEdit& edit) {
     return out;
 }
 
-KeyOutcome eraseAt(const FieldSpec& spec, FieldEdit& edit) {
+KeyOutcome eraseAt(const FieldDefinition& def, FieldEdit& edit) {
     KeyOutcome out;
-    if (spec.kind == FieldKind::text) {
+    if (def.kind == FieldKind::text) {
         if (edit.cursor >= int(edit.text.size())) return out;
         edit.text.erase(std::size_t(edit.cursor), 1);
         out.changed = true;
@@ -219,8 +219,8 @@ KeyOutcome eraseAt(const FieldSpec& spec, FieldEdit& edit) {
     return out;
 }
 
-bool moveCursor(const FieldSpec& spec, FieldEdit& edit, CursorMove move) {
-    if (spec.kind != FieldKind::text) return false;
+bool moveCursor(const FieldDefinition& def, FieldEdit& edit, CursorMove move) {
+    if (def.kind != FieldKind::text) return false;
     const int before = edit.cursor;
     const int size = int(edit.text.size());
     switch (move) {
@@ -237,14 +237,14 @@ bool moveCursor(const FieldSpec& spec, FieldEdit& edit, CursorMove move) {
             edit.cursor = size;
             break;
     }
-    keepCursorVisible(spec, edit);
+    keepCursorVisible(def, edit);
     return edit.cursor != before;
 }
 
-std::optional<std::string> leaveProblem(const FieldSpec& spec, std::string_view text) {
-    if (spec.kind == FieldKind::text || text.empty() || isAllowedValue(spec, text))
+std::optional<std::string> leaveProblem(const FieldDefinition& def, std::string_view text) {
+    if (def.kind == FieldKind::text || text.empty() || isAllowedValue(def, text))
         return std::nullopt;
-    return std::string(text) + " is not an allowed answer (" + allowedText(spec) +
+    return std::string(text) + " is not an allowed answer (" + allowedText(def) +
            "): complete it, or clear it with Del";
 }
 

@@ -10,16 +10,16 @@ namespace dataentry {
 
 // Cells the field takes on the screen: the longest allowed value of a number field, the
 // visible part of a text field.
-int fieldWidth(const FieldSpec& spec);
+int fieldWidth(const FieldDefinition& def);
 
 // A number field's text is the beginning of some allowed value (the empty text included).
-bool canLeadToAllowed(const FieldSpec& spec, std::string_view text);
+bool canLeadToAllowed(const FieldDefinition& def, std::string_view text);
 // A number field's text is an allowed value as it stands.
-bool isAllowedValue(const FieldSpec& spec, std::string_view text);
+bool isAllowedValue(const FieldDefinition& def, std::string_view text);
 
 // The allowed values in words ("1, 2 or 3", "0 or 70 to 300") and in short ("1-3", "0,70-300").
-std::string allowedText(const FieldSpec& spec);
-std::string allowedHint(const FieldSpec& spec);
+std::string allowedText(const FieldDefinition& def);
+std::string allowedHint(const FieldDefinition& def);
 
 // The field being edited.
 struct FieldEdit {
@@ -30,7 +30,7 @@ struct FieldEdit {
 };
 
 // Starts editing a field holding `value`: a text field with the cursor after its last character.
-FieldEdit beginEdit(const FieldSpec& spec, const std::string& value);
+FieldEdit beginEdit(const FieldDefinition& def, const std::string& value);
 
 struct KeyOutcome {
     bool changed = false;
@@ -39,17 +39,17 @@ struct KeyOutcome {
 };
 
 // A typed character (codes 32 and above).
-KeyOutcome typeCharacter(const FieldSpec& spec, FieldEdit& edit, unsigned char ch);
+KeyOutcome typeCharacter(const FieldDefinition& def, FieldEdit& edit, unsigned char ch);
 // Backspace: the character before the cursor (a number field: its last digit).
-KeyOutcome eraseBefore(const FieldSpec& spec, FieldEdit& edit);
+KeyOutcome eraseBefore(const FieldDefinition& def, FieldEdit& edit);
 // Del: the character under the cursor (a number field: the whole value).
-KeyOutcome eraseAt(const FieldSpec& spec, FieldEdit& edit);
+KeyOutcome eraseAt(const FieldDefinition& def, FieldEdit& edit);
 // Left, right, home and end inside a text field; false when the cursor could not move.
 enum class CursorMove { left, right, home, end };
-bool moveCursor(const FieldSpec& spec, FieldEdit& edit, CursorMove move);
+bool moveCursor(const FieldDefinition& def, FieldEdit& edit, CursorMove move);
 
 // Why the field cannot be left as it stands (a number that is only the start of an allowed
 // value), or nothing when it can.
-std::optional<std::string> leaveProblem(const FieldSpec& spec, std::string_view text);
+std::optional<std::string> leaveProblem(const FieldDefinition& def, std::string_view text);
 
 }  // namespace dataentry

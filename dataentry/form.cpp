@@ -78,9 +78,9 @@ std::vector<Placement> questionPlacements(int page) {
     std::vector<int> fields;
     int lines = 0;
     for (int f = 0; f < fieldCount; ++f) {
-        if (specOf(f).page != page) continue;
+        if (definitionOf(f).page != page) continue;
         fields.push_back(f);
-        lines += lineCount(specOf(f).question);
+        lines += lineCount(definitionOf(f).question);
     }
     const int rowsAvailable = lastQuestionRow - firstQuestionRow + 1;
     const int gap = lines + int(fields.size()) - 1 <= rowsAvailable ? 1 : 0;
@@ -88,7 +88,7 @@ std::vector<Placement> questionPlacements(int page) {
     std::vector<Placement> out;
     int row = firstQuestionRow;
     for (int f : fields) {
-        row += lineCount(specOf(f).question) - 1;
+        row += lineCount(definitionOf(f).question) - 1;
         out.push_back({f, row, column});
         row += 1 + gap;
     }
@@ -138,7 +138,8 @@ struct FormState {
 void moveTo(FormState& s, const PersonEntry& person, int page, int f) {
     s.page = page;
     s.field = f;
-    s.edit = f == saveButton ? FieldEdit{} : beginEdit(specOf(f), person.value[std::size_t(f)]);
+    s.edit =
+        f == saveButton ? FieldEdit{} : beginEdit(definitionOf(f), person.value[std::size_t(f)]);
 }
 
 // The first (or last) question of a page that is asked of this person.
@@ -195,14 +196,14 @@ void step(FormState& s, const PersonEntry& person, int direction) {
 
 // On the review page, left and right in a number field go to the column beside it.
 std::optional<int> neighbourOnReview(int f, int direction) {
-    const FieldSpec& spec = specOf(f);
-    if (spec.kind == FieldKind::text) return std::nullopt;
-    if (spec.answer == 0) {
+    const FieldDefinition& def = definitionOf(f);
+    if (def.kind == FieldKind::text) return std::nullopt;
+    if (def.answer == 0) {
         const int other = f + direction;
         if (other == field::sexCode || other == field::raceCode) return other;
         return std::nullopt;
     }
-    const int answer = spec.answer + direction * reviewGridRows;
+    const int answer = def.answer + direction * reviewGridRows;
     if (answer < 1 || answer > answerCount) return std::nullopt;
     return answerField(answer);
 }
@@ -210,7 +211,7 @@ std::optional<int> neighbourOnReview(int f, int direction) {
 // The current field may be left only with a value it allows (or empty).
 bool mayLeave(FormState& s) {
     if (s.field == saveButton) return true;
-    if (auto problem = leaveProblem(specOf(s.field), s.edit.text)) {
+    if (auto problem = leaveProblem(definitionOf(s.field), s.edit.text)) {
         s.message = *problem;
         return false;
     }
@@ -257,8 +258,8 @@ void drawMessageRow(Screen& screen, const std::string& message, std::string_view
 
 // Draws a field's cells: the value in reverse video, or dashes for a question that is skipped.
 void drawField(Screen& screen, const PersonEntry& person, const FormState& s, const Placement& at) {
-    const FieldSpec& spec = specOf(at.field);
-    const int width = fieldWidth(spec);
+    const FieldDefinition& def = definitionOf(at.field);
+    const int width = fieldWidth(def);
     if (!applies(person, at.field)) {
         putAt(screen, at.row, at.column, std::string(std::size_t(std::max(width, 2)), '-'),
               skippedForeground, normalBackground);
@@ -280,10 +281,10 @@ void placeCursor(Screen& screen, const FormState& s) {
     }
     const Placement* at = placementOf(s.page, s.field);
     if (!at) return;
-    const FieldSpec& spec = specOf(s.field);
-    const int width = fieldWidth(spec);
-    const int offset = spec.kind == FieldKind::text ? s.edit.cursor - s.edit.firstShown
-                                                    : std::min(int(s.edit.text.size()), width - 1);
+    const FieldDefinition& def = definitionOf(s.field);
+    const int width = fieldWidth(def);
+    const int offset = def.kind == FieldKind::text ? s.edit.cursor - s.edit.firstShown
+                                                   : std::min(int(s.edit.text.size()), width - 1);
     screen.locate(at->row, at->column + std::clamp(offset, 0, width - 1));
 }
 
@@ -309,14 +310,13 @@ void drawQuestionPage(Screen& screen, const PersonEntry& person, const FormState
     putAt(screen, personRow, 1, who, normalForeground, normalBackground);
 
     for (const Placement& at : placementsOf(s.page)) {
-        const FieldSpec& spec = specOf(at.field);
-        const auto lines = splitLines(spec.question);
+        const FieldDefinition& def = definitionOf(at.field);
+        const auto lines = splitLines(def.question);
         const int fg = labelForeground(person, s, at.field);
         int row = at.row - int(lines.size()) + 1;
         for (std::size_t i = 0; i < lines.size(); ++i, ++row) {
-            std::string text =
-                (i == 0 && spec.answer > 0 ? twoDigits(spec.answer) + ". " : "    ") +
-                std::string(lines[i]);
+            std::string text = (i == 0 && def.answer > 0 ? twoDigits(def.answer) + ". " : "    ") +
+                               std::string(lines[i]);
             if (i + 1 == lines.size()) {
                 // Dots lead the eye from the question to its field.
                 if (int(text.size()) <= at.column - 4) {
@@ -330,14 +330,14 @@ void drawQuestionPage(Screen& screen, const PersonEntry& person, const FormState
         drawField(screen, person, s, at);
         if (applies(person, at.field)) {
             const std::string hint =
-                spec.kind == FieldKind::text ? "text, up to 255 characters" : allowedHint(spec);
+                def.kind == FieldKind::text ? "text, up to 255 characters" : allowedHint(def);
             putAt(screen, at.row, s.page == 1 ? identificationHintColumn : answerHintColumn, hint,
                   normalForeground, normalBackground);
         }
     }
     putAt(screen, separatorRow, 1, std::string(Screen::columns, char(separatorChar)),
           normalForeground, normalBackground);
-    drawHelp(screen, wrapText(specOf(s.field).help, Screen::columns, helpRowCount));
+    drawHelp(screen, wrapText(definitionOf(s.field).help, Screen::columns, helpRowCount));
     drawMessageRow(screen, s.message, questionKeys);
 }
 
@@ -354,7 +354,7 @@ void drawReviewPage(Screen& screen, const PersonEntry& person, const FormState& 
         const int f = answerField(answer);
         const Placement* at = placementOf(reviewPage, f);
         label(f, at->row, at->column - reviewFieldOffset,
-              twoDigits(answer) + " " + std::string(specOf(f).shortLabel));
+              twoDigits(answer) + " " + std::string(definitionOf(f).shortLabel));
     }
     for (const Placement& at : placementsOf(reviewPage)) {
         drawField(screen, person, s, at);
@@ -370,17 +370,17 @@ void drawReviewPage(Screen& screen, const PersonEntry& person, const FormState& 
     if (s.field == saveButton) {
         help = wrapText(saveButtonHelp, Screen::columns, helpRowCount);
     } else {
-        const FieldSpec& spec = specOf(s.field);
-        std::string question(spec.question);
+        const FieldDefinition& def = definitionOf(s.field);
+        std::string question(def.question);
         std::replace(question.begin(), question.end(), '\n', ' ');
         std::string::size_type twoBlanks;
         while ((twoBlanks = question.find("  ")) != std::string::npos)
             question.erase(twoBlanks, 1);
         // The question heads the help unless its values need all three rows.
-        help = wrapText(spec.help, Screen::columns, helpRowCount);
+        help = wrapText(def.help, Screen::columns, helpRowCount);
         if (int(help.size()) < helpRowCount) {
-            help.insert(help.begin(), spec.answer > 0
-                                          ? "Q" + std::to_string(spec.answer) + ": " + question
+            help.insert(help.begin(), def.answer > 0
+                                          ? "Q" + std::to_string(def.answer) + ": " + question
                                           : question);
         }
     }
@@ -457,7 +457,7 @@ bool handleExtendedKey(Console& console, PersonEntry& person, FormState& s, char
         case key::right: {
             const int direction = code == key::right ? +1 : -1;
             if (!onField) return false;
-            if (moveCursor(specOf(s.field), s.edit,
+            if (moveCursor(definitionOf(s.field), s.edit,
                            direction > 0 ? CursorMove::right : CursorMove::left))
                 return false;
             if (s.page != reviewPage) return false;
@@ -470,11 +470,11 @@ bool handleExtendedKey(Console& console, PersonEntry& person, FormState& s, char
         case key::home:
         case key::end:
             if (onField)
-                moveCursor(specOf(s.field), s.edit,
+                moveCursor(definitionOf(s.field), s.edit,
                            code == key::home ? CursorMove::home : CursorMove::end);
             return false;
         case key::del:
-            if (onField && eraseAt(specOf(s.field), s.edit).changed) commitEdit(person, s);
+            if (onField && eraseAt(definitionOf(s.field), s.edit).changed) commitEdit(person, s);
             return false;
         case key::f1 + 9:  // F10
             if (!mayLeave(s)) return false;
@@ -519,12 +519,12 @@ void enterPerson(Console& console, PersonEntry& person) {
             s.message = "ENTER saves this person; the arrow keys go back to the answers";
             continue;
         }
-        const FieldSpec& spec = specOf(s.field);
+        const FieldDefinition& def = definitionOf(s.field);
         KeyOutcome outcome;
         if (ch == key::backspace) {
-            outcome = eraseBefore(spec, s.edit);
+            outcome = eraseBefore(def, s.edit);
         } else {
-            outcome = typeCharacter(spec, s.edit, ch);
+            outcome = typeCharacter(def, s.edit, ch);
         }
         if (outcome.changed) commitEdit(person, s);
         s.message = outcome.refusal;

@@ -31,7 +31,7 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 bool applies(const PersonEntry& p, int field) {
-    switch (specOf(field).applies) {
+    switch (definitionOf(field).applies) {
         case Applies::always:
             return true;
         case Applies::smoker:
@@ -57,7 +57,7 @@ bool isBlank(const PersonEntry& p) {
 
 int recordNumber(const PersonEntry& p, int field) {
     const std::string& text = p.value[std::size_t(field)];
-    if (text.empty() || !applies(p, field) || !isAllowedValue(specOf(field), text)) return 0;
+    if (text.empty() || !applies(p, field) || !isAllowedValue(definitionOf(field), text)) return 0;
     return std::stoi(text);
 }
 
@@ -77,7 +77,7 @@ std::optional<SaveProblem> checkBeforeSaving(const PersonEntry& p) {
     for (int f = 0; f < fieldCount; ++f) {
         const std::string& text = p.value[std::size_t(f)];
         if (!applies(p, f) || text.empty()) continue;
-        if (auto problem = leaveProblem(specOf(f), text)) return SaveProblem{f, *problem};
+        if (auto problem = leaveProblem(definitionOf(f), text)) return SaveProblem{f, *problem};
     }
     auto missing = [&](int f, std::string_view what) -> std::optional<SaveProblem> {
         if (!p.value[std::size_t(f)].empty()) return std::nullopt;

@@ -13,19 +13,19 @@ constexpr std::string_view textHelp =
     "Any text of up to 255 characters, without double quotes. It may be left empty.";
 
 // A question whose answer is one of the codes low..high.
-FieldSpec choice(int answer, std::string_view question, std::string_view shortLabel,
-                 std::string_view help, int high, int page, Applies applies = A::always) {
+FieldDefinition choice(int answer, std::string_view question, std::string_view shortLabel,
+                       std::string_view help, int high, int page, Applies applies = A::always) {
     return {answer, K::number, question, shortLabel, help, {{1, high}}, page, applies, 0};
 }
 
-FieldSpec number(int answer, std::string_view question, std::string_view shortLabel,
-                 std::string_view help, std::vector<ValueRange> allowed, int page,
-                 Applies applies = A::always) {
+FieldDefinition number(int answer, std::string_view question, std::string_view shortLabel,
+                       std::string_view help, std::vector<ValueRange> allowed, int page,
+                       Applies applies = A::always) {
     return {answer, K::number, question, shortLabel, help, std::move(allowed), page, applies, 0};
 }
 
-std::vector<FieldSpec> buildSpecs() {
-    std::vector<FieldSpec> s;
+std::vector<FieldDefinition> buildDefinitions() {
+    std::vector<FieldDefinition> s;
     s.push_back({0, K::text, "First name", "First name", textHelp, {}, 1, A::always, 20});
     s.push_back({0, K::text, "Last name", "Last name", textHelp, {}, 1, A::always, 20});
     s.push_back({0, K::text, "Identification", "Ident.", textHelp, {}, 1, A::always, 20});
@@ -208,9 +208,9 @@ constexpr std::array<std::string_view, questionPageCount + 1> pageTitles = {
 
 }  // namespace
 
-const std::vector<FieldSpec>& fieldSpecs() {
-    static const std::vector<FieldSpec> specs = buildSpecs();
-    return specs;
+const std::vector<FieldDefinition>& fieldDefinitions() {
+    static const std::vector<FieldDefinition> definitions = buildDefinitions();
+    return definitions;
 }
 
 std::string_view pageTitle(int page) {

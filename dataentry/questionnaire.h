@@ -38,7 +38,7 @@ struct ValueRange {
     int high;
 };
 
-struct FieldSpec {
+struct FieldDefinition {
     int answer;  // 1..44, or 0 for an identification field
     FieldKind kind;
     std::string_view question;    // as shown on its page; a '\n' starts its second line
@@ -50,9 +50,9 @@ struct FieldSpec {
     int visibleColumns;  // text fields: cells on the screen (the text may be longer and scrolls)
 };
 
-const std::vector<FieldSpec>& fieldSpecs();
-inline const FieldSpec& specOf(int field) {
-    return fieldSpecs()[std::size_t(field)];
+const std::vector<FieldDefinition>& fieldDefinitions();
+inline const FieldDefinition& definitionOf(int field) {
+    return fieldDefinitions()[std::size_t(field)];
 }
 
 // The questionnaire pages, and their titles (index 1..questionPageCount).

@@ -15,11 +15,11 @@ struct Typed {
 
 // Types the keys one by one into an empty field.
 Typed typeInto(int field, const std::string& keys) {
-    const FieldSpec& spec = specOf(field);
-    FieldEdit edit = beginEdit(spec, "");
+    const FieldDefinition& def = definitionOf(field);
+    FieldEdit edit = beginEdit(def, "");
     Typed out;
     for (char c : keys) {
-        const KeyOutcome outcome = typeCharacter(spec, edit, static_cast<unsigned char>(c));
+        const KeyOutcome outcome = typeCharacter(def, edit, static_cast<unsigned char>(c));
         if (!outcome.refusal.empty()) out.lastRefusal = outcome.refusal;
     }
     out.text = edit.text;
@@ -103,14 +103,14 @@ TEST(FieldInput, AFieldCanBeLeftOnlyEmptyOrWithAnAllowedValue) {
         {answerField(3), "1", true},  {field::nameText1, "anything", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.mayLeave, !leaveProblem(specOf(c.field), c.text)) << c.text;
+        EXPECT_EQ(c.mayLeave, !leaveProblem(definitionOf(c.field), c.text)) << c.text;
     EXPECT_EQ(
         "500 is not an allowed answer (0 or 1000 to 50000): complete it, or clear it with Del",
-        leaveProblem(specOf(answerField(15)), "500").value());
+        leaveProblem(definitionOf(answerField(15)), "500").value());
 }
 
 TEST(FieldInput, ANumberFieldIsReplacedByTheFirstDigitAndThenGrows) {
-    const FieldSpec& age = specOf(answerField(1));
+    const FieldDefinition& age = definitionOf(answerField(1));
     FieldEdit edit = beginEdit(age, "45");
     typeCharacter(age, edit, '6');
     typeCharacter(age, edit, '2');
@@ -122,7 +122,7 @@ TEST(FieldInput, ANumberFieldIsReplacedByTheFirstDigitAndThenGrows) {
 }
 
 TEST(FieldInput, ATextIsEditedAtTheCursorAndScrollsInItsCells) {
-    const FieldSpec& name = specOf(field::nameText1);
+    const FieldDefinition& name = definitionOf(field::nameText1);
     ASSERT_EQ(20, fieldWidth(name));
     FieldEdit edit = beginEdit(name, "JON");
     EXPECT_EQ(3, edit.cursor);

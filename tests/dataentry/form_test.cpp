@@ -276,19 +276,19 @@ TEST(DataEntryForm, AfterASaveAppraiseNowStartsVita1InThisProgramsPlace) {
 
 TEST(Questionnaire, EveryQuestionAndHelpFitsItsPlaceOnTheScreen) {
     for (int f = 0; f < fieldCount; ++f) {
-        const FieldSpec& spec = specOf(f);
-        std::string_view question = spec.question;
+        const FieldDefinition& def = definitionOf(f);
+        std::string_view question = def.question;
         for (std::size_t start = 0;;) {
             const auto end = question.find('\n', start);
             const auto line = question.substr(start, end - start);
-            EXPECT_LE(line.size(), spec.answer ? 54u : 22u) << line;
+            EXPECT_LE(line.size(), def.answer ? 54u : 22u) << line;
             if (end == std::string_view::npos) break;
             start = end + 1;
         }
-        EXPECT_LE(spec.shortLabel.size(), 13u) << spec.shortLabel;
-        EXPECT_LE(fieldWidth(spec), spec.kind == FieldKind::text ? 20 : 5) << spec.question;
-        EXPECT_LE(allowedHint(spec).size(), 13u) << spec.question;
-        EXPECT_LE(wrapText(spec.help, 80, 10).size(), 3u) << spec.help;
+        EXPECT_LE(def.shortLabel.size(), 13u) << def.shortLabel;
+        EXPECT_LE(fieldWidth(def), def.kind == FieldKind::text ? 20 : 5) << def.question;
+        EXPECT_LE(allowedHint(def).size(), 13u) << def.question;
+        EXPECT_LE(wrapText(def.help, 80, 10).size(), 3u) << def.help;
     }
 }
 
