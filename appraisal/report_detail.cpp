@@ -125,86 +125,96 @@ Kind kindOf(int factorNo) {
     return Kind::text;
 }
 
-// The values of one factor line, appraised half and achievable half, in field order.
+// The values of one factor line in field order: the appraised half, then from `split` on the
+// achievable half.
 struct LineValues {
-    std::vector<UsingValue> appraised;
-    std::vector<UsingValue> achievable;
+    std::vector<UsingValue> values;
+    std::size_t split = 0;
 };
 
-// Reads the line's texts and gathers its values (cause title and total risks are added by the
-// caller where the place shows them).
-LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& files, int factorNo,
-                            int cause) {
+// Reads the line's texts and gathers its values, with the cause title and the total risks
+// where the place shows them.
+LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& files, Place place,
+                            int rank, int cause, int factorNo) {
     const Appraisal& a = s.appraisal;
     const Table1<float, factorCount>& achieved = s.person.factor;
     const bool known = factorNo >= 1 && factorNo <= factorCount;
     const auto fi = std::size_t(known ? factorNo : 0);
     const auto ci = std::size_t(cause);
-    LineValues v;
+    const bool showsTitle = place == Place::first || place == Place::single;
+    const bool showsTotals = place == Place::last || place == Place::single;
+    LineValues line;
+    auto& v = line.values;
+    v.reserve(12);
+    if (showsTitle) v.emplace_back(s.tables.causeTitle[ci]);
+    const auto appraisedTotal = [&] {
+        if (showsTotals) v.emplace_back(a.appraisedTotalRisk[std::size_t(rank)]);
+        line.split = v.size();
+    };
+    const auto achievableTotal = [&] {
+        if (showsTotals) v.emplace_back(a.achievableTotalRisk[std::size_t(rank)]);
+    };
     switch (kindOf(factorNo)) {
         case Kind::pressure: {
             constexpr auto sys = std::size_t(f::systolicPressure);
             constexpr auto dia = std::size_t(f::diastolicPressure);
-            v.appraised = {a.appraisedValue[sys], a.appraisedValue[dia],
-                           a.appraisedPartialRisk[sys][ci], a.appraisedPartialRisk[dia][ci]};
-            v.achievable = {achieved[sys], achieved[dia], a.partialRisk[sys][ci],
-                            a.partialRisk[dia][ci]};
+            v.insert(v.end(), {a.appraisedValue[sys], a.appraisedValue[dia],
+                               a.appraisedPartialRisk[sys][ci], a.appraisedPartialRisk[dia][ci]});
+            appraisedTotal();
+            v.insert(v.end(), {achieved[sys], achieved[dia], a.partialRisk[sys][ci],
+                               a.partialRisk[dia][ci]});
             break;
         }
         case Kind::smoking: {
-            const std::string name = reportTextAt(console, *files.rrskfct, factorNo);
-            const std::string from =
+            v.emplace_back(reportTextAt(console, *files.rrskfct, factorNo));
+            v.emplace_back(
                 reportTextAt(console, *files.rsmohed,
                              smokingRecordRounded(a.appraisedValue[f::yearsSinceQuitting],
-                                                  a.appraisedValue[f::smokingClass]));
-            const std::string to = reportTextAt(
+                                                  a.appraisedValue[f::smokingClass])));
+            v.emplace_back(a.appraisedPartialRisk[fi][ci]);
+            appraisedTotal();
+            v.emplace_back(reportTextAt(
                 console, *files.rsmohed,
-                smokingRecordRounded(achieved[f::yearsSinceQuitting], achieved[f::smokingClass]));
-            v.appraised = {name, from, a.appraisedPartialRisk[fi][ci]};
-            v.achievable = {to, a.partialRisk[fi][ci]};
+                smokingRecordRounded(achieved[f::yearsSinceQuitting], achieved[f::smokingClass])));
+            v.emplace_back(a.partialRisk[fi][ci]);
             break;
         }
         case Kind::number: {
-            const std::string name = reportTextAt(console, *files.rrskfct, factorNo);
-            v.appraised = {name, a.appraisedValue[fi], a.appraisedPartialRisk[fi][ci]};
-            v.achievable = {achieved[fi], a.partialRisk[fi][ci]};
+            v.emplace_back(reportTextAt(console, *files.rrskfct, factorNo));
+            v.emplace_back(a.appraisedValue[fi]);
+            v.emplace_back(a.appraisedPartialRisk[fi][ci]);
+            appraisedTotal();
+            v.emplace_back(achieved[fi]);
+            v.emplace_back(a.partialRisk[fi][ci]);
             break;
         }
         case Kind::text: {
-            const std::string name = reportTextAt(console, *files.rrskfct, factorNo);
-            const std::string from = reportTextAt(
-                console, *files.rprthed, levelRecordRounded(float(factorNo), a.appraisedValue[fi]));
-            const std::string to = reportTextAt(console, *files.rprthed,
-                                                levelRecordRounded(float(factorNo), achieved[fi]));
-            v.appraised = {name, from, a.appraisedPartialRisk[fi][ci]};
-            v.achievable = {to, a.partialRisk[fi][ci]};
+            v.emplace_back(reportTextAt(console, *files.rrskfct, factorNo));
+            v.emplace_back(reportTextAt(console, *files.rprthed,
+                                        levelRecordRounded(float(factorNo), a.appraisedValue[fi])));
+            v.emplace_back(a.appraisedPartialRisk[fi][ci]);
+            appraisedTotal();
+            v.emplace_back(reportTextAt(console, *files.rprthed,
+                                        levelRecordRounded(float(factorNo), achieved[fi])));
+            v.emplace_back(a.partialRisk[fi][ci]);
             break;
         }
     }
-    return v;
+    achievableTotal();
+    return line;
 }
 
 void printFactorLine(Console& console, const Storage& s, ReportFiles& files, Place place, int rank,
                      int cause, int factorNo) {
-    const Appraisal& a = s.appraisal;
-    LineValues v = factorLineValues(console, s, files, factorNo, cause);
-    if (place == Place::first || place == Place::single) {
-        v.appraised.insert(v.appraised.begin(),
-                           UsingValue(s.tables.causeTitle[std::size_t(cause)]));
-    }
-    if (place == Place::last || place == Place::single) {
-        v.appraised.emplace_back(a.appraisedTotalRisk[std::size_t(rank)]);
-        v.achievable.emplace_back(a.achievableTotalRisk[std::size_t(rank)]);
-    }
+    const LineValues line = factorLineValues(console, s, files, place, rank, cause, factorNo);
     const LineLayout& layout = lineLayouts[int(place)][int(kindOf(factorNo))];
+    const UsingValue* values = line.values.data();
     console.lprint([&](PrintLine& l) {
         if (layout.second.empty()) {
-            std::vector<UsingValue> all = v.appraised;
-            all.insert(all.end(), v.achievable.begin(), v.achievable.end());
-            l.formatted(layout.first, all.data(), all.size());
+            l.formatted(layout.first, values, line.values.size());
         } else {
-            l.formatted(layout.first, v.appraised.data(), v.appraised.size());
-            l.formatted(layout.second, v.achievable.data(), v.achievable.size());
+            l.formatted(layout.first, values, line.split);
+            l.formatted(layout.second, values + line.split, line.values.size() - line.split);
         }
         l.endLine();
     });

@@ -1,8 +1,10 @@
 #include "console/basic_number.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/basic_error.h"
 
@@ -24,9 +26,77 @@ std::uint8_t toByte(double value, std::string_view where) {
     return std::uint8_t(code);
 }
 
-Decimal7 toDecimal7(float value) {
+namespace {
+
+__extension__ using Uint128 = unsigned __int128;
+
+constexpr std::array<Uint128, 32> powersOf10 = [] {
+    std::array<Uint128, 32> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+Uint128 powerOf10(int n) {
+    return powersOf10[std::size_t(n)];
+}
+
+// The first eight significant digits of a positive float, exactly (cut, not rounded), and the
+// decimal exponent: magnitude = 0.d1d2...d8... x 10^pointPosition. Integer arithmetic on the
+// float's mantissa and binary exponent; false below about 1e-22, which it does not cover.
+bool leadingEightDigits(float magnitude, std::uint32_t& digits, int& pointPosition) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biasedExponent = int(bits >> 23);
+    std::uint32_t mantissa = bits & 0x7fffffu;
+    if (biasedExponent != 0) mantissa |= 0x800000u;
+    const int shift = (biasedExponent != 0 ? biasedExponent : 1) - 150;  // mantissa * 2^shift
+    // 2^e2 <= magnitude < 2^(e2 + 1); floor(e2 * log10 2) + 1 is the count of digits before the
+    // point or one less.
+    const int e2 = shift + 31 - __builtin_clz(mantissa);
+    int p = ((e2 * 78913) >> 18) + 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int scale = 8 - p;  // digits = floor(magnitude * 10^scale)
+        if (scale > 30 || scale < -31) return false;
+        Uint128 q = 0;
+        if (scale >= 0 && scale <= 10 && shift < 0 && shift > -64) {
+            // The common range in 64 bits: mantissa * 10^10 < 2^58.
+            q = (std::uint64_t(mantissa) * std::uint64_t(powerOf10(scale))) >> -shift;
+        } else if (scale >= 0) {
+            const Uint128 n = Uint128(mantissa) * powerOf10(scale);
+            if (shift >= 0) {
+                if (shift > 8) return false;  // below 10^8 the shift is at most 3
+                q = n << shift;
+            } else if (-shift < 128) {
+                q = n >> -shift;
+            }
+        } else {
+            if (shift < 0) return false;
+            q = (Uint128(mantissa) << shift) / powerOf10(-scale);
+        }
+        // The estimate of p is the count of digits before the point or one less; with one less
+        // there is a ninth digit, and cutting it keeps the cut exact.
+        if (q >= 100000000 && q < 1000000000) {
+            q /= 10;
+            ++p;
+        }
+        if (q >= 100000000) {
+            ++p;
+        } else if (q < 10000000) {
+            --p;
+        } else {
+            digits = std::uint32_t(q);
+            pointPosition = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The same from the exact decimal expansion that glibc prints (slow; for the tiniest values).
+Decimal7 toDecimal7Printed(float value) {
     Decimal7 d;
-    if (value == 0.0f || !std::isfinite(value)) return d;
     // glibc prints the exact binary value to the requested digits, so the eighth digit onward
     // decides the rounding of the exact value (halves away from zero).
     char buf[96];
@@ -62,42 +132,114 @@ Decimal7 toDecimal7(float value) {
     return d;
 }
 
-std::string numberText(float value) {
-    const Decimal7 d = toDecimal7(value);
-    if (d.digits.empty()) return "0";
-    std::string out = d.negative ? "-" : "";
-    const int nd = int(d.digits.size());
+// Seven significant digits held without a string: digits[0..count) (no trailing zeros, none
+// for zero) and the decimal exponent, value = 0.d1d2... x 10^pointPosition.
+struct Digits7 {
+    bool negative = false;
+    char digits[8] = {};
+    int count = 0;
+    int pointPosition = 0;
+    std::string_view view() const { return {digits, std::size_t(count)}; }
+};
+
+Digits7 decimal7(float value) {
+    Digits7 d;
+    if (value == 0.0f || !std::isfinite(value)) return d;
+    d.negative = value < 0;
+    const float magnitude = std::fabs(value);
+    std::uint32_t seven = 0;
+    int pointPosition = 0;
+    if (magnitude < 1e7f && magnitude == float(std::uint32_t(magnitude))) {
+        // A whole number of at most seven digits is its own seven-digit decimal.
+        seven = std::uint32_t(magnitude);
+        for (std::uint32_t rest = seven; rest > 0; rest /= 10)
+            ++pointPosition;
+        for (int i = pointPosition; i < 7; ++i)
+            seven *= 10;
+    } else {
+        std::uint32_t eight = 0;
+        if (!leadingEightDigits(magnitude, eight, pointPosition)) {
+            const Decimal7 printed = toDecimal7Printed(value);
+            printed.digits.copy(d.digits, 7);
+            d.count = int(printed.digits.size());
+            d.pointPosition = printed.pointPosition;
+            return d;
+        }
+        // Rounded to seven digits on the eighth, halves away from zero.
+        seven = eight / 10;
+        if (eight % 10 >= 5 && ++seven == 10000000) {
+            seven = 1000000;
+            ++pointPosition;
+        }
+    }
+    for (int i = 6; i >= 0; --i, seven /= 10)
+        d.digits[i] = char('0' + seven % 10);
+    d.count = 7;
+    while (d.digits[d.count - 1] == '0')
+        --d.count;
+    d.pointPosition = pointPosition;
+    return d;
+}
+
+// numberText's characters, appended.
+void appendNumberText(std::string& out, const Digits7& d) {
+    if (d.count == 0) {
+        out += '0';
+        return;
+    }
+    if (d.negative) out += '-';
+    const std::string_view digits = d.view();
+    const int nd = d.count;
     const int before = d.pointPosition;  // digits before the point
     const int lastPlace = nd - before;   // places after the point of the last digit
     if (before <= 7 && lastPlace <= 7) {
         if (before <= 0) {
             out += '.';
             out.append(std::size_t(-before), '0');
-            out += d.digits;
+            out += digits;
         } else if (nd <= before) {
-            out += d.digits;
+            out += digits;
             out.append(std::size_t(before - nd), '0');
         } else {
-            out += d.digits.substr(0, std::size_t(before));
+            out += digits.substr(0, std::size_t(before));
             out += '.';
-            out += d.digits.substr(std::size_t(before));
+            out += digits.substr(std::size_t(before));
         }
-        return out;
+        return;
     }
-    out += d.digits[0];
+    out += digits[0];
     if (nd > 1) {
         out += '.';
-        out += d.digits.substr(1);
+        out += digits.substr(1);
     }
     const int exponent = before - 1;
     char buf[24];
     std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    return out + buf;
+    out += buf;
+}
+
+}  // namespace
+
+Decimal7 toDecimal7(float value) {
+    const Digits7 d = decimal7(value);
+    Decimal7 out;
+    out.negative = d.negative;
+    out.digits = std::string(d.view());
+    out.pointPosition = d.pointPosition;
+    return out;
+}
+
+std::string numberText(float value) {
+    std::string out;
+    appendNumberText(out, decimal7(value));
+    return out;
 }
 
 std::string freeForm(float value) {
-    std::string text = numberText(value);
-    if (text[0] != '-') text.insert(text.begin(), ' ');
+    const Digits7 d = decimal7(value);
+    std::string text;
+    if (!d.negative || d.count == 0) text += ' ';
+    appendNumberText(text, d);
     text += ' ';
     return text;
 }
@@ -111,60 +253,75 @@ std::string freeForm(int value) {
 
 namespace {
 
-// Adds one unit in the last place of a string of decimal digits.
-void incrementDigits(std::string& digits) {
-    int i = int(digits.size()) - 1;
-    while (i >= 0 && digits[i] == '9')
-        digits[i--] = '0';
-    if (i < 0) {
-        digits.insert(digits.begin(), '1');
+// One numeric field, appended: the whole part and the field's places of the seven-digit
+// decimal as one run of digits, rounded on the next place (halves away from zero).
+void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
+    const Digits7 d = decimal7(value);
+    int wholeLength = std::max(d.pointPosition, 0);
+    const int offset = d.pointPosition - wholeLength;  // index in digits of run position 0
+    const auto digitAt = [&](int k) {
+        const int i = k + offset;
+        return i >= 0 && i < d.count ? d.digits[i] : '0';
+    };
+    const int runLength = wholeLength + decimals;
+    char small[64];
+    std::string large;
+    char* run = small + 1;  // one place before it for a carry
+    if (runLength + 1 > int(sizeof small)) {
+        large.resize(std::size_t(runLength + 1));
+        run = large.data() + 1;
+    }
+    for (int k = 0; k < runLength; ++k)
+        run[k] = digitAt(k);
+    if (digitAt(runLength) >= '5') {
+        int i = runLength - 1;
+        while (i >= 0 && run[i] == '9')
+            run[i--] = '0';
+        if (i < 0) {
+            *--run = '1';
+            ++wholeLength;
+        } else {
+            ++run[i];
+        }
+    }
+    int firstWhole = 0;
+    while (firstWhole < wholeLength && run[firstWhole] == '0')
+        ++firstWhole;
+    const std::string_view whole(run + firstWhole, std::size_t(wholeLength - firstWhole));
+    const std::string_view fraction(run + wholeLength, std::size_t(decimals));
+    const bool isZero = whole.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
+    const bool negative = d.negative && !isZero;
+
+    const int positionsBefore = width - (hasPoint ? decimals + 1 : 0);
+    // The "0" before the point, unless a minus sign needs its only position.
+    const bool zeroBefore =
+        whole.empty() && positionsBefore > 0 && !(negative && positionsBefore == 1);
+    const int bodyLength = int(negative) + (zeroBefore ? 1 : int(whole.size())) +
+                           (hasPoint ? 1 + int(fraction.size()) : 0);
+    const bool overflow = bodyLength > width;
+    if (overflow) {
+        out += '%';
     } else {
-        ++digits[i];
+        out.append(std::size_t(width - bodyLength), ' ');
+    }
+    if (negative) out += '-';
+    if (zeroBefore || (overflow && negative && whole.empty() && hasPoint)) {
+        out += '0';
+    } else {
+        out += whole;
+    }
+    if (hasPoint) {
+        out += '.';
+        out += fraction;
     }
 }
 
 }  // namespace
 
 std::string formatNumericField(float value, int width, int decimals, bool hasPoint) {
-    const Decimal7 d = toDecimal7(value);
-    // Whole part and fraction of the seven-digit decimal, then rounded to the field's places.
-    std::string whole, fraction;
-    if (d.pointPosition > 0) {
-        whole = d.digits.substr(0, std::min<std::size_t>(d.digits.size(), d.pointPosition));
-        whole.append(std::size_t(d.pointPosition) - whole.size(), '0');
-        if (int(d.digits.size()) > d.pointPosition) fraction = d.digits.substr(d.pointPosition);
-    } else {
-        fraction = std::string(std::size_t(-d.pointPosition), '0') + d.digits;
-    }
-    if (int(fraction.size()) > decimals) {
-        const bool up = fraction[std::size_t(decimals)] >= '5';
-        fraction.resize(std::size_t(decimals));
-        if (up) {
-            std::string all = whole + fraction;
-            incrementDigits(all);
-            whole = all.substr(0, all.size() - fraction.size());
-            fraction = all.substr(all.size() - fraction.size());
-        }
-    }
-    fraction.append(std::size_t(decimals) - fraction.size(), '0');
-    const auto firstNonZero = whole.find_first_not_of('0');
-    whole = firstNonZero == std::string::npos ? "" : whole.substr(firstNonZero);
-    const bool isZero = whole.empty() && fraction.find_first_not_of('0') == std::string::npos;
-    const bool negative = d.negative && !isZero;
-
-    const int positionsBefore = width - (hasPoint ? decimals + 1 : 0);
-    std::string body = whole;
-    if (body.empty() && positionsBefore > 0) {
-        // The "0" before the point, unless a minus sign needs its only position.
-        if (!(negative && positionsBefore == 1)) body = "0";
-    }
-    if (negative) body.insert(body.begin(), '-');
-    if (hasPoint) body += "." + fraction;
-    if (int(body.size()) > width) {
-        if (negative && whole.empty() && body.rfind("-.", 0) == 0) body.insert(1, "0");
-        return "%" + body;
-    }
-    return std::string(std::size_t(width) - body.size(), ' ') + body;
+    std::string out;
+    appendNumericField(out, value, width, decimals, hasPoint);
+    return out;
 }
 
 namespace {
@@ -176,10 +333,18 @@ struct Field {
     bool hasPoint = false;
 };
 
+// The characters that may begin a field; every other one is a literal.
+constexpr std::array<bool, 256> mayBeginField = [] {
+    std::array<bool, 256> table{};
+    table['#'] = table['.'] = table['\\'] = true;
+    return table;
+}();
+
 // Finds the next field at or after `pos`.
 Field nextField(std::string_view t, std::size_t pos) {
     for (std::size_t i = pos; i < t.size(); ++i) {
         const char c = t[i];
+        if (!mayBeginField[static_cast<unsigned char>(c)]) continue;
         const bool pointStartsField = c == '.' && i + 1 < t.size() && t[i + 1] == '#';
         if (c == '#' || pointStartsField) {
             Field f{Field::numeric, i, 0, 0, false};
@@ -209,8 +374,8 @@ Field nextField(std::string_view t, std::size_t pos) {
 
 }  // namespace
 
-std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count) {
-    std::string out;
+void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
+                 std::size_t count) {
     std::size_t pos = 0;
     for (std::size_t v = 0; v < count; ++v) {
         const Field f = nextField(tmpl, pos);
@@ -218,17 +383,23 @@ std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::si
         out.append(tmpl.substr(pos, f.start - pos));
         if (f.kind == Field::numeric) {
             const float number = values[v].isText() ? 0.0f : values[v].number();
-            out += formatNumericField(number, int(f.length), f.decimals, f.hasPoint);
+            appendNumericField(out, number, int(f.length), f.decimals, f.hasPoint);
         } else {
-            std::string text =
-                values[v].isText() ? values[v].text() : numberText(values[v].number());
-            text.resize(f.length, ' ');
-            out += text;
+            const std::string number = values[v].isText() ? "" : numberText(values[v].number());
+            const std::string_view text = values[v].isText() ? values[v].text() : number;
+            out += text.substr(0, f.length);  // cut to the field, or filled with blanks
+            out.append(f.length - std::min(text.size(), f.length), ' ');
         }
         pos = f.start + f.length;
     }
     const Field rest = nextField(tmpl, pos);
     out.append(tmpl.substr(pos, (rest.kind == Field::none ? tmpl.size() : rest.start) - pos));
+}
+
+std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count) {
+    std::string out;
+    out.reserve(tmpl.size() + 8);
+    appendUsing(out, tmpl, values, count);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace console {
@@ -45,6 +46,7 @@ class UsingValue {
     UsingValue(int v) : value_(float(v)) {}
     UsingValue(std::string_view v) : value_(std::string(v)) {}
     UsingValue(const std::string& v) : value_(v) {}
+    UsingValue(std::string&& v) : value_(std::move(v)) {}
     UsingValue(const char* v) : value_(std::string(v)) {}
     bool isText() const { return std::holds_alternative<std::string>(value_); }
     float number() const { return std::get<float>(value_); }
@@ -59,6 +61,9 @@ class UsingValue {
 // last value the literals up to the next field (or the end) are printed.
 std::string formatUsing(std::string_view tmpl, std::initializer_list<UsingValue> values);
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count);
+// The same, appended to `out`.
+void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
+                 std::size_t count);
 
 // One numeric field: `width` positions of which `decimals` after the point ("###.#" is 5, 1).
 std::string formatNumericField(float value, int width, int decimals, bool hasPoint);

@@ -1,5 +1,6 @@
 #include "console/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -85,6 +86,10 @@ void appendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<std::uint8_t>(c) >= 32 && static_cast<std::uint8_t>(c) < 127;
+    });
+    if (ascii) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {

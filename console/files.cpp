@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -168,38 +169,45 @@ float SequentialFile::readNumber() {
            !isLineEnd(data_[pos_])) {
         ++pos_;
     }
-    const std::string item = data_.substr(start, pos_ - start);
+    const std::string_view item = std::string_view(data_).substr(start, pos_ - start);
     skipSeparator();
     if (item.empty()) return 0.0f;  // an empty item between two commas reads as 0
     // Decimal text only: sign, digits, point, fraction, exponent (E or D).
-    std::string text = item;
-    for (char& c : text) {
-        if (c == 'd' || c == 'D') c = 'E';
-    }
     bool valid = true, digits = false;
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+    std::size_t i = 0, exponentAt = std::string_view::npos;
+    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
+    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
         ++i, digits = true;
-    if (i < text.size() && text[i] == '.') {
+    if (i < item.size() && item[i] == '.') {
         ++i;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
             ++i, digits = true;
     }
-    if (digits && i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const auto isExponentMark = [](char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; };
+    if (digits && i < item.size() && isExponentMark(item[i])) {
+        exponentAt = i++;
+        if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
         bool expDigits = false;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
             ++i, expDigits = true;
         valid = expDigits;
     }
-    if (!digits || i != text.size()) valid = false;
-    if (!valid)
-        throw BasicError(error::typeMismatch, "reading " + name_ + ": not a number: " + item);
-    const double value = std::strtod(text.c_str(), nullptr);
+    if (!digits || i != item.size()) valid = false;
+    if (!valid) {
+        throw BasicError(error::typeMismatch,
+                         "reading " + name_ + ": not a number: " + std::string(item));
+    }
+    // The nearest double, then the nearest float to it (as strtod and a conversion would).
+    std::string text(item[0] == '+' ? item.substr(1) : item);
+    if (exponentAt != std::string_view::npos) text[exponentAt - (item[0] == '+')] = 'E';
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        value = std::strtod(text.c_str(), nullptr);  // beyond the double range
+    }
     if (!(std::fabs(value) <= 3.4028235677973366e38)) {
-        throw BasicError(error::overflow, "reading " + name_ + ": number too large: " + item);
+        throw BasicError(error::overflow,
+                         "reading " + name_ + ": number too large: " + std::string(item));
     }
     return float(value);
 }
@@ -263,8 +271,30 @@ std::map<std::string, CachedContents>& contentsCache() {
 
 }  // namespace
 
+namespace {
+
+bool sameFile(const CachedContents& cached, const struct stat& st) {
+    return cached.data && cached.device == st.st_dev && cached.inode == st.st_ino &&
+           cached.size == st.st_size && cached.modified.tv_sec == st.st_mtim.tv_sec &&
+           cached.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 RandomFile::RandomFile(std::string name, int recordLength)
     : name_(std::move(name)), recordLength_(recordLength), current_(std::size_t(recordLength), 0) {
+    // A table opened for every record: while the file on disk is the one read before, one stat
+    // stands for the open, the fstat and the close.
+    {
+        struct stat st {};
+        const auto cached = contentsCache().find(name_);
+        if (cached != contentsCache().end() && ::stat(name_.c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && sameFile(cached->second, st)) {
+            contents_ = cached->second.data;
+            fileTracker().opened(name_);
+            return;
+        }
+    }
     int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -277,9 +307,7 @@ RandomFile::RandomFile(std::string name, int recordLength)
         throw BasicError(diskErrorFromErrno(err), "opening " + name_);
     }
     CachedContents& cached = contentsCache()[name_];
-    if (cached.data && cached.device == st.st_dev && cached.inode == st.st_ino &&
-        cached.size == st.st_size && cached.modified.tv_sec == st.st_mtim.tv_sec &&
-        cached.modified.tv_nsec == st.st_mtim.tv_nsec) {
+    if (sameFile(cached, st)) {
         contents_ = cached.data;
     } else {
         auto data = std::make_shared<const std::string>(readFd(fd, name_));

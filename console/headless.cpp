@@ -17,7 +17,8 @@ class HeadlessRenderer : public Renderer {
     HeadlessRenderer() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
 
     void writeRow(const std::string& row) {
-        const std::string line = cp437ToUtf8(row) + '\n';
+        std::string line = cp437ToUtf8(row);
+        line += '\n';
         std::fwrite(line.data(), 1, line.size(), stdout);
     }
 

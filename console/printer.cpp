@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -24,18 +25,32 @@ void PrintLine::put(char c) {
     }
 }
 
+void PrintLine::putAll(std::string_view text) {
+    // Printable bytes that end before the line's width go in at once.
+    const bool printable = std::all_of(text.begin(), text.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 32; });
+    if (printable && column_ + int(text.size()) <= width_) {
+        bytes_ += text;
+        column_ += int(text.size());
+        return;
+    }
+    for (char c : text)
+        put(c);
+}
+
 void PrintLine::putItem(std::string_view item) {
     if (column_ > 1 && column_ - 1 + int(item.size()) > width_) endLine();
-    for (char c : item)
-        put(c);
+    putAll(item);
 }
 
 PrintLine& PrintLine::tab(int column) {
     if (column < 1) column = 1;
     if (column > width_) column = width_;
     if (column_ > column) endLine();
-    while (column_ < column)
-        put(' ');
+    if (column_ < column) {  // blanks up to a column within the width: no break on the way
+        bytes_.append(std::size_t(column - column_), ' ');
+        column_ = column;
+    }
     return *this;
 }
 
@@ -63,8 +78,7 @@ PrintLine& PrintLine::zone() {
 }
 
 PrintLine& PrintLine::raw(std::string_view bytes) {
-    for (char c : bytes)
-        put(c);
+    putAll(bytes);
     return *this;
 }
 
@@ -80,7 +94,19 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, std::initializer_list<Usi
 
 PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
                                 std::size_t count) {
-    for (char c : formatUsing(tmpl, values, count))
+    // Filled in place; a line that needs the byte-by-byte model is taken out and put again.
+    const std::size_t start = bytes_.size();
+    appendUsing(bytes_, tmpl, values, count);
+    const std::string_view added = std::string_view(bytes_).substr(start);
+    const bool printable = std::all_of(added.begin(), added.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) >= 32; });
+    if (printable && column_ + int(added.size()) <= width_) {
+        column_ += int(added.size());
+        return *this;
+    }
+    const std::string text(added);
+    bytes_.resize(start);
+    for (char c : text)
         put(c);
     return *this;
 }

@@ -59,6 +59,7 @@ class PrintLine {
 
   private:
     void put(char c);
+    void putAll(std::string_view text);
     void putItem(std::string_view item);
     std::string bytes_;
     int column_;

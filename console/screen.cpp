@@ -1,6 +1,10 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -14,6 +18,7 @@ void Screen::clear() {
     if (rowPending_) emitRow();
     for (auto& c : cells_)
         c = Cell{' ', attr_};
+    topRow_ = 0;
     row_ = 1;
     column_ = 1;
     wrapPending_ = false;
@@ -33,16 +38,31 @@ void Screen::locate(int row, int column) {
 void Screen::emitRow() {
     rowPending_ = false;
     if (!rowSink_) return;
-    std::string text = rowBytes(row_);
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
+    // Trailing blanks are cut, four cells at a time while whole groups are blank.
+    const Cell* cells = &cells_[std::size_t(index(row_, 1))];
+    int length = columns;
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 &&
+                  std::endian::native == std::endian::little);
+    constexpr std::uint64_t characterBytes = 0x00ff00ff00ff00ffull;
+    constexpr std::uint64_t fourBlanks = 0x0020002000200020ull;
+    while (length >= 4) {
+        std::uint64_t four = 0;
+        std::memcpy(&four, cells + length - 4, sizeof four);
+        if ((four & characterBytes) != fourBlanks) break;
+        length -= 4;
+    }
+    while (length > 0 && cells[length - 1].ch == ' ')
+        --length;
+    std::string text(std::size_t(length), ' ');
+    for (int c = 0; c < length; ++c)
+        text[std::size_t(c)] = char(cells[c].ch);
     rowSink_(text);
 }
 
 void Screen::scroll() {
-    std::move(cells_.begin() + columns, cells_.begin() + scrollRows * columns, cells_.begin());
-    std::fill(cells_.begin() + (scrollRows - 1) * columns, cells_.begin() + scrollRows * columns,
-              Cell{' ', attr_});
+    topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
+    const auto bottom = cells_.begin() + index(scrollRows, 1);
+    std::fill(bottom, bottom + columns, Cell{' ', attr_});
     ++version_;
 }
 
@@ -83,7 +103,22 @@ void Screen::print(std::string_view text) {
     if ((cursorColumn() > 1 || wrapPending_) && int(text.size()) > left) {
         newLine();
     }
-    for (char c : text)
+    // What fits the rest of the row goes in at once; the rest runs on character by character.
+    std::size_t done = 0;
+    if (!wrapPending_ && !text.empty()) {
+        done = std::min(text.size(), std::size_t(columns - column_ + 1));
+        Cell* cells = &cells_[std::size_t(index(row_, column_))];
+        for (std::size_t i = 0; i < done; ++i)
+            cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
+        if (!muted_) rowPending_ = true;
+        version_ += done;
+        column_ += int(done);
+        if (column_ > columns) {
+            column_ = columns;
+            wrapPending_ = true;
+        }
+    }
+    for (char c : text.substr(done))
         put(static_cast<std::uint8_t>(c));
 }
 

@@ -91,13 +91,23 @@ class Screen {
     void flushTranscript();
 
   private:
-    static int index(int row, int column) { return (row - 1) * columns + (column - 1); }
+    // Rows 1-24 are kept as a ring, so that a scroll moves no cells: topRow_ is the place of
+    // row 1 in it. Row 25 stays where it is.
+    int index(int row, int column) const {
+        int place = row - 1;
+        if (row <= scrollRows) {
+            place += topRow_;
+            if (place >= scrollRows) place -= scrollRows;
+        }
+        return place * columns + (column - 1);
+    }
     void emitRow();
     void scroll();
     void drawKeyLine();
     void advanceRow();
 
     std::array<Cell, rows * columns> cells_{};
+    int topRow_ = 0;
     int row_ = 1;
     int column_ = 1;
     bool wrapPending_ = false;  // the last column was filled; the next character starts a row
