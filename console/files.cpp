@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -103,44 +104,84 @@ void writeFileAtomically(const std::string& name, std::string_view contents) {
 
 // ---- Sequential files ----
 
+namespace {
+
+constexpr std::size_t sequentialPieceBytes = 1 << 16;
+
+}  // namespace
+
 SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
-    data_ = readWholeFile(name_);
-    const auto eof = data_.find(endOfFileByte);
-    if (eof != std::string::npos) data_.resize(eof);
+    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw BasicError(diskErrorFromErrno(errno), "opening " + name_);
+    // A small file is read in one piece of its own size (and one more read finds its end).
+    struct stat st {};
+    const bool sized = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    pieceBytes_ =
+        sized ? std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes)
+              : sequentialPieceBytes;
+    window_.reset(new char[pieceBytes_]);
     fileTracker().opened(name_);
 }
 
 SequentialFile::~SequentialFile() {
+    if (fd_ >= 0) ::close(fd_);
     fileTracker().closed(name_);
 }
 
+bool SequentialFile::load(std::size_t i) const {
+    if (i >= end_) return false;
+    windowStart_ = i;
+    windowLength_ = 0;
+    while (windowLength_ < pieceBytes_) {
+        const ssize_t n = ::pread(fd_, window_.get() + windowLength_, pieceBytes_ - windowLength_,
+                                  off_t(i + windowLength_));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            windowLength_ = 0;
+            throw BasicError(diskErrorFromErrno(err), "reading " + name_);
+        }
+        if (n == 0) {
+            end_ = i + windowLength_;
+            break;
+        }
+        windowLength_ += std::size_t(n);
+    }
+    const void* eof = std::memchr(window_.get(), endOfFileByte, windowLength_);
+    if (eof) {
+        windowLength_ = std::size_t(static_cast<const char*>(eof) - window_.get());
+        end_ = std::min(end_, i + windowLength_);
+    }
+    return windowLength_ > 0;
+}
+
 bool SequentialFile::atEnd() const {
-    return pos_ >= data_.size();
+    return !has(pos_);
 }
 
 bool SequentialFile::atEndIgnoringBlanks() const {
-    for (std::size_t i = pos_; i < data_.size(); ++i) {
-        const char c = data_[i];
+    for (std::size_t i = pos_; has(i); ++i) {
+        const char c = at(i);
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
     }
     return true;
 }
 
 void SequentialFile::skipBlanks() {
-    while (pos_ < data_.size() && (data_[pos_] == ' ' || data_[pos_] == '\t'))
+    while (has(pos_) && (at(pos_) == ' ' || at(pos_) == '\t'))
         ++pos_;
 }
 
 // After an item: blanks, then one comma or one line end (CR LF, CR or LF).
 void SequentialFile::skipSeparator() {
     skipBlanks();
-    if (pos_ >= data_.size()) return;
-    if (data_[pos_] == ',') {
+    if (!has(pos_)) return;
+    if (at(pos_) == ',') {
         ++pos_;
-    } else if (data_[pos_] == '\r') {
+    } else if (at(pos_) == '\r') {
         ++pos_;
-        if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
-    } else if (data_[pos_] == '\n') {
+        if (has(pos_) && at(pos_) == '\n') ++pos_;
+    } else if (at(pos_) == '\n') {
         ++pos_;
     }
 }
@@ -157,19 +198,19 @@ float SequentialFile::readNumber() {
     // Line ends before an item are skipped like blanks: items may be spread over lines freely.
     for (;;) {
         skipBlanks();
-        if (pos_ < data_.size() && isLineEnd(data_[pos_])) {
+        if (has(pos_) && isLineEnd(at(pos_))) {
             ++pos_;
             continue;
         }
         break;
     }
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
-    const std::size_t start = pos_;
-    while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != ' ' && data_[pos_] != '\t' &&
-           !isLineEnd(data_[pos_])) {
-        ++pos_;
+    std::string itemText;
+    while (has(pos_) && at(pos_) != ',' && at(pos_) != ' ' && at(pos_) != '\t' &&
+           !isLineEnd(at(pos_))) {
+        itemText += at(pos_++);
     }
-    const std::string_view item = std::string_view(data_).substr(start, pos_ - start);
+    const std::string_view item = itemText;
     skipSeparator();
     if (item.empty()) return 0.0f;  // an empty item between two commas reads as 0
     // Decimal text only: sign, digits, point, fraction, exponent (E or D).
@@ -220,7 +261,7 @@ std::int16_t SequentialFile::readInteger() {
 std::string SequentialFile::readText() {
     for (;;) {
         skipBlanks();
-        if (pos_ < data_.size() && isLineEnd(data_[pos_])) {
+        if (has(pos_) && isLineEnd(at(pos_))) {
             ++pos_;
             continue;
         }
@@ -228,20 +269,17 @@ std::string SequentialFile::readText() {
     }
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
     std::string text;
-    if (data_[pos_] == '"') {
+    if (at(pos_) == '"') {
         ++pos_;
-        const auto close = data_.find('"', pos_);
-        const std::size_t end = close == std::string::npos ? data_.size() : close;
-        text = data_.substr(pos_, end - pos_);
-        pos_ = close == std::string::npos ? end : end + 1;
+        while (has(pos_) && at(pos_) != '"')
+            text += at(pos_++);
+        if (has(pos_)) ++pos_;  // the closing quote
         // Anything up to the separator after a closing quote is not part of the text.
-        while (pos_ < data_.size() && data_[pos_] != ',' && !isLineEnd(data_[pos_]))
+        while (has(pos_) && at(pos_) != ',' && !isLineEnd(at(pos_)))
             ++pos_;
     } else {
-        const std::size_t start = pos_;
-        while (pos_ < data_.size() && data_[pos_] != ',' && !isLineEnd(data_[pos_]))
-            ++pos_;
-        text = data_.substr(start, pos_ - start);
+        while (has(pos_) && at(pos_) != ',' && !isLineEnd(at(pos_)))
+            text += at(pos_++);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
             text.pop_back();
     }

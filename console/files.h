@@ -21,7 +21,8 @@ struct FileTracker {
 FileTracker& fileTracker();
 
 // A sequential text file opened for input. Items are separated by commas or line ends; blanks
-// before an item are skipped; a byte 0x1A ends the file.
+// before an item are skipped; a byte 0x1A ends the file. The file is read in pieces as the
+// items are taken, so that a long answer file costs no more memory than a short one.
 class SequentialFile {
   public:
     explicit SequentialFile(std::string name);  // error 53 when missing
@@ -48,10 +49,22 @@ class SequentialFile {
     void seek(std::size_t position) { pos_ = position; }
 
   private:
+    // Whether byte i of the file comes before its end (the physical end or the first 0x1A),
+    // reading the piece that holds it when needed; at(i) is that byte.
+    bool has(std::size_t i) const {
+        return (i >= windowStart_ && i - windowStart_ < windowLength_) || load(i);
+    }
+    char at(std::size_t i) const { return window_[i - windowStart_]; }
+    bool load(std::size_t i) const;
     void skipBlanks();
     void skipSeparator();
     std::string name_;
-    std::string data_;  // contents up to the first 0x1A
+    int fd_ = -1;
+    std::size_t pieceBytes_ = 0;
+    std::unique_ptr<char[]> window_;  // bytes of the file from windowStart_, cut at a 0x1A
+    mutable std::size_t windowStart_ = 0;
+    mutable std::size_t windowLength_ = 0;
+    mutable std::size_t end_ = std::string::npos;  // the end, once a read has reached it
     std::size_t pos_ = 0;
 };
 

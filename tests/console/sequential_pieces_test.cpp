@@ -1,0 +1,90 @@
+// A sequential file longer than one piece of reading: items, quoted texts and line ends that
+// straddle the pieces, an end-of-file byte far into the file, and a read made again from an
+// earlier position (as the error handler's retry does).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "console/basic_error.h"
+#include "console/files.h"
+#include "tests/support/fixture_tables.h"
+
+namespace {
+
+class LongSequentialFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fixtures::makeTempDirectory("pieces");
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+    std::filesystem::path previous_;
+};
+
+// Records of a number, a quoted text with a comma and an unquoted text, a few hundred
+// kilobytes in all so that every kind of item falls on a piece boundary somewhere.
+std::string records(int count) {
+    std::string bytes;
+    for (int n = 1; n <= count; ++n) {
+        bytes += std::to_string(n) + ".5,\"TEXT, " + std::to_string(n) + "\", PLAIN " +
+                 std::to_string(n) + "  \r\n";
+    }
+    return bytes;
+}
+
+TEST_F(LongSequentialFile, EveryItemReadsTheSameAcrossThePieces) {
+    constexpr int count = 20000;
+    fixtures::writeFile("HDATA", records(count) + "\x1a" + "1,2,3\r\n");
+    console::SequentialFile file("HDATA");
+    for (int n = 1; n <= count; ++n) {
+        ASSERT_FALSE(file.atEnd()) << n;
+        ASSERT_EQ(float(n) + 0.5f, file.readNumber()) << n;
+        ASSERT_EQ("TEXT, " + std::to_string(n), file.readText()) << n;
+        ASSERT_EQ("PLAIN " + std::to_string(n), file.readText()) << n;
+    }
+    // The bytes after the end-of-file byte are not part of the file.
+    EXPECT_TRUE(file.atEnd());
+    EXPECT_TRUE(file.atEndIgnoringBlanks());
+    try {
+        file.readNumber();
+        FAIL() << "read past the end";
+    } catch (const console::BasicError& e) {
+        EXPECT_EQ(console::error::inputPastEnd, e.number());
+    }
+}
+
+TEST_F(LongSequentialFile, AReadIsMadeAgainFromAnEarlierPosition) {
+    fixtures::writeFile("HDATA", records(20000));
+    console::SequentialFile file("HDATA");
+    for (int n = 1; n <= 100; ++n) {
+        file.readNumber();
+        file.readText();
+        file.readText();
+    }
+    const std::size_t record101 = file.position();
+    for (int n = 101; n <= 15000; ++n) {
+        file.readNumber();
+        file.readText();
+        file.readText();
+    }
+    file.seek(record101);
+    EXPECT_EQ(101.5f, file.readNumber());
+    EXPECT_EQ("TEXT, 101", file.readText());
+    EXPECT_EQ("PLAIN 101", file.readText());
+}
+
+TEST_F(LongSequentialFile, BlankLinesAfterTheLastItemReadAsTheEnd) {
+    fixtures::writeFile("HDATA", "1\r\n" + std::string(100000, ' ') + "\r\n\r\n");
+    console::SequentialFile file("HDATA");
+    EXPECT_EQ(1.0f, file.readNumber());
+    EXPECT_FALSE(file.atEnd());
+    EXPECT_TRUE(file.atEndIgnoringBlanks());
+}
+
+}  // namespace
