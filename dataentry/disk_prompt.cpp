@@ -2,36 +2,26 @@
 
 #include <string_view>
 
+#include "console/operator_prompt.h"
 #include "dataentry/screen_text.h"
 
 namespace dataentry {
 
 namespace {
 
-struct PromptMessage {
-    int errorNumber;
-    std::string_view text;
-};
-
-// The suite's wording of the disk and file conditions the data-entry program can meet.
-constexpr PromptMessage promptMessages[] = {
-    {console::error::fileNotFound,
-     "FILE NOT FOUND ON DISKETT PLEASE MAKE SURE PROPER DISKETTES ARE BEING USED THEN HIT ANY KEY "
-     "TO CONTINUE"},
-    {console::error::diskFull,
-     "DISK IF FULL AND PROGRAM IS UNABLE TO CONTINUE CHECK DISKETTES AND HIT ANY KEY TO CONTINUE"},
-    {console::error::writeProtected,
-     "DISK IS WRITE PROTECTED REMOVE WRITE PROTECT TAB AND HIT ANY KEY TO CONTINUE"},
-    {console::error::diskNotReady,
-     "DISK DRIVE NOT READY PLEASE CHECK DISK DRIVE AND HIT ANY KEY TO CONTUNUE"},
-};
-
 constexpr int promptFirstRow = 22;
 constexpr int promptForeground = 15, promptBackground = 4;
 
 std::string messageFor(const console::BasicError& e) {
-    for (const auto& m : promptMessages) {
-        if (m.errorNumber == e.number()) return std::string(m.text);
+    // The suite's wording of the disk and file conditions the data-entry program can meet.
+    switch (e.number()) {
+        case console::error::fileNotFound:
+        case console::error::diskFull:
+        case console::error::writeProtected:
+        case console::error::diskNotReady:
+            return console::suitePromptMessage(e.number());
+        default:
+            break;
     }
     // Conditions without a message of the suite are shown too: an operator who is told
     // nothing cannot fix anything.

@@ -30,21 +30,8 @@ std::string zonedNumbers(std::initializer_list<float> values, bool fillAfterLast
 void activateErrorHandler(Console& console) {
     namespace e = console::error;
     console.setErrorHandler(console::operatorPromptHandler(
-        console,
-        {
-            {e::deviceTimeout,
-             "system error DEVICE TIMEOUT please make sure all equipment is on hit any key to "
-             "continue"},
-            {e::outOfPaper, "PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE"},
-            {e::fileNotFound,
-             "FILE NOT FOUND ON DISKETT PLEASE MAKE SURE PROPER DISKETTES ARE BEING USED THEN HIT "
-             "ANY KEY TO CONTINUE"},
-            {e::diskFull,
-             "DISK IF FULL AND PROGRAM IS UNABLE TO CONTINUE CHECK DISKETTES AND HIT ANY KEY TO "
-             "CONTINUE"},
-            {e::writeProtected,
-             "DISK IS WRITE PROTECTED REMOVE WRITE PROTECT TAB AND HIT ANY KEY TO CONTINUE"},
-        }));
+        console, console::suitePromptMessages({e::deviceTimeout, e::outOfPaper, e::fileNotFound,
+                                               e::diskFull, e::writeProtected})));
 }
 
 void printLines(console::Screen& screen, std::initializer_list<std::string_view> lines) {
