@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/typed_keys.h"
 
 namespace dataentry_test {
 
@@ -42,16 +43,6 @@ inline const std::string pageDown = console::key::extended(console::key::pageDow
 inline const std::string del = console::key::extended(console::key::del);
 inline const std::string f10 = console::key::extended(char(console::key::f1 + 9));
 
-// Each character of a text is one key; an extended key is a text of its own.
-inline void typeAhead(console::Console& console, const std::vector<std::string>& keys) {
-    for (const auto& typed : keys) {
-        if (typed.size() == 2 && typed[0] == '\0') {
-            console.keyboard().push(typed);
-            continue;
-        }
-        for (char c : typed)
-            console.keyboard().push(std::string(1, c));
-    }
-}
+using fixtures::typeAhead;
 
 }  // namespace dataentry_test

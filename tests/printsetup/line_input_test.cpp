@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/printsetup/typed_keys.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "printsetup/setup.h"
-#include "tests/printsetup/typed_keys.h"
+#include "tests/support/typed_keys.h"
 #include "tests/support/fixture_tables.h"
 
 namespace {
