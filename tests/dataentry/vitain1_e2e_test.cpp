@@ -12,30 +12,15 @@
 #include <thread>
 
 #include "tests/support/fixture_tables.h"
+#include "tests/support/terminal_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::eventually;
 using fixtures::readFile;
-
-int shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string shellQuoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
-template <class Condition>
-bool eventually(Condition condition, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
+using fixtures::shell;
+using fixtures::shellQuoted;
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -61,24 +46,10 @@ const std::string incompleteNotice =
 const std::string noTerminalNotice =
     "VITAIN1.EXE: data entry needs a terminal; HDATA is unchanged\n";
 
-// A tmux server of its own with one 80x25 pane running VITAIN1.EXE in the directory.
-class Terminal {
+// VITAIN1.EXE in a real terminal of its own.
+class Terminal : public fixtures::TerminalSession {
   public:
-    explicit Terminal(const std::string& directory)
-        : socket_("vitain1-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)),
-          directory_(directory) {
-        fixtures::writeFile(directory_ + "/.tmux.conf",
-                            "set -g status off\nset -g default-terminal screen\n");
-        // The shell around the program reaps it and keeps its exit status in a file.
-        tmux("-f " + shellQuoted(directory_ + "/.tmux.conf") +
-             " new-session -d -s entry -x 80 -y 25 -c " + shellQuoted(directory_) +
-             " -e LANG=C.UTF-8 './VITAIN1.EXE; echo $? > .exit-status; sleep 60'");
-    }
-    ~Terminal() { tmux("kill-server >/dev/null 2>&1"); }
-
-    // Keys by tmux's names ("Enter", "F10"), or a text typed as it stands.
-    void keys(const std::string& names) { tmux("send-keys -t entry " + names); }
-    void type(const std::string& text) { tmux("send-keys -t entry -l " + shellQuoted(text)); }
+    explicit Terminal(const std::string& directory) : TerminalSession(directory, "VITAIN1.EXE") {}
     // Types each text, pressing ENTER after the ones marked with a trailing '|'.
     void fill(const std::vector<std::string>& answers) {
         for (const auto& a : answers) {
@@ -90,32 +61,6 @@ class Terminal {
             }
         }
     }
-
-    std::string screen() { return query("capture-pane -p -t entry"); }
-    bool shows(const std::string& text) {
-        return eventually([&] { return screen().find(text) != std::string::npos; });
-    }
-    // The program's exit status once it has ended, or -1.
-    int exitStatus() {
-        const std::string file = directory_ + "/.exit-status";
-        const bool ended = eventually(
-            [&] { return fs::exists(file) && readFile(file).find('\n') != std::string::npos; });
-        return ended ? std::stoi(readFile(file)) : -1;
-    }
-
-  private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    int tmux(const std::string& arguments) { return shell("tmux -L " + socket_ + " " + arguments); }
-    std::string query(const std::string& arguments) {
-        const std::string file = directory_ + "/.tmux-answer";
-        tmux(arguments + " > " + shellQuoted(file));
-        return readFile(file);
-    }
-    std::string socket_;
-    std::string directory_;
 };
 
 class DataEntryProcess : public ::testing::Test {

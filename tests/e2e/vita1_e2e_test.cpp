@@ -1,12 +1,15 @@
 // VITA1.EXE as a process: a batch run without a terminal, and the title in a real terminal.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/process.h"
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/terminal_session.h"
 
 namespace {
 
-using e2e::shell;
-using e2e::shellQuoted;
+using fixtures::shell;
+using fixtures::shellQuoted;
 
 class Vita1Process : public ::testing::Test {
   protected:
@@ -70,10 +73,9 @@ TEST_F(Vita1Process, AMissingTableEndsABatchRunWithAMessageInsteadOfHanging) {
 
 TEST_F(Vita1Process, InATerminalTheTitleShowsAndEscapeEndsItBeforeThePrintStyleIsRead) {
     std::filesystem::remove(dir_ + "/PRINTSTY");
-    e2e::Tmux tmux(dir_);
-    tmux.start("./VITA1.EXE");
-    ASSERT_TRUE(tmux.waitFor("PC VIVORA ver. 3.1")) << tmux.screen();
-    const std::string screen = tmux.screen();
+    fixtures::TerminalSession terminal(dir_, "VITA1.EXE");
+    ASSERT_TRUE(terminal.shows("PC VIVORA ver. 3.1")) << terminal.screen();
+    const std::string screen = terminal.screen();
     std::vector<std::string> rows;
     std::size_t start = 0;
     for (std::size_t nl; (nl = screen.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -84,11 +86,11 @@ TEST_F(Vita1Process, InATerminalTheTitleShowsAndEscapeEndsItBeforeThePrintStyleI
     EXPECT_EQ(9u, rows[5].find("REBUILT FOR TODAY'S MACHINES"));
     EXPECT_EQ(9u, rows[11].find("FREE TO COPY"));
     EXPECT_EQ(4u, rows[12].find("NOT FOR SALE."));
-    tmux.keys("Escape");
-    EXPECT_EQ(0, tmux.waitForExit());
+    terminal.keys("Escape");
+    EXPECT_EQ(0, terminal.exitStatus());
     // Ended before PRINTSTY was looked for: no prompt, nothing printed.
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/LPT1.PRN"));
-    EXPECT_EQ(std::string::npos, tmux.screen().find("FILE NOT FOUND"));
+    EXPECT_EQ(std::string::npos, terminal.screen().find("FILE NOT FOUND"));
 }
 
 }  // namespace

@@ -12,37 +12,21 @@
 #include <thread>
 
 #include "tests/support/fixture_tables.h"
+#include "tests/support/terminal_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using fixtures::eventually;
 using fixtures::readFile;
-
-int shell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string shellQuoted(const std::string& s) {
-    return "'" + s + "'";
-}
+using fixtures::shell;
+using fixtures::shellQuoted;
 
 std::string blanks(int n) {
     return std::string(std::size_t(n), ' ');
 }
 
 const std::string sampleQuestion = "IS THIS THE STYLE OF PRINT YOU WANT YOUR VIVORA TO BE IN?\r\n";
-
-// Waits for a condition, checking every 50 ms; false after `seconds`.
-template <class Condition>
-bool eventually(Condition condition, double seconds = 15) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condition();
-}
 
 class PrsetupProcess : public ::testing::Test {
   protected:
@@ -104,63 +88,10 @@ TEST_F(PrsetupProcess, InputEndingBeforeTheAnswerEndsWithOneLineOnStderr) {
     EXPECT_FALSE(fs::exists(path("PRINTSTY")));
 }
 
-// A tmux server of its own with one 80x25 pane (no status line) running PRSETUP.EXE in the
-// diskette directory. A shell around it notes the program's process id and exit status in
-// files and then stays, so that the pane and what it shows remain.
-class Terminal {
+// PRSETUP.EXE in a real terminal of its own.
+class Terminal : public fixtures::TerminalSession {
   public:
-    explicit Terminal(const std::string& directory)
-        : socket_("prsetup-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)),
-          directory_(directory) {
-        fixtures::writeFile(directory_ + "/.tmux.conf",
-                            "set -g status off\nset -g default-terminal screen\n");
-        fixtures::writeFile(directory_ + "/.run.sh",
-                            "sh -c 'echo $$ > .PID; exec ./PRSETUP.EXE'\n"
-                            "echo $? > .EXIT\n"
-                            "sleep 60\n");
-        tmux("-f " + shellQuoted(directory_ + "/.tmux.conf") +
-             " new-session -d -s setup -x 80 -y 25 -c " + shellQuoted(directory_) +
-             " -e LANG=C.UTF-8 'sh .run.sh'");
-    }
-    ~Terminal() { tmux("kill-server >/dev/null 2>&1"); }
-
-    // Keys in tmux's names ("Enter", "BSpace", "Left", "Escape") or literal text.
-    void keys(const std::string& names) { tmux("send-keys -t setup " + names); }
-    void type(const std::string& text) { tmux("send-keys -t setup -l " + shellQuoted(text)); }
-
-    std::string screen() { return query("capture-pane -p -t setup"); }
-    bool shows(const std::string& text) {
-        return eventually([&] { return screen().find(text) != std::string::npos; });
-    }
-    // The process id PRSETUP.EXE was started with.
-    std::string programPid() {
-        std::string pid;
-        eventually([&] { return !(pid = readFile(directory_ + "/.PID")).empty(); });
-        return pid.empty() ? pid : pid.substr(0, pid.size() - 1);
-    }
-    // The program's exit status once it has ended, or -1.
-    int exitStatus() {
-        std::string status;
-        const bool ended = eventually([&] {
-            status = readFile(directory_ + "/.EXIT");
-            return !status.empty() && status.back() == '\n';
-        });
-        return ended ? std::stoi(status) : -1;
-    }
-
-  private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    int tmux(const std::string& arguments) { return shell("tmux -L " + socket_ + " " + arguments); }
-    std::string query(const std::string& arguments) {
-        const std::string file = directory_ + "/.tmux-answer";
-        tmux(arguments + " > " + shellQuoted(file));
-        return readFile(file);
-    }
-    std::string socket_;
-    std::string directory_;
+    explicit Terminal(const std::string& directory) : TerminalSession(directory, "PRSETUP.EXE") {}
 };
 
 TEST_F(PrsetupProcess, InATerminalTheDialogueEndsInTheAppraisalProgramInTheSamePane) {

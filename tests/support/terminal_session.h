@@ -1,0 +1,103 @@
+#pragma once
+// Programs of the suite as processes: a shell command, a wait for a condition, and a real 80x25
+// terminal under a tmux server of the test's own.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/support/fixture_tables.h"
+
+namespace fixtures {
+
+// Runs a shell command; returns its exit status.
+inline int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string shellQuoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+// Waits for a condition, checking every 50 ms; false after `seconds`.
+template <class Condition>
+bool eventually(Condition condition, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+// One 80x25 pane without a status line, running `program` (a file of the directory, started
+// as ./NAME) in `directory`. A shell around it notes the program's process id and exit status
+// in files and then stays, so that the pane and what it showed remain: tmux does not always
+// mark an ended pane dead, and it drops what a dead pane showed.
+class TerminalSession {
+  public:
+    TerminalSession(const std::string& directory, const std::string& program)
+        : socket_("vivora-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)),
+          directory_(directory) {
+        writeFile(directory_ + "/.tmux.conf",
+                  "set -g status off\nset -g default-terminal screen\n");
+        writeFile(directory_ + "/.run.sh",
+                  "sh -c 'echo $$ > .PID; exec ./" + program + "'\necho $? > .EXIT\nsleep 60\n");
+        tmux("-f " + shellQuoted(directory_ + "/.tmux.conf") +
+             " new-session -d -s run -x 80 -y 25 -c " + shellQuoted(directory_) +
+             " -e LANG=C.UTF-8 'sh .run.sh'");
+    }
+    ~TerminalSession() {
+        tmux("kill-server >/dev/null 2>&1");
+        // The server's socket file stays behind otherwise.
+        shell("rm -f /tmp/tmux-" + std::to_string(::getuid()) + "/" + socket_);
+    }
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Keys by tmux's names ("Enter", "BSpace", "Left", "Escape", "F10"), or literal text.
+    void keys(const std::string& names) { tmux("send-keys -t run " + names); }
+    void type(const std::string& text) { tmux("send-keys -t run -l " + shellQuoted(text)); }
+
+    std::string screen() { return query("capture-pane -p -t run"); }
+    bool shows(const std::string& text, double seconds = 20) {
+        return eventually([&] { return screen().find(text) != std::string::npos; }, seconds);
+    }
+    // The process id the program was started with.
+    std::string programPid() {
+        std::string pid;
+        eventually([&] { return !(pid = readFile(directory_ + "/.PID")).empty(); });
+        return pid.empty() ? pid : pid.substr(0, pid.size() - 1);
+    }
+    // The program's exit status once it has ended, or -1 after `seconds`.
+    int exitStatus(double seconds = 20) {
+        std::string status;
+        const bool ended = eventually(
+            [&] {
+                status = readFile(directory_ + "/.EXIT");
+                return !status.empty() && status.back() == '\n';
+            },
+            seconds);
+        return ended ? std::stoi(status) : -1;
+    }
+
+  private:
+    static int& counter() {
+        static int n = 0;
+        return n;
+    }
+    int tmux(const std::string& arguments) { return shell("tmux -L " + socket_ + " " + arguments); }
+    std::string query(const std::string& arguments) {
+        const std::string file = directory_ + "/.tmux-answer";
+        tmux(arguments + " > " + shellQuoted(file));
+        return readFile(file);
+    }
+    std::string socket_;
+    std::string directory_;
+};
+
+}  // namespace fixtures
