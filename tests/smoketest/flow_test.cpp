@@ -12,27 +12,7 @@ using namespace testing_smoke;
 
 ExpectedScreen titleScreen() {
     ExpectedScreen s;
-    withCigaretteBox(s)
-        .rows(1, 1,
-              {"                                           ",
-               "             █           █  █   █  █   █   ",
-               "              █    █    █   █▄▄▄█   █ █    ",
-               "               █  █ █  █    █   █    █     ",
-               "                ██   ██     █   █    █     ",
-               "                                            ",
-               "                                               ",
-               "     █▀█    █▀▀█       █   █    █▀▀█   █      █  ",
-               "     █  █  █    █       █ █    █    █  █      █  ",
-               "     █  █  █    █        █     █    █   █    █   ",
-               "     █▄█    █▄▄█         █      █▄▄█     ████    ",
-               "                                                 ",
-               "                                                 ",
-               "         ▄▀▀♥       ██     ██          █▀█     █  █    █▀▀▀▀    ???   ",
-               "        █          █  █   █  █        █   █    █ █     █       ?    ? ",
-               "         ▀▄       █    █ █    █      █     █   ██      █           ?  ",
-               "           ▀▄    █      █      █     █     █   █ █     █▀▀▀       ?   ",
-               "           ▄▀    █             █      █   █    █  █    █          ?   ",
-               "        ♥▄▀     █               █      █▄█     █   █   █▄▄▄▄      ♥"})
+    withTitlePicture(withCigaretteBox(s))
         .at(21, 1, "TAKE THIS SHORT TEST AND YOU WILL UNDERSTAND SOME OF THE REASONS WHY YOU SMOKE")
         .at(22, 25, "PRESS ANY KEY TO CONTINUE")
         .at(24, 15, "REBUILT FOR TODAY'S MACHINES BY THE VIVORA TEAM.");

@@ -147,6 +147,30 @@ inline ExpectedScreen& withCigaretteBox(ExpectedScreen& s) {
          "            ╙--│  │     ", "                        ", "                        "});
 }
 
+// The title picture as the title screen shows it beside the box.
+inline ExpectedScreen& withTitlePicture(ExpectedScreen& s) {
+    return s.rows(1, 1,
+                  {"                                           ",
+                   "             █           █  █   █  █   █   ",
+                   "              █    █    █   █▄▄▄█   █ █    ",
+                   "               █  █ █  █    █   █    █     ",
+                   "                ██   ██     █   █    █     ",
+                   "                                            ",
+                   "                                               ",
+                   "     █▀█    █▀▀█       █   █    █▀▀█   █      █  ",
+                   "     █  █  █    █       █ █    █    █  █      █  ",
+                   "     █  █  █    █        █     █    █   █    █   ",
+                   "     █▄█    █▄▄█         █      █▄▄█     ████    ",
+                   "                                                 ",
+                   "                                                 ",
+                   "         ▄▀▀♥       ██     ██          █▀█     █  █    █▀▀▀▀    ???   ",
+                   "        █          █  █   █  █        █   █    █ █     █       ?    ? ",
+                   "         ▀▄       █    █ █    █      █     █   ██      █           ?  ",
+                   "           ▀▄    █      █      █     █     █   █ █     █▀▀▀       ?   ",
+                   "           ▄▀    █             █      █   █    █  █    █          ?   ",
+                   "        ♥▄▀     █               █      █▄█     █   █   █▄▄▄▄      ♥"});
+}
+
 // The screen as text with the smoke column blanked (see ExpectedScreen::withoutSmoke).
 inline std::string shownWithoutSmoke(const console::Screen& screen) {
     ExpectedScreen shown;

@@ -47,27 +47,7 @@ TEST(Pictures, TitlePictureBesideTheBox) {
     smoketest::drawCigaretteBox(screen);
     smoketest::drawTitlePicture(screen);
     ExpectedScreen expected;
-    withCigaretteBox(expected).rows(
-        1, 1,
-        {"                                           ",
-         "             █           █  █   █  █   █   ",
-         "              █    █    █   █▄▄▄█   █ █    ",
-         "               █  █ █  █    █   █    █     ",
-         "                ██   ██     █   █    █     ",
-         "                                            ",
-         "                                               ",
-         "     █▀█    █▀▀█       █   █    █▀▀█   █      █  ",
-         "     █  █  █    █       █ █    █    █  █      █  ",
-         "     █  █  █    █        █     █    █   █    █   ",
-         "     █▄█    █▄▄█         █      █▄▄█     ████    ",
-         "                                                 ",
-         "                                                 ",
-         "         ▄▀▀♥       ██     ██          █▀█     █  █    █▀▀▀▀    ???   ",
-         "        █          █  █   █  █        █   █    █ █     █       ?    ? ",
-         "         ▀▄       █    █ █    █      █     █   ██      █           ?  ",
-         "           ▀▄    █      █      █     █     █   █ █     █▀▀▀       ?   ",
-         "           ▄▀    █             █      █   █    █  █    █          ?   ",
-         "        ♥▄▀     █               █      █▄█     █   █   █▄▄▄▄      ♥"});
+    withTitlePicture(withCigaretteBox(expected));
     EXPECT_EQ(expected.toString(), screen.toString());
     expectColoursInRange(screen, 1, 19, 1, 55, {7, 0});
     EXPECT_EQ(3, screen.charAt(14, 13));  // the hearts are byte 3
