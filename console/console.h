@@ -69,7 +69,6 @@ class Console {
 
     // The program's error handler, entered by retry() on every failing operation.
     void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
-    bool hasErrorHandler() const { return bool(handler_); }
     // Runs an operation; on a BasicError the handler runs and the operation is repeated from
     // its beginning. Without a handler the error goes on up.
     template <class Op>
