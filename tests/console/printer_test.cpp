@@ -130,4 +130,17 @@ TEST(PrinterTargets, FileTargetAppendsAndDeviceErrorsMap) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(PrinterTargets, PipeToASpoolerCommand) {
+    const std::string dir = fixtures::makeTempDirectory("printer-pipe");
+    const std::string path = dir + "/spooled";
+    {
+        Printer printer(console::makePrinterTarget("|cat > " + path));
+        PrintLine line = printer.begin();
+        line.text("TO THE SPOOLER").endLine().formFeed();
+        printer.send(line);
+    }  // closing the pipe waits for the command to finish
+    EXPECT_EQ("TO THE SPOOLER\r\n\x0c", fixtures::readFile(path));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
