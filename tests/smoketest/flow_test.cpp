@@ -76,16 +76,6 @@ TEST(TestRun, InstructionsScreenAndEscapeThere) {
     EXPECT_EQ(std::string(24, '\n'), escape.screen().toString());
 }
 
-std::vector<std::pair<int, int>> tuneTones(const smoketest::Tune& tune, bool restAfterShortRests) {
-    smoketest::Tables tables;
-    smoketest::buildNoteFrequencies(tables.noteFrequency);
-    std::vector<std::pair<int, int>> tones;
-    console::VirtualClock clock;
-    console::Speaker speaker(clock, std::make_unique<RecordingAudio>(tones));
-    smoketest::playTune(speaker, tables.noteFrequency, tune, restAfterShortRests);
-    return tones;
-}
-
 // One user from the title screen to the printed report, and the next user's title screen.
 TEST(TestRun, NoThenReconsiderThenPrintAndStartAgain) {
     TempDirectory dir;

@@ -18,6 +18,7 @@
 #include "console/cp437.h"
 #include "smoketest/flow.h"
 #include "smoketest/state.h"
+#include "smoketest/tunes.h"
 
 namespace testing_smoke {
 
@@ -53,6 +54,18 @@ class RecordingAudio : public console::AudioOutput {
   private:
     std::vector<std::pair<int, int>>& tones_;
 };
+
+// The tones a tune sends, as the program plays it.
+inline std::vector<std::pair<int, int>> tuneTones(const smoketest::Tune& tune,
+                                                  bool restAfterShortRests) {
+    smoketest::Tables tables;
+    smoketest::buildNoteFrequencies(tables.noteFrequency);
+    std::vector<std::pair<int, int>> tones;
+    console::VirtualClock clock;
+    console::Speaker speaker(clock, std::make_unique<RecordingAudio>(tones));
+    smoketest::playTune(speaker, tables.noteFrequency, tune, restAfterShortRests);
+    return tones;
+}
 
 // The program after start-up on a test console whose keyboard ends when the pushed keys run out,
 // with a recording speaker on the console's clock.

@@ -182,16 +182,6 @@ TEST(ResultScreens, ScoresQuestionAnswers) {
     }
 }
 
-std::vector<std::pair<int, int>> tuneTones(const smoketest::Tune& tune, bool restAfterShortRests) {
-    smoketest::Tables tables;
-    smoketest::buildNoteFrequencies(tables.noteFrequency);
-    std::vector<std::pair<int, int>> tones;
-    console::VirtualClock clock;
-    console::Speaker speaker(clock, std::make_unique<RecordingAudio>(tones));
-    smoketest::playTune(speaker, tables.noteFrequency, tune, restAfterShortRests);
-    return tones;
-}
-
 TEST(ResultScreens, HappyFaceAfterItsTuneAsksForTheReport) {
     FlowProgram f;
     smoketest::WhySmoke program(*f.console);
