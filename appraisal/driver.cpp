@@ -122,11 +122,12 @@ void runVita1(Console& console) {
     s.run.appraisedCount = 0;
 
     for (;;) {
-        // A file that holds nothing but blanks and line ends after its last record is at its
-        // end too: a hand-edited HDATA with an empty last line ends the run normally.
-        if (hdata->atEnd() || hdata->atEndIgnoringBlanks()) break;
-        escapePollClearing(console);
         console.setContext("HDATA record " + std::to_string(s.run.recordNo + 1));
+        // A file that holds nothing but blanks and line ends after its last record is at its
+        // end too: a hand-edited HDATA with an empty last line ends the run normally. Finding
+        // the end reads the file, so a failure there goes through the handler like any read.
+        if (console.retry([&] { return hdata->atEnd() || hdata->atEndIgnoringBlanks(); })) break;
+        escapePollClearing(console);
         readAnswerRecord(console, *hdata, s.answers);
         translateAnswers(console, s.answers, s.person, s.run);
         if (!checkRecord(console, s.person, s.checks, s.run)) {

@@ -13,6 +13,7 @@ namespace console {
 struct TerminalBackend {
     std::unique_ptr<Renderer> renderer;  // null when the terminal cannot be used
     std::unique_ptr<KeySource> keys;
+    std::string problem;  // why not, when TERM names a terminal that cannot show the screen
 };
 // The terminal on ncursesw: code-page-437 glyphs, DOS colours, blink, changed cells only.
 TerminalBackend makeTerminalBackend();

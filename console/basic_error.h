@@ -2,6 +2,7 @@
 // Errors of the platform, numbered as the programs' error handlers know them.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -40,6 +41,14 @@ class BasicError : public std::runtime_error {
 struct ProgramEnd {
     int status = 0;
 };
+
+// A data item as messages show it: control bytes and bytes that are not text escaped ("\x1b"),
+// cut after `maxCharacters` with "..." (an answer file may hold anything, of any length).
+inline constexpr std::size_t shownItemCharacters = 60;
+std::string shownItem(std::string_view item, std::size_t maxCharacters = shownItemCharacters);
+// A message made safe as one line on stderr: control bytes, C1 controls and bytes that are not
+// UTF-8 escaped; printable UTF-8 kept.
+std::string oneLine(std::string_view message);
 
 // Maps an errno value of a file operation to the error number of the disk it happened on.
 int diskErrorFromErrno(int err);

@@ -27,13 +27,14 @@ Console::~Console() {
     shutdown();
 }
 
-std::unique_ptr<Console> Console::forProcess(const std::string& programName) {
+std::unique_ptr<Console> Console::forProcess(const std::string& programName, bool textModeWanted) {
     ConsoleParts parts;
     parts.clock = std::make_unique<SystemClock>();
     const char* printerSetting = std::getenv("VIVORA_PRINTER");
     parts.printer = makePrinterTarget(printerSetting ? printerSetting : "");
     const char* soundSetting = std::getenv("VIVORA_SOUND");
     parts.audio = makeAudioOutput(soundSetting ? soundSetting : "");
+    std::string terminalProblem;
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
         auto terminal = makeTerminalBackend();
         if (terminal.renderer) {
@@ -41,6 +42,7 @@ std::unique_ptr<Console> Console::forProcess(const std::string& programName) {
             parts.keys = std::move(terminal.keys);
             parts.terminal = true;
         }
+        terminalProblem = std::move(terminal.problem);
     }
     if (!parts.terminal) {
         parts.renderer = makeHeadlessRenderer();
@@ -48,6 +50,13 @@ std::unique_ptr<Console> Console::forProcess(const std::string& programName) {
     }
     auto console = std::make_unique<Console>(programName, std::move(parts));
     if (!console->terminal_) attachHeadlessTranscript(*console->renderer_, console->screen_);
+    console->terminalProblem_ = terminalProblem;
+    if (!terminalProblem.empty() && textModeWanted) {
+        std::fprintf(stderr, "%s\n",
+                     oneLine(programName + ": " + terminalProblem +
+                             "; the screen is written as lines of text instead")
+                         .c_str());
+    }
     return console;
 }
 
@@ -157,7 +166,8 @@ void Console::end(int status) {
 }
 
 void Console::fail(std::string_view message, int status) {
-    std::string line = programName_ + ": " + std::string(message);
+    // Messages carry bytes of data files: one line, its control bytes escaped.
+    const std::string line = oneLine(programName_ + ": " + std::string(message));
     if (testMode_) {
         messages_.push_back(line);
     } else {
@@ -208,8 +218,9 @@ void Console::shutdown() {
     std::fflush(stdout);
 }
 
-int runProgram(const std::string& programName, const std::function<void(Console&)>& body) {
-    std::unique_ptr<Console> console = Console::forProcess(programName);
+int runProgram(const std::string& programName, const std::function<void(Console&)>& body,
+               bool textModeWanted) {
+    std::unique_ptr<Console> console = Console::forProcess(programName, textModeWanted);
     int status = 0;
     try {
         body(*console);
@@ -217,7 +228,7 @@ int runProgram(const std::string& programName, const std::function<void(Console&
         status = end.status;
     } catch (const BasicError& e) {
         console->shutdown();
-        std::fprintf(stderr, "%s: %s\n", programName.c_str(), e.what());
+        std::fprintf(stderr, "%s\n", oneLine(programName + ": " + e.what()).c_str());
         status = 1;
     }
     console.reset();

@@ -38,13 +38,18 @@ class Console {
     // The console of a real process: a terminal when stdin and stdout are terminals, otherwise
     // text lines on stdout and keys from stdin. Settings: VIVORA_PRINTER (a file, a device or
     // "|command"; default LPT1.PRN), VIVORA_SOUND ("off", "wav:FILE"; default live sound).
-    static std::unique_ptr<Console> forProcess(const std::string& programName);
+    // A terminal whose type cannot show the screen (TERM=dumb, unknown) gets the text lines
+    // too, with a note on stderr unless the program cannot work that way (`textModeWanted`).
+    static std::unique_ptr<Console> forProcess(const std::string& programName,
+                                               bool textModeWanted = true);
     // A console for tests: no terminal, keys pushed by the test, printer bytes in memory,
     // a virtual clock, no sound, screen lines collected in transcript().
     static std::unique_ptr<Console> forTest(const std::string& programName = "TEST.EXE");
 
     const std::string& programName() const { return programName_; }
     bool hasTerminal() const { return terminal_; }
+    // Why a terminal of the process could not be used (empty when it is, or there is none).
+    const std::string& terminalProblem() const { return terminalProblem_; }
 
     Screen& screen() { return screen_; }
     Keyboard& keyboard() { return keyboard_; }
@@ -124,6 +129,7 @@ class Console {
   private:
     std::string programName_;
     bool terminal_ = false;
+    std::string terminalProblem_;
     bool testMode_ = false;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Renderer> renderer_;
@@ -142,6 +148,7 @@ class Console {
 
 // Runs a program's main routine on a console for this process and turns ProgramEnd, and any
 // error that escapes, into the process's exit status.
-int runProgram(const std::string& programName, const std::function<void(Console&)>& body);
+int runProgram(const std::string& programName, const std::function<void(Console&)>& body,
+               bool textModeWanted = true);
 
 }  // namespace console

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <unordered_map>
 
 namespace console {
@@ -43,6 +44,19 @@ constexpr std::array<char32_t, 256> table = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
 
+// Look-alikes of bytes 0-31 and 127-255; bytes 32-126 are ASCII already.
+constexpr std::string_view asciiLow = " oo****ooooMFdd*><|!PS-|^v><L-^v";
+constexpr std::string_view asciiHigh =
+    "^"                                 // 127 house
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 128-159 letters and currency
+    "aiounNao?--//!<>"                  // 160-175
+    ".:#|++++++|+++++"                  // 176-191 shades, single and double lines
+    "++++-++++++++=++"                  // 192-207
+    "+++++++++++#_[]\""                 // 208-223 lines and blocks
+    "aBGpSsutFOOd8fen"                  // 224-239 Greek and mathematics
+    "=+><()/~o..vn2# ";                 // 240-255
+static_assert(asciiLow.size() == 32 && asciiHigh.size() == 129);
+
 const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {
     static const auto map = [] {
         std::unordered_map<char32_t, std::uint8_t> m;
@@ -58,6 +72,12 @@ const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {
 
 char32_t cp437ToUnicode(std::uint8_t byte) {
     return table[byte];
+}
+
+char cp437ToAscii(std::uint8_t byte) {
+    if (byte < 32) return asciiLow[byte];
+    if (byte < 127) return char(byte);
+    return asciiHigh[std::size_t(byte - 127)];
 }
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint) {

@@ -9,6 +9,9 @@ namespace console {
 
 // The Unicode code point shown for a code-page-437 byte (0 is shown as a blank).
 char32_t cp437ToUnicode(std::uint8_t byte);
+// A printable ASCII character that looks like the byte's glyph, for terminals that cannot show
+// the glyph itself: letters without their accents, '+' '-' '|' for box lines, '#' for blocks.
+char cp437ToAscii(std::uint8_t byte);
 // The byte for a Unicode code point, when code page 437 has it.
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 

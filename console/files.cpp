@@ -1,8 +1,13 @@
 #include "console/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,25 +60,190 @@ std::string readFd(int fd, const std::string& name) {
     return data;
 }
 
+// Opens a file for reading without ever waiting on it: a FIFO or a device named like a data
+// file would block the open or the reads, so anything but a regular file is refused (53).
+int openRegularForReading(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw BasicError(diskErrorFromErrno(errno), "opening " + name);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw BasicError(diskErrorFromErrno(err), "opening " + name);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw BasicError(error::fileNotFound, "opening " + name + ": not a regular file");
+    }
+    return fd;
+}
+
 }  // namespace
 
 std::string readWholeFile(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw BasicError(diskErrorFromErrno(errno), "opening " + name);
+    const int fd = openRegularForReading(name);
     std::string data = readFd(fd, name);
     ::close(fd);
     return data;
 }
 
-void writeFileAtomically(const std::string& name, std::string_view contents) {
-    const std::string temp = name + ".NEW";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw BasicError(diskErrorFromErrno(errno), "writing " + name);
-    auto fail = [&](int err) {
+std::function<void(const std::string& temporary)> testHookBeforeRename;
+
+namespace {
+
+constexpr int maxSymbolicLinks = 40;
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t temporaryRandomCharacters = 8;
+
+// The directory part of a path with its slash ("" for a plain name).
+std::string directoryPart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string basePart(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a write of `name` replaces: the name itself, or the end of its chain of symbolic
+// links, so that a linked HDATA is written through to the file it stands for.
+std::string writeTargetOf(const std::string& name) {
+    std::string path = name;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return path;  // a new file, also where a link points to nothing
+            throw BasicError(diskErrorFromErrno(errno), "writing " + name);
+        }
+        if (!S_ISLNK(st.st_mode)) return path;
+        if (links == maxSymbolicLinks) {
+            throw BasicError(diskErrorFromErrno(ELOOP),
+                             "writing " + name + ": too many symbolic links");
+        }
+        std::string link(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) throw BasicError(diskErrorFromErrno(errno), "writing " + name);
+        link.resize(std::size_t(n));
+        path = !link.empty() && link[0] == '/' ? link : directoryPart(path) + link;
+    }
+}
+
+bool isAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Temporaries are ".NAME.XXXXXXXX.tmp" beside the file, XXXXXXXX random letters and digits.
+std::string temporaryName(const std::string& base) {
+    static constexpr char alphabet[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    unsigned char random[temporaryRandomCharacters];
+    std::size_t got = 0;
+    while (got < sizeof random) {
+        const ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw BasicError(diskErrorFromErrno(errno), "writing " + base);
+        got += std::size_t(n);
+    }
+    std::string name = "." + base + ".";
+    for (unsigned char r : random)
+        name += alphabet[r % (sizeof alphabet - 1)];
+    return name + std::string(temporarySuffix);
+}
+
+bool isTemporaryName(std::string_view entry, const std::string& base) {
+    const std::size_t prefix = base.size() + 2;
+    if (entry.size() != prefix + temporaryRandomCharacters + temporarySuffix.size()) return false;
+    if (entry[0] != '.' || entry.substr(1, base.size()) != base || entry[prefix - 1] != '.') {
+        return false;
+    }
+    if (!entry.ends_with(temporarySuffix)) return false;
+    const std::string_view random = entry.substr(prefix, temporaryRandomCharacters);
+    return std::all_of(random.begin(), random.end(), isAlphanumeric);
+}
+
+// A writer holds a lock on its temporary until the rename; a temporary nobody holds was left
+// by a writer that was killed, and is removed. Links and other odd entries are left alone.
+void removeStaleTemporaries(const std::string& directory, const std::string& base) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name, base)) continue;
+        const int fd =
+            ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(dirFd, entry->d_name, 0);
+        }
         ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Gives the new file the old one's owner and group, as far as this user may: a group the user
+// belongs to is kept even where the owner cannot be.
+void keepOwner(int fd, const struct stat& old) {
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+    if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Neither may be kept: the file becomes this user's, with the old mode.
+    }
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::string& name, std::string_view contents) {
+    const std::string where = "writing " + name;
+    const std::string target = writeTargetOf(name);
+    struct stat old {};
+    const bool replacing = ::lstat(target.c_str(), &old) == 0;
+    if (replacing) {
+        if (!S_ISREG(old.st_mode)) {
+            throw BasicError(error::fileNotFound, where + ": not a regular file");
+        }
+        // The rename would go around a read-only file: it stays as it is (70).
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            throw BasicError(diskErrorFromErrno(errno), where);
+        }
+    }
+    const std::string directory = directoryPart(target);
+    const std::string base = basePart(target);
+    removeStaleTemporaries(directory, base);
+
+    // Created exclusively (never through a link planted under the name); a new file gets the
+    // usual mode from the umask, a replacement starts private and takes the old mode below.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = directory + temporaryName(base);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    replacing ? 0600 : 0666);
+        if (fd < 0) {
+            if (errno != EEXIST || attempt == 100) {
+                throw BasicError(diskErrorFromErrno(errno), where);
+            }
+            continue;
+        }
+        // A cleaner that came between the open and the lock has removed the file: start again.
+        struct stat mine {
+        }, named{};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &mine) != 0 ||
+            ::lstat(temp.c_str(), &named) != 0 || mine.st_ino != named.st_ino ||
+            mine.st_dev != named.st_dev) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    auto fail = [&](int err) {
         ::unlink(temp.c_str());
-        throw BasicError(diskErrorFromErrno(err), "writing " + name);
+        ::close(fd);
+        throw BasicError(diskErrorFromErrno(err), where);
     };
+    if (replacing) {
+        keepOwner(fd, old);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) fail(errno);
+    }
     std::size_t done = 0;
     while (done < contents.size()) {
         const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
@@ -84,18 +254,14 @@ void writeFileAtomically(const std::string& name, std::string_view contents) {
         done += std::size_t(n);
     }
     if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw BasicError(diskErrorFromErrno(err), "writing " + name);
-    }
-    if (::rename(temp.c_str(), name.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw BasicError(diskErrorFromErrno(err), "writing " + name);
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (testHookBeforeRename) testHookBeforeRename(temp);
+    // The lock is held over the rename, so that no cleaner takes the temporary for stale.
+    if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
+    ::close(fd);
+    // Makes the rename durable. The new contents are in place already: a failure here is not
+    // reported, since a retry would add an HDATA record twice.
+    const int dir =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -111,11 +277,10 @@ constexpr std::size_t sequentialPieceBytes = 1 << 16;
 }  // namespace
 
 SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
-    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw BasicError(diskErrorFromErrno(errno), "opening " + name_);
+    fd_ = openRegularForReading(name_);
     // A small file is read in one piece of its own size (and one more read finds its end).
     struct stat st {};
-    const bool sized = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    const bool sized = ::fstat(fd_, &st) == 0;
     pieceBytes_ =
         sized ? std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes)
               : sequentialPieceBytes;
@@ -236,7 +401,7 @@ float SequentialFile::readNumber() {
     if (!digits || i != item.size()) valid = false;
     if (!valid) {
         throw BasicError(error::typeMismatch,
-                         "reading " + name_ + ": not a number: " + std::string(item));
+                         "reading " + name_ + ": not a number: " + shownItem(item));
     }
     // The nearest double, then the nearest float to it (as strtod and a conversion would).
     std::string text(item[0] == '+' ? item.substr(1) : item);
@@ -248,7 +413,7 @@ float SequentialFile::readNumber() {
     }
     if (!(std::fabs(value) <= 3.4028235677973366e38)) {
         throw BasicError(error::overflow,
-                         "reading " + name_ + ": number too large: " + std::string(item));
+                         "reading " + name_ + ": number too large: " + shownItem(item));
     }
     return float(value);
 }

@@ -3,6 +3,7 @@
 // whole, and random-access files of fixed-length records. Names are plain DOS names taken
 // from the current directory. Failures are BasicErrors with the disk's error numbers.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ FileTracker& fileTracker();
 // items are taken, so that a long answer file costs no more memory than a short one.
 class SequentialFile {
   public:
-    explicit SequentialFile(std::string name);  // error 53 when missing
+    // Error 53 when missing or not a regular file (a FIFO or a device is never waited on).
+    explicit SequentialFile(std::string name);
     ~SequentialFile();
     SequentialFile(const SequentialFile&) = delete;
     SequentialFile& operator=(const SequentialFile&) = delete;
@@ -68,12 +70,17 @@ class SequentialFile {
     std::size_t pos_ = 0;
 };
 
-// Whole contents of a file (error 53 when missing).
+// Whole contents of a file (error 53 when missing or not a regular file).
 std::string readWholeFile(const std::string& name);
 
 // Replaces a file with new contents so that it is never seen half-written: the new contents go
-// to a file beside it, are flushed to disk and renamed into place.
+// to a temporary created exclusively beside it, are flushed to disk and renamed into place,
+// taking the old file's mode and owner. A name that is a symbolic link is written through to
+// the file it points to. A read-only file is not replaced (70); anything but a regular file is
+// refused (53). Temporaries left by a writer that was killed are removed on the next write.
 void writeFileAtomically(const std::string& name, std::string_view contents);
+// Tests: runs after the temporary is written and flushed, before it is renamed into place.
+extern std::function<void(const std::string& temporary)> testHookBeforeRename;
 
 // A random-access file of fixed-length records. Opening a missing file creates it empty; a
 // record beyond the end reads as zero bytes. The contents are taken when the file is opened.

@@ -42,19 +42,6 @@ std::string readOldHdata() {
     return console::readWholeFile(hdataFileName);
 }
 
-// Renaming a new file into place would go around a read-only HDATA: an open for writing (which
-// changes nothing) tells whether the file may be changed.
-void checkHdataWritable() {
-    const int fd = ::open(hdataFileName, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
-        return;
-    }
-    if (errno == ENOENT) return;
-    throw console::BasicError(console::diskErrorFromErrno(errno),
-                              std::string("writing ") + hdataFileName);
-}
-
 }  // namespace
 
 std::string appendedHdata(std::string_view oldContents, std::string_view recordLine) {
@@ -72,7 +59,6 @@ void appendRecordToHdata(console::Console& console, std::string_view recordLine)
     console.retry([&] {
         DirectoryLock lock;
         const std::string oldContents = readOldHdata();
-        checkHdataWritable();
         console::writeFileAtomically(hdataFileName, appendedHdata(oldContents, recordLine));
     });
 }

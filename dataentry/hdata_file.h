@@ -15,9 +15,10 @@ inline constexpr const char* hdataFileName = "HDATA";
 std::string appendedHdata(std::string_view oldContents, std::string_view recordLine);
 
 // Appends the record to HDATA in the current directory: the new file is written beside the old
-// one, flushed to disk and renamed into place, so that a failure leaves the old file whole. A
-// read-only HDATA is not replaced (error 70). Failures go through the console's error handler,
-// which shows its prompt and has the whole append made again.
+// one, flushed to disk and renamed into place (writeFileAtomically: mode and owner kept, a link
+// written through), so that a failure leaves the old file whole. A read-only HDATA is not
+// replaced (error 70). Failures go through the console's error handler, which shows its prompt
+// and has the whole append made again.
 void appendRecordToHdata(console::Console& console, std::string_view recordLine);
 
 }  // namespace dataentry

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,36 @@ TEST_F(AppendToHdata, CreatesHdataAndAddsEachRecordAfterTheOnesBefore) {
     appendRecordToHdata(*console_, record);
     EXPECT_EQ(record + record + "\x1a", readFile("HDATA"));
     EXPECT_FALSE(fs::exists("HDATA.NEW"));
+}
+
+TEST_F(AppendToHdata, APrivateHdataStaysPrivateWithItsOwnerAndALinkedOneIsWrittenThrough) {
+    const std::string before = oldRecord + "\r\n\x1a";
+    writeFile("HDATA", before);
+    ASSERT_EQ(0, ::chmod("HDATA", 0600));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(0, ::chown("HDATA", 65534, 65534));
+    }
+    appendRecordToHdata(*console_, record);
+    struct stat st {};
+    ASSERT_EQ(0, ::stat("HDATA", &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    if (asRoot) {
+        EXPECT_EQ(65534u, st.st_uid);
+        EXPECT_EQ(65534u, st.st_gid);
+    }
+    EXPECT_EQ(oldRecord + "\r\n" + record + "\x1a", readFile("HDATA"));
+
+    // HDATA kept elsewhere and linked into the diskette.
+    fs::create_directory("shared");
+    fs::rename("HDATA", "shared/HDATA");
+    fs::create_symlink("shared/HDATA", "HDATA");
+    appendRecordToHdata(*console_, record);
+    EXPECT_TRUE(fs::is_symlink("HDATA"));
+    EXPECT_EQ(oldRecord + "\r\n" + record + record + "\x1a", readFile("shared/HDATA"));
+    ASSERT_EQ(0, ::stat("shared/HDATA", &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    EXPECT_EQ(std::vector<std::string>{"HDATA"}, fixtures::directoryEntries("shared"));
 }
 
 TEST_F(AppendToHdata, KeepsAHandWrittenFileWithLfLineEndsByteForByte) {

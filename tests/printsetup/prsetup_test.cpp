@@ -1,5 +1,8 @@
 // PRSETUP on a test console inside a temporary diskette directory: the screens, PRINTSTY, the
 // sample on the printer, the menu and the operator prompts.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "printsetup/setup.h"
-#include "tests/support/typed_keys.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
 
@@ -285,25 +289,39 @@ TEST_F(Prsetup, PrinterErrorsShowTheirMessageOrRetrySilentlyAndSendTheLineWhole)
 }
 
 TEST_F(Prsetup, AFullDiskKeepsTheOldPrintStyleWholeAndTheWriteIsRetriedAfterAKey) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill the disk with";
     const std::string diskFull =
         "DISK IF FULL AND PROGRAM IS UNABLE TO CONTINUE CHECK DISKETTES AND HIT ANY KEY TO "
         "CONTINUE";
     const std::string old = printsetup::printStyleRecord({27, 84, 0, 2});
+    // Files may not grow past 10 bytes: the write of the new record fails part-way. The room
+    // comes back when the operator has seen the message.
+    rlimit unlimited{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &unlimited));
+    rlimit small = unlimited;
+    small.rlim_cur = 10;
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
     for (bool keyComes : {false, true}) {
         console = Console::forTest("PRSETUP.EXE");
+        Console* c = console.get();
+        c->screen().setRowSink([c, keyComes, &unlimited](const std::string& shown) {
+            c->transcript().push_back(console::cp437ToUtf8(shown));
+            if (keyComes && shown.starts_with("DISK IF FULL"))
+                ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        });
         fixtures::writeFile("PRINTSTY", old);
-        fs::create_symlink("/dev/full", "PRINTSTY.NEW");  // the new record meets a full disk
+        ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
         if (keyComes) console->scheduleKey("k", 1.0);
         EXPECT_EQ(2, run({"y", "15,0,0\r", "1\r"}));
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
         EXPECT_EQ(trimmed(diskFull.substr(0, 80)), row(2));
         EXPECT_EQ(diskFull.substr(80), row(3));
         EXPECT_EQ(keyComes ? printsetup::printStyleRecord({15, 0, 0, 1}) : old,
                   fixtures::readFile("PRINTSTY"));
-        EXPECT_FALSE(fs::exists(fs::symlink_status("PRINTSTY.NEW")));
+        EXPECT_EQ(std::vector<std::string>{"PRINTSTY"}, fixtures::directoryEntries("."));
         EXPECT_EQ(keyComes ? std::string("\x0f\0\0\r\n", 5) + sampleQuestion : "",
                   console->printerBytes());
     }
+    ::signal(SIGXFSZ, previousSignal);
 }
 
 TEST_F(Prsetup, MenuChoicesThreeAndFourStartTheirProgram) {

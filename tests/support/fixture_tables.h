@@ -62,5 +62,7 @@ void asOrdinaryUser(const std::function<void()>& body);
 std::string makeTempDirectory(const std::string& prefix);
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
+// The names in a directory, hidden ones included, sorted.
+std::vector<std::string> directoryEntries(const std::string& directory);
 
 }  // namespace fixtures
