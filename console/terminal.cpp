@@ -1,11 +1,19 @@
 // The terminal backend on ncursesw: the only file that includes curses.
 #include <langinfo.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
 
 #include "console/backends.h"
 #include "console/cp437.h"
@@ -13,6 +21,10 @@
 // Curses comes last: its macros (clear, move, scroll) would rename the console's methods.
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+// term.h names every capability by a macro; these two would rename Screen's sizes.
+#undef lines
+#undef columns
 
 namespace console {
 
@@ -22,22 +34,118 @@ namespace {
 constexpr short cursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// What a signal that ends the program must undo at once: the bytes that leave the program's
+// screen modes and the terminal's modes from before the program. Written by start(), read by
+// the handler, which may only make system calls.
+struct TerminalRestore {
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+    termios modes{};
+    bool haveModes = false;
+    volatile std::sig_atomic_t active = 0;  // the program has the terminal
+};
+TerminalRestore terminalRestore;
+
+constexpr int endingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// A closed window (SIGHUP), kill or an interrupt: the terminal is given back in cooked mode on
+// its own screen, then the signal ends the program as it would have (status 128 + signal).
+void giveTerminalBackAndEnd(int sig) {
+    if (terminalRestore.active) {
+        std::size_t done = 0;
+        while (done < terminalRestore.length) {
+            const ssize_t n = ::write(STDOUT_FILENO, terminalRestore.bytes.data() + done,
+                                      terminalRestore.length - done);
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        if (terminalRestore.haveModes) ::tcsetattr(STDOUT_FILENO, TCSANOW, &terminalRestore.modes);
+    }
+    ::signal(sig, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(sig);
+}
+
+// Handlers for the signals that end a program, where nobody has chosen otherwise (a signal
+// ignored under nohup stays ignored). Curses then leaves them alone.
+void catchEndingSignals() {
+    for (int sig : endingSignals) {
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = giveTerminalBackAndEnd;
+        sigfillset(&action.sa_mask);
+        ::sigaction(sig, &action, nullptr);
+    }
+}
+
+// A terminfo string without its padding marks ("$<5>"), which only tputs understands.
+void appendCapability(std::string& out, const char* name) {
+    const char* value = tigetstr(name);
+    if (!value || value == reinterpret_cast<const char*>(-1)) return;
+    for (const char* p = value; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close) {
+                p = close;
+                continue;
+            }
+        }
+        out += *p;
+    }
+}
+
+// Why the terminal named by TERM cannot show the screen, or nothing when it can.
+std::string terminalTypeProblem() {
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) return "TERM is not set";
+    const std::string type = term;
+    int status = 0;
+    if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+        return "the terminal type \"" + type + "\" is not known here (TERM=" + type + ")";
+    }
+    const char* cursorAddress = tigetstr("cup");
+    const bool placesCursor = cursorAddress && cursorAddress != reinterpret_cast<const char*>(-1);
+    const bool generic = tigetflag("gn") > 0;
+    del_curterm(cur_term);
+    if (!placesCursor || generic) {
+        return "the terminal type \"" + type + "\" cannot place the cursor (TERM=" + type + ")";
+    }
+    return {};
+}
+
 class TerminalRenderer : public Renderer {
   public:
     bool start() {
-        if (!std::setlocale(LC_ALL, "") || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
-            std::setlocale(LC_CTYPE, "C.UTF-8");
-        }
+        problem_ = terminalTypeProblem();
+        if (!problem_.empty()) return false;
+        // Only the character type: numbers are read and written the same in every locale.
+        std::setlocale(LC_CTYPE, "");
+        chooseGlyphs(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+        terminalRestore.haveModes = ::tcgetattr(STDOUT_FILENO, &terminalRestore.modes) == 0;
+        catchEndingSignals();
         // newterm, unlike initscr, reports an unusable terminal instead of ending the program.
         screen_ = newterm(nullptr, stdout, stdin);
         if (!screen_) return false;
         set_term(screen_);
         started_ = true;
+        std::string restore;
+        for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
+            appendCapability(restore, capability);
+        terminalRestore.length = std::min(restore.size(), terminalRestore.bytes.size());
+        std::memcpy(terminalRestore.bytes.data(), restore.data(), terminalRestore.length);
         setupModes();
+        terminalRestore.active = 1;
         return true;
     }
 
+    const std::string& problem() const { return problem_; }
+
     ~TerminalRenderer() override {
+        terminalRestore.active = 0;
         if (started_ && !suspended_) endwin();
         if (screen_) delscreen(screen_);
     }
@@ -54,6 +162,15 @@ class TerminalRenderer : public Renderer {
         }
         int maxRows = 0, maxColumns = 0;
         getmaxyx(stdscr, maxRows, maxColumns);
+        if (maxRows < Screen::rows || maxColumns < Screen::columns) {
+            showSizeNotice(maxRows, maxColumns);
+            return;
+        }
+        if (noticeShown_) {
+            erase();
+            noticeShown_ = false;
+            fullRedraw_ = true;
+        }
         for (int r = 1; r <= Screen::rows && r <= maxRows; ++r) {
             for (int c = 1; c <= Screen::columns && c <= maxColumns; ++c) {
                 const Cell& cell = screen.cell(r, c);
@@ -74,6 +191,7 @@ class TerminalRenderer : public Renderer {
 
     void suspend() override {
         if (started_ && !suspended_) {
+            terminalRestore.active = 0;
             endwin();
             suspended_ = true;
         }
@@ -85,6 +203,7 @@ class TerminalRenderer : public Renderer {
             setupModes();
             suspended_ = false;
             fullRedraw_ = true;
+            terminalRestore.active = 1;
         }
     }
 
@@ -97,10 +216,12 @@ class TerminalRenderer : public Renderer {
         int last = Screen::rows;
         auto rowText = [&](int r) {
             std::string t = screen.rowBytes(r);
-            while (!t.empty() && t.back() == ' ') t.pop_back();
+            while (!t.empty() && t.back() == ' ')
+                t.pop_back();
             return t;
         };
-        while (last > 0 && rowText(last).empty()) --last;
+        while (last > 0 && rowText(last).empty())
+            --last;
         for (int r = 1; r <= last; ++r) {
             const std::string line = cp437ToUtf8(rowText(r)) + "\n";
             std::fwrite(line.data(), 1, line.size(), stdout);
@@ -109,6 +230,59 @@ class TerminalRenderer : public Renderer {
     }
 
   private:
+    // A window smaller than the screen would cut rows off: instead it says, centred on what
+    // fits, what is needed, until a resize makes room. The program goes on meanwhile.
+    void showSizeNotice(int maxRows, int maxColumns) {
+        if (noticeShown_ && noticeRows_ == maxRows && noticeColumns_ == maxColumns) return;
+        noticeShown_ = true;
+        noticeRows_ = maxRows;
+        noticeColumns_ = maxColumns;
+        fullRedraw_ = true;
+        const std::string text = "PC VIVORA needs a window of " + std::to_string(Screen::columns) +
+                                 " x " + std::to_string(Screen::rows) + "; this one is " +
+                                 std::to_string(maxColumns) + " x " + std::to_string(maxRows) +
+                                 ". Please enlarge it.";
+        std::vector<std::string> lines;
+        std::string line;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string word = text.substr(start, end - start);
+            if (!line.empty() && int(line.size() + 1 + word.size()) > maxColumns) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end + 1;
+        }
+        if (!line.empty()) lines.push_back(line);
+        erase();
+        const int top = std::max(0, (maxRows - int(lines.size())) / 2);
+        for (std::size_t i = 0; i < lines.size() && top + int(i) < maxRows; ++i) {
+            const int column = std::max(0, (maxColumns - int(lines[i].size())) / 2);
+            mvaddnstr(top + int(i), column, lines[i].c_str(), maxColumns - column);
+        }
+        curs_set(0);
+        refresh();
+    }
+
+    // The glyph shown for each code-page-437 byte: its Unicode character where the locale's
+    // character set has it, else a plain ASCII look-alike.
+    void chooseGlyphs(bool utf8) {
+        for (int b = 0; b < 256; ++b) {
+            const char32_t u = cp437ToUnicode(std::uint8_t(b));
+            bool representable = utf8 || u < 0x80;
+            if (!representable) {
+                char bytes[MB_LEN_MAX];
+                std::mbstate_t state{};
+                representable = std::wcrtomb(bytes, wchar_t(u), &state) != std::size_t(-1);
+            }
+            glyph_[std::size_t(b)] =
+                representable ? wchar_t(u) : wchar_t(cp437ToAscii(std::uint8_t(b)));
+        }
+    }
+
     void setupModes() {
         raw();
         noecho();
@@ -146,7 +320,7 @@ class TerminalRenderer : public Renderer {
         attr_t attrs = A_NORMAL;
         if (Attribute::blink(cell.attr)) attrs |= A_BLINK;
         if (!colors16_ && fg >= 8) attrs |= A_BOLD;
-        wchar_t text[2] = {wchar_t(cp437ToUnicode(cell.ch)), 0};
+        wchar_t text[2] = {glyph_[cell.ch], 0};
         cchar_t cc;
         setcchar(&cc, text, attrs, short(has_colors() ? pairFor(fg, bg) : 0), nullptr);
         if (!has_colors() && fg == 0 && bg == 7) cc.attr |= A_REVERSE;
@@ -154,6 +328,10 @@ class TerminalRenderer : public Renderer {
     }
 
     SCREEN* screen_ = nullptr;
+    std::string problem_;
+    std::array<wchar_t, 256> glyph_{};
+    bool noticeShown_ = false;
+    int noticeRows_ = 0, noticeColumns_ = 0;
     bool started_ = false;
     bool suspended_ = false;
     bool colors16_ = false;
@@ -236,7 +414,11 @@ class TerminalKeys : public KeySource {
 
 TerminalBackend makeTerminalBackend() {
     auto renderer = std::make_unique<TerminalRenderer>();
-    if (!renderer->start()) return {};
+    if (!renderer->start()) {
+        TerminalBackend unusable;
+        unusable.problem = renderer->problem();
+        return unusable;
+    }
     TerminalBackend backend;
     backend.keys = std::make_unique<TerminalKeys>(*renderer);
     backend.renderer = std::move(renderer);
