@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "console/console.h"
 #include "dataentry/form.h"
@@ -8,17 +9,17 @@ int main() {
     return console::runProgram(
         "VITAIN1.EXE",
         [](console::Console& console) {
-            // Started at the end of a batch run of VITA1 without a terminal: nobody can type.
-            if (!console.hasTerminal() && console.terminalProblem().empty()) {
-                std::fprintf(stderr,
-                             "VITAIN1.EXE: data entry needs a terminal; HDATA is unchanged\n");
-                console.end(0);
-            }
-            // A terminal that cannot show the form: say what is wrong with it.
+            // Started at the end of a batch run of VITA1 without a terminal, or in a terminal
+            // that cannot show the form: nobody can type, and nothing is lost.
             if (!console.hasTerminal()) {
-                console.fail("data entry needs a terminal that can show the 80 x 25 screen, but " +
-                                 console.terminalProblem() + "; HDATA is unchanged",
-                             1);
+                const std::string& problem = console.terminalProblem();
+                const std::string message =
+                    problem.empty() ? "data entry needs a terminal; HDATA is unchanged"
+                                    : "data entry needs a terminal that can show the 80 x 25 "
+                                      "screen, but " +
+                                          problem + "; HDATA is unchanged";
+                std::fprintf(stderr, "%s\n", console::oneLine("VITAIN1.EXE: " + message).c_str());
+                console.end(0);
             }
             dataentry::runDataEntry(console);
         },

@@ -170,7 +170,7 @@ TEST_F(AtomicWrite, ReplacesWholeOrKeepsTheOldFile) {
                   errorNumberOf([] { console::writeFileAtomically("PRINTSTY", "third"); }));
     });
     EXPECT_EQ("second", fixtures::readFile("PRINTSTY"));
-    EXPECT_FALSE(std::filesystem::exists("PRINTSTY.NEW"));
+    EXPECT_EQ(std::vector<std::string>{"PRINTSTY"}, fixtures::directoryEntries("."));
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ class AppendToHdata : public ::testing::Test {
             }
             prompts_.push_back(console_->screen().toString());
             hdataDuringFailure_ = fs::exists("HDATA") ? readFile("HDATA") : "(none)";
-            newFileDuringFailure_ = fs::exists("HDATA.NEW");
+            newFileDuringFailure_ =
+                fixtures::directoryEntries(".") != std::vector<std::string>{"HDATA"};
             if (fix) fix();
         });
     }
@@ -101,7 +102,7 @@ TEST_F(AppendToHdata, CreatesHdataAndAddsEachRecordAfterTheOnesBefore) {
     EXPECT_EQ(record + "\x1a", readFile("HDATA"));
     appendRecordToHdata(*console_, record);
     EXPECT_EQ(record + record + "\x1a", readFile("HDATA"));
-    EXPECT_FALSE(fs::exists("HDATA.NEW"));
+    EXPECT_EQ(std::vector<std::string>{"HDATA"}, fixtures::directoryEntries("."));
 }
 
 TEST_F(AppendToHdata, APrivateHdataStaysPrivateWithItsOwnerAndALinkedOneIsWrittenThrough) {
@@ -195,7 +196,7 @@ TEST_F(AppendToHdata, EscapeAtThePromptGivesUpAndLeavesHdataAsItWas) {
         [&] { EXPECT_THROW(appendRecordToHdata(*console_, record), OperationAbandoned); });
     EXPECT_EQ(2u, prompts_.size());
     EXPECT_EQ(before, readFile("HDATA"));
-    EXPECT_FALSE(fs::exists("HDATA.NEW"));
+    EXPECT_EQ(std::vector<std::string>{"HDATA"}, fixtures::directoryEntries("."));
 }
 
 TEST_F(AppendToHdata, AFullDiskGetsThePromptAndTheOldFileStaysWholeUntilTheRetry) {

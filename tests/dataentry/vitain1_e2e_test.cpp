@@ -144,7 +144,8 @@ TEST_F(DataEntryProcess, TwoPersonsEnteredInATerminalGiveExactlyTheExpectedHdata
     terminal.keys("3");
     EXPECT_EQ(0, terminal.exitStatus()) << terminal.screen();
     EXPECT_EQ(expectedHdata, readFile(path("HDATA")));
-    EXPECT_FALSE(fs::exists(path("HDATA.NEW")));
+    for (const auto& name : fixtures::directoryEntries(dir_))
+        EXPECT_NE(0u, name.find(".HDATA.")) << "a temporary is left: " << name;
 }
 
 #ifdef VITA1_PROGRAM

@@ -71,6 +71,51 @@ TEST_F(Vita1Process, AMissingTableEndsABatchRunWithAMessageInsteadOfHanging) {
               fixtures::readFile(dir_ + "/run.log").find("FILE NOT FOUND ON DISKETT"));
 }
 
+TEST_F(Vita1Process, DataBytesReachNeitherStderrNorTheLogRaw) {
+    // An id text holding escape sequences (a window title, a cleared screen), then a record
+    // whose first answer is a megabyte of text starting with one.
+    fixtures::AnswerLine person;
+    person.answer[1] = 40;
+    person.answer[2] = 5;
+    person.answer[3] = 8;
+    person.answer[4] = 150;
+    person.answer[5] = 3;
+    person.idText = "\x1b]0;owned\x07\x1b[2J";
+    std::string second = fixtures::hdataLine(person);
+    const std::size_t answer1 = second.find(",40,");
+    second.replace(answer1 + 1, 2, "\x1b[31m" + std::string(1 << 20, 'X'));
+    fixtures::writeFile(dir_ + "/HDATA", fixtures::hdataLine(person) + second + "\x1a");
+    const int status = shell("cd " + shellQuoted(dir_) + " && timeout 20 ./VITA1.EXE < /dev/null" +
+                             " > run.log 2> err.log");
+    EXPECT_EQ(2, status);
+    const std::string err = fixtures::readFile(dir_ + "/err.log");
+    EXPECT_EQ("VITA1.EXE: error 13 (type mismatch) reading HDATA: not a number: \\x1b[31m" +
+                  std::string(52, 'X') +
+                  "... (HDATA record 2); it keeps failing and no key can come to end the retries\n",
+              err);
+    const std::string log = fixtures::readFile(dir_ + "/run.log");
+    EXPECT_EQ(std::string::npos, log.find('\x1b'));
+    EXPECT_EQ(std::string::npos, log.find('\x07'));
+    // The escape byte shows as its code-page-437 glyph, an arrow.
+    EXPECT_NE(std::string::npos,
+              log.find("TRANSLATE DATA FOR: \u2190]0;owned\u2022\u2190[2J ON FORM B"))
+        << log.substr(0, 2000);
+}
+
+TEST_F(Vita1Process, AnHdataThatIsAFifoIsRefusedAtOnceInsteadOfWaitedOn) {
+    std::filesystem::remove(dir_ + "/HDATA");
+    ASSERT_EQ(0, shell("mkfifo " + shellQuoted(dir_ + "/HDATA")));
+    const int status = shell("cd " + shellQuoted(dir_) + " && timeout 20 ./VITA1.EXE < /dev/null" +
+                             " > run.log 2> err.log");
+    EXPECT_EQ(2, status);
+    EXPECT_EQ(
+        "VITA1.EXE: waiting for a key after error 53 (file not found) opening HDATA: not a "
+        "regular file, but no key can come: the input is closed\n",
+        fixtures::readFile(dir_ + "/err.log"));
+    EXPECT_NE(std::string::npos,
+              fixtures::readFile(dir_ + "/run.log").find("FILE NOT FOUND ON DISKETT"));
+}
+
 TEST_F(Vita1Process, InATerminalTheTitleShowsAndEscapeEndsItBeforeThePrintStyleIsRead) {
     std::filesystem::remove(dir_ + "/PRINTSTY");
     fixtures::TerminalSession terminal(dir_, "VITA1.EXE");

@@ -157,7 +157,7 @@ TEST_F(Prsetup, WholeDialogueWritesTheStylePrintsTheSampleAndStartsTheAppraisal)
     EXPECT_EQ("VITA1.EXE", console->startedProgram());
     EXPECT_EQ(" 27" + blanks(12) + "84" + blanks(12) + "0" + blanks(13) + "2 \r\n\x1a",
               fixtures::readFile("PRINTSTY"));
-    EXPECT_FALSE(fs::exists("PRINTSTY.NEW"));
+    EXPECT_EQ((std::vector<std::string>{"PRINTSTY", "VITA1.EXE"}), fixtures::directoryEntries("."));
     EXPECT_EQ(std::string("\x1bT\0\r\n", 5) + sampleQuestion, console->printerBytes());
     // The codes and the copies are shown as read, in number form and 14-column zones.
     EXPECT_EQ(1, transcriptCount("PLEASE ENTER THE PRINTER CONTROL CODES 0,0,0 27,84,0"));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -43,10 +44,15 @@ class TerminalSession {
     TerminalSession(const std::string& directory, const std::string& program)
         : socket_("vivora-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++)),
           directory_(directory) {
+        // What an earlier session of the directory noted would pass for this one's.
+        for (const char* note : {"/.PID", "/.EXIT", "/.STTY"})
+            std::remove((directory_ + note).c_str());
         writeFile(directory_ + "/.tmux.conf",
                   "set -g status off\nset -g default-terminal screen\n");
-        writeFile(directory_ + "/.run.sh",
-                  "sh -c 'echo $$ > .PID; exec ./" + program + "'\necho $? > .EXIT\nsleep 60\n");
+        // The terminal's modes as the program left them go to .STTY before its status.
+        writeFile(directory_ + "/.run.sh", "sh -c 'echo $$ > .PID; exec ./" + program +
+                                               "'\nstatus=$?\nstty -a > .STTY 2>&1\n"
+                                               "echo $status > .EXIT\nsleep 60\n");
         tmux("-f " + shellQuoted(directory_ + "/.tmux.conf") +
              " new-session -d -s run -x 80 -y 25 -c " + shellQuoted(directory_) +
              " -e LANG=C.UTF-8 'sh .run.sh'");
@@ -67,6 +73,16 @@ class TerminalSession {
     bool shows(const std::string& text, double seconds = 20) {
         return eventually([&] { return screen().find(text) != std::string::npos; }, seconds);
     }
+    // Whether the pane shows the terminal's alternate screen (where a full-screen program is).
+    bool onAlternateScreen() {
+        return query("display-message -p -t run '#{alternate_on}'") == "1\n";
+    }
+    // Resizes the window, as a person dragging its corner would.
+    void resize(int columns, int rows) {
+        tmux("resize-window -t run -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    }
+    // `stty -a` in the pane once the program has ended (after exitStatus() has seen it end).
+    std::string ttyModesAfter() { return readFile(directory_ + "/.STTY"); }
     // The process id the program was started with.
     std::string programPid() {
         std::string pid;
