@@ -4,6 +4,7 @@
 
 #include "console/audio_backends.h"
 #include "console/backends.h"
+#include "console/basic_error.h"
 
 namespace console {
 
@@ -38,7 +39,8 @@ std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting) {
         const std::string path = setting.substr(wavPrefix.size());
         if (auto wav = openWavAudioOutput(path)) return wav;
         // Said before the screen is taken over; the program goes on in silence.
-        std::fprintf(stderr, "sound: cannot write %s; playing no sound\n", path.c_str());
+        std::fprintf(stderr, "%s\n",
+                     oneLine("sound: cannot write " + path + "; playing no sound").c_str());
         return std::make_unique<NullAudioOutput>();
     }
     return std::make_unique<DeferredAudioOutput>(openSdlAudioOutput);

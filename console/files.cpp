@@ -185,8 +185,7 @@ void removeStaleTemporaries(const std::string& directory, const std::string& bas
 // Gives the new file the old one's owner and group, as far as this user may: a group the user
 // belongs to is kept even where the owner cannot be.
 void keepOwner(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
-    if (::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
         // Neither may be kept: the file becomes this user's, with the old mode.
     }
 }
@@ -215,25 +214,27 @@ void writeFileAtomically(const std::string& name, std::string_view contents) {
     // usual mode from the umask, a replacement starts private and takes the old mode below.
     std::string temp;
     int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) throw BasicError(diskErrorFromErrno(EEXIST), where);
         temp = directory + temporaryName(base);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     replacing ? 0600 : 0666);
         if (fd < 0) {
-            if (errno != EEXIST || attempt == 100) {
-                throw BasicError(diskErrorFromErrno(errno), where);
-            }
-            continue;
+            if (errno == EEXIST) continue;
+            throw BasicError(diskErrorFromErrno(errno), where);
         }
-        // A cleaner that came between the open and the lock has removed the file: start again.
-        struct stat mine {
-        }, named{};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &mine) != 0 ||
-            ::lstat(temp.c_str(), &named) != 0 || mine.st_ino != named.st_ino ||
-            mine.st_dev != named.st_dev) {
-            ::close(fd);
-            fd = -1;
+        // Locked, the temporary is a live writer's to any cleaner; where the file system has no
+        // locks, cleaners leave every temporary alone.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
         }
+        // A cleaner that came between the open and the lock has removed it: start again.
+        struct stat mine {};
+        struct stat named {};
+        if (::fstat(fd, &mine) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+            mine.st_ino == named.st_ino && mine.st_dev == named.st_dev) {
+            break;
+        }
+        ::close(fd);
     }
     auto fail = [&](int err) {
         ::unlink(temp.c_str());
