@@ -278,8 +278,10 @@ TEST(ReportErrors, PrinterFaultClearsTheScreenAndEnds) {
     EXPECT_EQ(1, t.status);
     EXPECT_EQ(std::string(24, '\n'), t.screen().toString());
     ASSERT_EQ(1u, t.console->messages().size());
-    EXPECT_EQ("WHYSMOKE.EXE: error 25 (device fault) printing; the program cannot go on",
-              t.console->messages()[0]);
+    EXPECT_EQ(
+        "WHYSMOKE.EXE: error 25 (device fault) printing; the program cannot go on; 2 bytes of 1 "
+        "statement not printed",
+        t.console->messages()[0]);
     EXPECT_EQ("", t.console->printerBytes());
 }
 
