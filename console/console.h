@@ -111,7 +111,7 @@ class Console {
     void setContext(std::string context) { context_ = std::move(context); }
     const std::string& context() const { return context_; }
 
-    // Ends the program (closing what is open on the way out).
+    // Ends the program (closing what is open on the way out), the printer job first.
     [[noreturn]] void end(int status = 0);
     // Ends the program with a one-line message on stderr and a non-zero status.
     [[noreturn]] void fail(std::string_view message, int status = 2);

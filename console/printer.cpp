@@ -538,15 +538,15 @@ class PipePrinterTarget : public PrinterTarget {
                                                 (said.empty() ? "" : ": " + said));
     }
 
-    // A command still running is stopped first, so that it does not print part of a job.
+    // A command still running is killed first, so that it does not print part of a job.
     void stopCommand() {
-        if (toCommand_ >= 0) ::close(std::exchange(toCommand_, -1));
         if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
+            ::kill(pid_, SIGKILL);
             while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
             }
             pid_ = -1;
         }
+        if (toCommand_ >= 0) ::close(std::exchange(toCommand_, -1));
         if (pipeRead_ >= 0) ::close(std::exchange(pipeRead_, -1));
         if (output_ >= 0) ::close(std::exchange(output_, -1));
         sent_ = 0;

@@ -466,6 +466,7 @@ TEST(PrinterFaultsInATerminal, PrsetupWithAFailingSpoolerRetriesOnAKeyAndEndsOnE
         ASSERT_TRUE(terminal.shows(prompt)) << terminal.screen();
         EXPECT_EQ(0u, terminal.screen().find(prompt)) << "row 1, column 5";
         EXPECT_EQ(std::string::npos, terminal.screen().find(p.done));
+        EXPECT_EQ(std::string::npos, terminal.screen().find("jammed")) << "the spooler's stderr";
         EXPECT_EQ("run\n", readFile(d / "RUNS"));
         if (escape) {
             escapeTwice(terminal);
