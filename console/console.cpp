@@ -177,10 +177,11 @@ void Console::finishPrinting() {
 
 std::string Console::undeliveredNote(std::string_view said) const {
     const Backlog backlog = printer_.undelivered();
-    if (backlog.statements == 0) return {};
+    if (backlog.statements == 0 && !printer_.jobFailed()) return {};
     std::string note;
     const std::string& failure = printer_.lastFailure();
     if (!failure.empty() && said.find(failure) == std::string_view::npos) note = failure + "; ";
+    if (backlog.statements == 0) return note + "the printer job was not delivered";
     return note + describe(backlog) + " not printed";
 }
 

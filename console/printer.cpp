@@ -144,6 +144,7 @@ void Printer::push() {
         target_->push();
     } catch (const BasicError& e) {
         lastFailure_ = e.what();
+        jobFailed_ = true;
         throw;
     }
 }
@@ -153,8 +154,10 @@ void Printer::endJob() {
         target_->endJob();
     } catch (const BasicError& e) {
         lastFailure_ = e.what();
+        jobFailed_ = true;
         throw;
     }
+    jobFailed_ = false;
 }
 
 void Printer::printLine(std::string_view text) {

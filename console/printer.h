@@ -111,6 +111,9 @@ class Printer {
     Backlog undelivered() const;
     // The last failure of the target, as a message names it.
     const std::string& lastFailure() const { return lastFailure_; }
+    // The last push or end of job failed and no job has ended well since: also for a target
+    // that does not count what it holds back.
+    bool jobFailed() const { return jobFailed_; }
 
     PrinterTarget& target() { return *target_; }
 
@@ -121,6 +124,7 @@ class Printer {
     bool rejected_ = false;  // the last statement sent failed
     std::size_t rejectedBytes_ = 0;
     std::string lastFailure_;
+    bool jobFailed_ = false;
 };
 
 }  // namespace console

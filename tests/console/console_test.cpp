@@ -227,6 +227,18 @@ TEST(Delivery, AStatementThatFailedAndWasNotSentAgainIsNotPrinted) {
               c->messages());
 }
 
+// A target that does not count what it holds back: its failed end of job still counts.
+TEST(Delivery, AJobThatFailedToEndIsNotDeliveredEvenWithNothingCounted) {
+    auto c = promptConsole();
+    c->memoryPrinter()->failNextPushes = 99;
+    c->keyboard().push("\x1b");
+    EXPECT_EQ(0, statusOf([&] { c->end(0); }));
+    EXPECT_EQ(1, c->closeDown(0));
+    EXPECT_EQ((std::vector<std::string>{"VITA1.EXE: error 27 (printer not ready) ending the "
+                                        "printer job; the printer job was not delivered"}),
+              c->messages());
+}
+
 TEST(Delivery, AnotherProgramStartsOnlyWhenTheJobHasEnded) {
     const std::string dir = fixtures::makeTempDirectory("start");
     const std::string home = std::filesystem::current_path().string();

@@ -377,6 +377,16 @@ void placeLauncher(Diskette& d, const Program& p, const Printer& printer,
     placeScript(d / "RUN.SH", "exec env " + env + prefix + "./" + p.name + " 2> ERR");
 }
 
+// What libfaketime leaves of the program in a pane, removed when the test is done with it.
+struct LeftoversOf {
+    explicit LeftoversOf(fixtures::TerminalSession& session) : terminal(session) {}
+    ~LeftoversOf() {
+        const std::string pid = terminal.programPid();
+        if (!pid.empty()) fixtures::removeFakeTimeMemory(std::stoi(pid));
+    }
+    fixtures::TerminalSession& terminal;
+};
+
 // Keys as tmux sends them: text literally, each "\r" as the ENTER key.
 void typeInTerminal(fixtures::TerminalSession& terminal, const std::string& keys) {
     std::size_t start = 0;
@@ -424,6 +434,7 @@ TEST(PrinterFaultsInATerminal, Vita1WithTheDiskFullMidRunRetriesOnAKeyAndEndsOnE
         const std::size_t limit = earlierReport().size() + reference.size() / 2;
         placeLauncher(d, p, printer, "prlimit --fsize=" + std::to_string(limit) + ":unlimited ");
         fixtures::TerminalSession terminal(d.path, "RUN.SH");
+        const LeftoversOf leftovers(terminal);
         ASSERT_TRUE(terminal.shows(prompt)) << terminal.screen();
         EXPECT_EQ(0u, terminal.screen().find(prompt)) << "row 1, column 5";
         const std::string atPrompt = readFile(printer.file);
@@ -461,6 +472,7 @@ TEST(PrinterFaultsInATerminal, PrsetupWithAFailingSpoolerRetriesOnAKeyAndEndsOnE
         const Printer printer = spooler(d, "non-zero");
         placeLauncher(d, p, printer);
         fixtures::TerminalSession terminal(d.path, "RUN.SH");
+        const LeftoversOf leftovers(terminal);
         ASSERT_TRUE(terminal.shows("ENTER Y=CONTINUE")) << terminal.screen();
         leadToThePrinting(terminal, p);
         ASSERT_TRUE(terminal.shows(prompt)) << terminal.screen();
@@ -503,6 +515,7 @@ TEST(PrinterFaultsInATerminal, WhysmokeWithAMissingDirectoryRetriesOnAKeyAndEnds
         const Printer printer{d / "OUT/LPT1.PRN", d / "OUT/LPT1.PRN", d / "OUT/LPT1.PRN"};
         placeLauncher(d, p, printer);
         fixtures::TerminalSession terminal(d.path, "RUN.SH");
+        const LeftoversOf leftovers(terminal);
         ASSERT_TRUE(terminal.shows(p.done)) << terminal.screen();
         leadToThePrinting(terminal, p);
         // Row 25, the screen kept above it.

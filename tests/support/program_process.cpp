@@ -68,11 +68,18 @@ ProgramProcess::ProgramProcess(const ProcessOptions& options) {
     errorReader_ = std::thread([this, fd = err[0]] { collect(fd, errors_); });
 }
 
+void removeFakeTimeMemory(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    ::unlink(("/dev/shm/faketime_shm_" + id).c_str());
+    ::unlink(("/dev/shm/sem.faketime_sem_" + id).c_str());
+}
+
 ProgramProcess::~ProgramProcess() {
     if (status_ < 0) {
         ::kill(pid_, SIGKILL);
         wait(5);
     }
+    removeFakeTimeMemory(pid_);
     closeInput();
     if (outputReader_.joinable()) outputReader_.join();
     if (errorReader_.joinable()) errorReader_.join();

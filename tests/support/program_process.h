@@ -21,6 +21,10 @@ struct ProcessOptions {
     bool asOrdinaryUser = false;           // user and group 65534 when the test runs as root
 };
 
+// libfaketime, preloaded into a program that then starts another one or is killed, leaves its
+// shared memory in /dev/shm under the program's process id; this removes it.
+void removeFakeTimeMemory(pid_t pid);
+
 class ProgramProcess {
   public:
     explicit ProgramProcess(const ProcessOptions& options);
@@ -39,6 +43,7 @@ class ProgramProcess {
     std::string output();
     std::string errors();
     void setFileSizeLimit(rlim_t bytes);
+    pid_t pid() const { return pid_; }
 
   private:
     void collect(int fd, std::string& into);
