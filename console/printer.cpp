@@ -307,7 +307,7 @@ class FilePrinterTarget : public PrinterTarget {
         try {
             push();
         } catch (const BasicError&) {
-            pending_.dropLast();  // a failed push has delivered the newest statement last
+            pending_.dropLast();  // the newest comes last: not delivered, the caller sends it again
             throw;
         }
     }
