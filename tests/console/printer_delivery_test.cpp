@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,25 @@ TEST(DeviceTarget, OutOfPaperNamesTheDeviceAndTheReason) {
     EXPECT_EQ("error 27 (printer not ready) printing to /dev/full: No space left on device",
               std::string(failure->what()));
     EXPECT_EQ(1, printer.undelivered().statements);
+}
+
+// A FIFO as the printer: when its reader has gone the printer is not ready, and the program is
+// not ended by SIGPIPE.
+TEST(DeviceTarget, AFifoWhoseReaderHasGoneIsNotReady) {
+    TempDir dir;
+    const std::string fifo = dir / "LPT1";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Printer printer(console::makePrinterTarget(fifo));
+    send(printer, 1);
+    char taken[32] = {};
+    EXPECT_EQ(16, ::read(reader, taken, sizeof taken));
+    ::close(reader);
+    const auto failure = failureOf([&] { send(printer, 2); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ("error 27 (printer not ready) printing to " + fifo + ": Broken pipe",
+              std::string(failure->what()));
 }
 
 // Our own stderr, caught in a file while the object lives.
