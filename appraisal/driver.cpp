@@ -143,6 +143,8 @@ void runVita1(Console& console) {
     }
     console.setContext("");
 
+    // The summary counts reports that are on the printer.
+    console.endPrinterJob();
     showRunSummary(console, s.run);
     hdata.reset();
     escapePollClearing(console);

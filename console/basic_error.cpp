@@ -17,7 +17,7 @@ const char* errorName(int number) {
         case error::deviceFault:
             return "device fault";
         case error::outOfPaper:
-            return "out of paper";
+            return "printer not ready";
         case error::fileNotFound:
             return "file not found";
         case error::deviceIoError:

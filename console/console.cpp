@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,8 @@ Console::~Console() {
 std::unique_ptr<Console> Console::forProcess(const std::string& programName, bool textModeWanted) {
     ConsoleParts parts;
     parts.clock = std::make_unique<SystemClock>();
+    // A file that reaches the file-size limit fails with EFBIG instead of ending the program.
+    ::signal(SIGXFSZ, SIG_IGN);
     const char* printerSetting = std::getenv("VIVORA_PRINTER");
     parts.printer = makePrinterTarget(printerSetting ? printerSetting : "");
     const char* soundSetting = std::getenv("VIVORA_SOUND");
@@ -110,13 +113,13 @@ std::unique_ptr<Console> Console::forTest(const std::string& programName) {
 std::string Console::pollKey() {
     if (keys_) keys_->pump(keyboard_);
     renderer_->present(screen_, false);
-    printer_.flush();
+    pushPrinter();
     return keyboard_.take();
 }
 
 void Console::tick() {
     renderer_->present(screen_, true);
-    printer_.flush();
+    pushPrinter();
     const double now = clock_->now();
     const double next = (std::floor(now / tickSeconds) + 1.0) * tickSeconds;
     clock_->sleepUntil(next);
@@ -161,13 +164,49 @@ void Console::pauseBeforeSilentRetry(const BasicError& error, int attempt) {
     tick();
 }
 
+void Console::pushPrinter() {
+    if (handlerDepth_ > 0) return;
+    retry([&] { printer_.push(); });
+}
+
+void Console::endPrinterJob() {
+    if (handlerDepth_ > 0) return;
+    retry([&] { printer_.endJob(); });
+}
+
+void Console::finishPrinting() {
+    if (printingFinished_) return;
+    printingFinished_ = true;
+    try {
+        printer_.endJob();
+    } catch (const BasicError&) {
+        // what was not delivered is said by undeliveredNote()
+    }
+}
+
+std::string Console::undeliveredNote(std::string_view said) const {
+    const Backlog backlog = printer_.undelivered();
+    if (backlog.statements == 0 && !printer_.jobFailed()) return {};
+    std::string note;
+    const std::string& failure = printer_.lastFailure();
+    if (!failure.empty() && said.find(failure) == std::string_view::npos) note = failure + "; ";
+    if (backlog.statements == 0) return note + "the printer job was not delivered";
+    return note + describe(backlog) + " not printed";
+}
+
 void Console::end(int status) {
+    endPrinterJob();  // a failure goes through the handler, so the operator can still fix it
     throw ProgramEnd{status};
 }
 
 void Console::fail(std::string_view message, int status) {
+    finishPrinting();
+    std::string line = programName_ + ": " + std::string(message);
+    const std::string note = undeliveredNote(message);
+    if (!note.empty()) line += "; " + note;
     // Messages carry bytes of data files: one line, its control bytes escaped.
-    const std::string line = oneLine(programName_ + ": " + std::string(message));
+    line = oneLine(line);
+    failureReported_ = true;
     if (testMode_) {
         messages_.push_back(line);
     } else {
@@ -183,12 +222,13 @@ void Console::startProgram(const std::string& fileName) {
     if (::access(path.c_str(), X_OK) != 0) {
         throw BasicError(error::fileNotFound, "starting " + fileName);
     }
+    // The job ends first (a spooler command is waited for); a failure goes to the caller's retry.
+    printer_.endJob();
     if (testMode_) {
         startedProgram_ = fileName;
         throw ProgramEnd{0};
     }
     screen_.flushTranscript();
-    printer_.flush();
     renderer_->suspend();
     std::fflush(stdout);
     ::execl(path.c_str(), fileName.c_str(), static_cast<char*>(nullptr));
@@ -212,10 +252,27 @@ void Console::shutdown() {
     shutDown_ = true;
     screen_.flushTranscript();
     renderer_->present(screen_, true);
-    printer_.flush();
+    finishPrinting();
     speaker_.waitUntilQuiet();
     renderer_->finish(screen_);
     std::fflush(stdout);
+}
+
+int Console::closeDown(int status) {
+    shutdown();
+    const std::string note = undeliveredNote("");
+    if (note.empty()) return status;
+    if (!failureReported_) {
+        const std::string line = oneLine(programName_ + ": " + note);
+        if (testMode_) {
+            messages_.push_back(line);
+        } else {
+            std::fprintf(stderr, "%s\n", line.c_str());
+            std::fflush(stderr);
+        }
+        failureReported_ = true;
+    }
+    return status != 0 ? status : 1;
 }
 
 int runProgram(const std::string& programName, const std::function<void(Console&)>& body,
@@ -227,10 +284,13 @@ int runProgram(const std::string& programName, const std::function<void(Console&
     } catch (const ProgramEnd& end) {
         status = end.status;
     } catch (const BasicError& e) {
-        console->shutdown();
-        std::fprintf(stderr, "%s\n", oneLine(programName + ": " + e.what()).c_str());
-        status = 1;
+        try {
+            console->fail(e.what(), 1);
+        } catch (const ProgramEnd& end) {
+            status = end.status;
+        }
     }
+    status = console->closeDown(status);
     console.reset();
     return status;
 }

@@ -83,6 +83,11 @@ class Console {
                 return op();
             } catch (const BasicError& e) {
                 if (!handler_) throw;
+                ++handlerDepth_;
+                struct Leave {
+                    int& depth;
+                    ~Leave() { --depth; }
+                } leave{handlerDepth_};
                 handler_(e, attempt);
             }
         }
@@ -98,6 +103,12 @@ class Console {
         });
     }
 
+    // Ends the printer job through the error handler, where a program says its printing is
+    // done: everything is delivered when it returns. Polls, ticks, the start of another
+    // program and the end push out and end the job too; inside the handler they leave the
+    // printer alone, and the end then tries once more without it.
+    void endPrinterJob();
+
     // For handlers that retry without a message: waits one tick; when no key can ever come and
     // the operation has failed again, ends the program with a message (a batch run never hangs).
     void pauseBeforeSilentRetry(const BasicError& error, int attempt);
@@ -105,7 +116,7 @@ class Console {
     void setContext(std::string context) { context_ = std::move(context); }
     const std::string& context() const { return context_; }
 
-    // Ends the program (closing what is open on the way out).
+    // Ends the program (closing what is open on the way out), the printer job first.
     [[noreturn]] void end(int status = 0);
     // Ends the program with a one-line message on stderr and a non-zero status.
     [[noreturn]] void fail(std::string_view message, int status = 2);
@@ -123,10 +134,19 @@ class Console {
     std::string printerBytes();
     MemoryPrinterTarget* memoryPrinter();
 
-    // Called when the program ends: shows the last screen, pushes out the printer bytes.
+    // Called when the program ends: shows the last screen, ends the printer job once more.
     void shutdown();
+    // The exit status of a program that ended with `status`: not 0 when printer bytes were
+    // not delivered, which one line on stderr then says unless a message has said it already.
+    int closeDown(int status);
 
   private:
+    void pushPrinter();
+    void finishPrinting();
+    // What the printer has not delivered, with its failure unless `said` names it already;
+    // empty when everything was delivered.
+    std::string undeliveredNote(std::string_view said) const;
+
     std::string programName_;
     bool terminal_ = false;
     std::string terminalProblem_;
@@ -144,6 +164,9 @@ class Console {
     std::vector<std::string> messages_;
     std::string startedProgram_;
     bool shutDown_ = false;
+    int handlerDepth_ = 0;  // how many handlers are running
+    bool printingFinished_ = false;
+    bool failureReported_ = false;
 };
 
 // Runs a program's main routine on a console for this process and turns ProgramEnd, and any

@@ -1,13 +1,20 @@
 #include "console/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "console/basic_error.h"
 
@@ -120,8 +127,37 @@ PrintLine& PrintLine::endLine() {
 Printer::Printer(std::unique_ptr<PrinterTarget> target) : target_(std::move(target)) {}
 
 void Printer::send(const PrintLine& line) {
-    target_->write(line.bytes());
+    try {
+        target_->write(line.bytes());
+    } catch (const BasicError& e) {
+        rejected_ = true;
+        rejectedBytes_ = line.bytes().size();
+        lastFailure_ = e.what();
+        throw;
+    }
+    rejected_ = false;
     column_ = line.column();
+}
+
+void Printer::push() {
+    try {
+        target_->push();
+    } catch (const BasicError& e) {
+        lastFailure_ = e.what();
+        jobFailed_ = true;
+        throw;
+    }
+}
+
+void Printer::endJob() {
+    try {
+        target_->endJob();
+    } catch (const BasicError& e) {
+        lastFailure_ = e.what();
+        jobFailed_ = true;
+        throw;
+    }
+    jobFailed_ = false;
 }
 
 void Printer::printLine(std::string_view text) {
@@ -130,8 +166,19 @@ void Printer::printLine(std::string_view text) {
     send(line);
 }
 
-bool Printer::flush() {
-    return target_->flush();
+Backlog Printer::undelivered() const {
+    Backlog backlog = target_->heldBack();
+    if (rejected_) {
+        backlog.bytes += rejectedBytes_;
+        ++backlog.statements;
+    }
+    return backlog;
+}
+
+std::string describe(const Backlog& backlog) {
+    return std::to_string(backlog.bytes) + (backlog.bytes == 1 ? " byte of " : " bytes of ") +
+           std::to_string(backlog.statements) +
+           (backlog.statements == 1 ? " statement" : " statements");
 }
 
 // ---- Targets ----
@@ -141,15 +188,52 @@ void MemoryPrinterTarget::write(std::string_view data) {
         --failNextWrites;
         throw BasicError(failWithError, "printing");
     }
-    bytes.append(data);
+    if (!holdBack) {
+        bytes.append(data);
+        return;
+    }
+    held.append(data);
+    ++heldStatements;
+}
+
+void MemoryPrinterTarget::push() {
+    if (held.empty()) return;
+    if (failNextPushes > 0) {
+        --failNextPushes;
+        throw BasicError(failWithError, "printing");
+    }
+    bytes += held;
+    held.clear();
+    heldStatements = 0;
+}
+
+void MemoryPrinterTarget::endJob() {
+    if (failNextPushes > 0) {
+        --failNextPushes;
+        throw BasicError(failWithError, "ending the printer job");
+    }
+    push();
+    ++jobsEnded;
 }
 
 namespace {
 
-int printerErrorFromErrno(int err) {
+std::string reason(int err) {
+    return std::strerror(err);
+}
+
+// A line printer port: out of paper is "no space"; a port that is gone or refused (a printer
+// unplugged) is not ready either; a time-out is 24; any other failure a device fault.
+int deviceErrorFromErrno(int err) {
     switch (err) {
         case ENOSPC:
-            return error::outOfPaper;  // the line-printer driver's "out of paper"
+        case EPIPE:
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+        case EACCES:
+        case EPERM:
+            return error::outOfPaper;
         case ETIMEDOUT:
         case EAGAIN:
             return error::deviceTimeout;
@@ -159,115 +243,326 @@ int printerErrorFromErrno(int err) {
 }
 
 // Writes all bytes or reports how far it got.
-ssize_t writeAll(int fd, std::string_view bytes, int& err) {
+std::size_t writeAll(int fd, std::string_view bytes, int& err) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             err = errno;
-            return ssize_t(done);
+            return done;
         }
         done += std::size_t(n);
     }
-    return ssize_t(done);
+    return done;
 }
 
-// A printer file, appended to and never truncated. Complete statements are gathered and written
-// in large pieces; a failed write is cut back so that the file never keeps part of a statement.
+// Statements gathered to be written in large pieces: the bytes and where each statement ends.
+struct Gathered {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+
+    void add(std::string_view statement) {
+        bytes += statement;
+        ends.push_back(bytes.size());
+    }
+    void dropLast() {
+        ends.pop_back();
+        bytes.resize(ends.empty() ? 0 : ends.back());
+    }
+    // How many bytes the complete statements among the first `count` bytes take.
+    std::size_t wholeStatementsIn(std::size_t count) const {
+        const auto it = std::upper_bound(ends.begin(), ends.end(), count);
+        return it == ends.begin() ? 0 : *(it - 1);
+    }
+    // Forgets the first `count` bytes, which end a statement.
+    void dropFirst(std::size_t count) {
+        if (count == 0) return;
+        bytes.erase(0, count);
+        auto it = std::upper_bound(ends.begin(), ends.end(), count);
+        ends.erase(ends.begin(), it);
+        for (auto& e : ends)
+            e -= count;
+    }
+    void clear() {
+        bytes.clear();
+        ends.clear();
+    }
+    Backlog backlog() const { return {bytes.size(), int(ends.size())}; }
+};
+
+// A printer file, appended to and never truncated. Statements are gathered and written in
+// large pieces; a write that fails part-way is cut back to the last whole statement, so the
+// file never keeps part of one, and the rest stays gathered for the next push.
 class FilePrinterTarget : public PrinterTarget {
   public:
     explicit FilePrinterTarget(std::string path) : path_(std::move(path)) {}
     ~FilePrinterTarget() override {
-        flush();
         if (fd_ >= 0) ::close(fd_);
     }
 
     void write(std::string_view bytes) override {
-        pending_.append(bytes);
-        if (pending_.size() < flushThreshold) return;
-        const int err = writePending();
-        if (err != 0) {
-            pending_.resize(pending_.size() - bytes.size());
-            throw BasicError(printerErrorFromErrno(err), "printing to " + path_);
+        pending_.add(bytes);
+        if (pending_.bytes.size() < pushThreshold) return;
+        try {
+            push();
+        } catch (const BasicError&) {
+            pending_.dropLast();  // the newest comes last: not delivered, the caller sends it again
+            throw;
         }
     }
 
-    bool flush() override { return writePending() == 0; }
-
-  private:
-    static constexpr std::size_t flushThreshold = 1 << 16;
-
-    // Writes what is gathered; on a failure the file is cut back to where it was and the bytes
-    // stay gathered. Returns 0 or the errno of the failure.
-    int writePending() {
-        if (pending_.empty()) return 0;
+    void push() override {
+        if (pending_.bytes.empty()) return;
         if (fd_ < 0) {
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (fd_ < 0) return errno;
+            if (fd_ < 0) fail(errno);
         }
         const off_t before = ::lseek(fd_, 0, SEEK_END);
         int err = 0;
-        const ssize_t written = writeAll(fd_, pending_, err);
-        if (written != ssize_t(pending_.size())) {
-            if (written > 0 && before >= 0 && ::ftruncate(fd_, before) != 0) {
-                err = errno;  // the cut failed too; report that
-            }
-            return err != 0 ? err : EIO;
+        const std::size_t written = writeAll(fd_, pending_.bytes, err);
+        if (written == pending_.bytes.size()) {
+            pending_.clear();
+            return;
         }
-        pending_.clear();
-        return 0;
+        const std::size_t whole = pending_.wholeStatementsIn(written);
+        if (written > whole && (before < 0 || ::ftruncate(fd_, before + off_t(whole)) != 0)) {
+            err = errno;  // part of a statement stays in the file; say why
+        }
+        pending_.dropFirst(whole);
+        fail(err != 0 ? err : EIO);
     }
+
+    // The file is closed at the end of a job and opened again for the next one.
+    void endJob() override {
+        push();
+        if (fd_ < 0) return;
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 && errno != EINTR) fail(errno);
+    }
+
+    Backlog heldBack() const override { return pending_.backlog(); }
+
+  private:
+    static constexpr std::size_t pushThreshold = 1 << 16;
+
+    // Every failure of a printer file is "not ready", so the operator is shown what to fix.
+    [[noreturn]] void fail(int err) {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));  // the next push opens it again
+        throw BasicError(error::outOfPaper, "printing to " + path_ + ": " + reason(err));
+    }
+
     std::string path_;
-    std::string pending_;
+    Gathered pending_;
     int fd_ = -1;
 };
 
-// A printer device (a Linux line-printer port): every statement goes out at once.
+// A printer device (a Linux line-printer port, or a FIFO): every statement goes out at once.
 class DevicePrinterTarget : public PrinterTarget {
   public:
-    explicit DevicePrinterTarget(std::string path) : path_(std::move(path)) {}
+    // A FIFO whose reader has gone gives EPIPE (not ready) instead of ending the program.
+    explicit DevicePrinterTarget(std::string path) : path_(std::move(path)) {
+        ::signal(SIGPIPE, SIG_IGN);
+    }
     ~DevicePrinterTarget() override {
         if (fd_ >= 0) ::close(fd_);
     }
     void write(std::string_view bytes) override {
         if (fd_ < 0) {
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd_ < 0) throw BasicError(printerErrorFromErrno(errno), "opening printer " + path_);
+            if (fd_ < 0) fail(errno);
         }
         int err = 0;
-        if (writeAll(fd_, bytes, err) != ssize_t(bytes.size())) {
-            throw BasicError(printerErrorFromErrno(err), "printing to " + path_);
-        }
+        if (writeAll(fd_, bytes, err) != bytes.size()) fail(err);
     }
 
   private:
+    // The port is opened again for the retry: an unplugged printer comes back as a new device.
+    [[noreturn]] void fail(int err) {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+        throw BasicError(deviceErrorFromErrno(err), "printing to " + path_ + ": " + reason(err));
+    }
+
     std::string path_;
     int fd_ = -1;
 };
 
-// A pipe to a spooler command; the command is the operator's own printer setting.
+// A pipe to a spooler command, the operator's own printer setting run by sh -c. A job is
+// delivered when the command has read all of it and ended with status 0; until then its bytes
+// are kept, and a failed job is sent whole to the command started again for the retry.
 class PipePrinterTarget : public PrinterTarget {
   public:
     explicit PipePrinterTarget(std::string command) : command_(std::move(command)) {}
-    ~PipePrinterTarget() override {
-        if (pipe_) ::pclose(pipe_);
-    }
+    ~PipePrinterTarget() override { stopCommand(); }
+
     void write(std::string_view bytes) override {
-        if (!pipe_) {
-            ::signal(SIGPIPE, SIG_IGN);
-            pipe_ = ::popen(command_.c_str(), "w");
-            if (!pipe_) throw BasicError(error::deviceFault, "starting printer command");
-        }
-        if (std::fwrite(bytes.data(), 1, bytes.size(), pipe_) != bytes.size() ||
-            std::fflush(pipe_) != 0) {
-            throw BasicError(error::deviceFault, "printing to " + command_);
+        // A very long job is ended at a statement and the rest goes to a new job, so that
+        // the bytes kept for a retry stay bounded.
+        if (!job_.bytes.empty() && job_.bytes.size() + bytes.size() > jobLimitBytes) endJob();
+        job_.add(bytes);
+        if (job_.bytes.size() - sent_ < pushThreshold) return;
+        try {
+            push();
+        } catch (const BasicError&) {
+            job_.dropLast();
+            throw;
         }
     }
 
+    void push() override {
+        if (pid_ < 0 && sent_ == job_.bytes.size()) return;
+        if (pid_ < 0) startCommand();
+        while (sent_ < job_.bytes.size()) {
+            const ssize_t n =
+                ::write(toCommand_, job_.bytes.data() + sent_, job_.bytes.size() - sent_);
+            if (n >= 0) {
+                sent_ += std::size_t(n);
+                continue;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) failJob("the pipe to the command failed: " + reason(errno));
+            // The pipe is full: wait for the command to read, or to end.
+            if (commandEnded()) failJob(howItEnded(false));
+            pollfd p{toCommand_, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        }
+        if (commandEnded()) failJob(howItEnded(false));
+    }
+
+    void endJob() override {
+        if (pid_ < 0 && job_.bytes.empty()) return;
+        push();
+        ::close(std::exchange(toCommand_, -1));  // end of input: the command finishes the job
+        while (::waitpid(pid_, &exitStatus_, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        const std::string failure = howItEnded(true);
+        if (!failure.empty()) failJob(failure);
+        stopCommand();
+        job_.clear();
+    }
+
+    Backlog heldBack() const override { return job_.backlog(); }
+
   private:
+    static constexpr std::size_t pushThreshold = 1 << 16;
+    static constexpr std::size_t jobLimitBytes = std::size_t(16) << 20;
+
+    void startCommand() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) failJob("no pipe: " + reason(errno));
+        pipeRead_ = fds[0];
+        toCommand_ = fds[1];
+        ::fcntl(toCommand_, F_SETFL, O_NONBLOCK);
+        // The command's output and error output go to a deleted temporary file, away from the
+        // screen; its last line tells the operator why a job failed.
+        std::string name =
+            (std::filesystem::temp_directory_path() / "vivora-spool-XXXXXX").string();
+        output_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (output_ >= 0) {
+            ::unlink(name.c_str());
+        } else {
+            output_ = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeRead_, STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output_, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output_, STDERR_FILENO);
+        // The program ignores these two; the command gets them as usual.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        char sh[] = "sh", dashC[] = "-c";
+        char* argv[] = {sh, dashC, command_.data(), nullptr};
+        pid_t pid = -1;
+        const int err = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        if (err != 0) failJob("cannot start /bin/sh: " + reason(err));
+        pid_ = pid;
+        sent_ = 0;
+    }
+
+    bool commandEnded() {
+        int status = 0;
+        if (pid_ < 0 || ::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        exitStatus_ = status;
+        return true;
+    }
+
+    // Why the ended command has not delivered the job; empty when it has. `inputEnded`: it was
+    // given the end of its input.
+    std::string howItEnded(bool inputEnded) const {
+        if (WIFSIGNALED(exitStatus_)) return "signal " + std::to_string(WTERMSIG(exitStatus_));
+        if (WEXITSTATUS(exitStatus_) != 0) {
+            return "exit status " + std::to_string(WEXITSTATUS(exitStatus_));
+        }
+        int unread = 0;
+        if (::ioctl(pipeRead_, FIONREAD, &unread) != 0) unread = 0;
+        if (unread > 0) {
+            return "the command ended without reading " + std::to_string(unread) + " of the " +
+                   std::to_string(sent_) + " bytes";
+        }
+        return inputEnded ? "" : "the command ended before the end of the job";
+    }
+
+    // The last line the command wrote, with control bytes shown as '?' and cut to a line.
+    std::string lastOutputLine() const {
+        struct stat st {};
+        if (output_ < 0 || ::fstat(output_, &st) != 0 || st.st_size <= 0) return {};
+        constexpr off_t tailBytes = 4096;
+        const off_t from = std::max<off_t>(0, st.st_size - tailBytes);
+        std::string tail(std::size_t(st.st_size - from), '\0');
+        const ssize_t n = ::pread(output_, tail.data(), tail.size(), from);
+        tail.resize(n > 0 ? std::size_t(n) : 0);
+        while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' '))
+            tail.pop_back();
+        std::string line = tail.substr(tail.find_last_of('\n') + 1);
+        for (char& c : line) {
+            if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+        }
+        constexpr std::size_t longest = 160;
+        if (line.size() > longest) line = line.substr(0, longest) + "...";
+        return line;
+    }
+
+    // The job is kept whole for the retry, which starts the command again.
+    [[noreturn]] void failJob(const std::string& why) {
+        const std::string said = lastOutputLine();
+        stopCommand();
+        throw BasicError(error::outOfPaper, "printing to the command \"" + command_ + "\": " + why +
+                                                (said.empty() ? "" : ": " + said));
+    }
+
+    // A command still running is killed first, so that it does not print part of a job.
+    void stopCommand() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+            }
+            pid_ = -1;
+        }
+        if (toCommand_ >= 0) ::close(std::exchange(toCommand_, -1));
+        if (pipeRead_ >= 0) ::close(std::exchange(pipeRead_, -1));
+        if (output_ >= 0) ::close(std::exchange(output_, -1));
+        sent_ = 0;
+    }
+
     std::string command_;
-    FILE* pipe_ = nullptr;
+    Gathered job_;
+    std::size_t sent_ = 0;  // bytes of the job written to the running command
+    pid_t pid_ = -1;
+    int exitStatus_ = 0;
+    int toCommand_ = -1;
+    int pipeRead_ = -1;  // kept open to count what the command left unread
+    int output_ = -1;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // counts printable bytes, a settable width with the automatic break, the column tab, the fit
 // rule for plain items, free-form numbers and template lines. One print statement is built as a
 // PrintLine and sent whole; when the target fails, nothing of it is kept and it can be sent again.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,28 +12,51 @@
 
 namespace console {
 
-// Where the printer's bytes go. write() either takes all the bytes or throws a BasicError
-// (27 out of paper, 25 device fault, 24 time-out) having kept none of them.
+// What a target has taken but not yet delivered: whole statements.
+struct Backlog {
+    std::size_t bytes = 0;
+    int statements = 0;
+};
+// "1234 bytes of 3 statements".
+std::string describe(const Backlog& backlog);
+
+// Where the printer's bytes go. A target takes one statement at a time: it delivers it at once,
+// or holds it back to push out later with others (for speed). Every failure to deliver is a
+// BasicError (27 not ready, 25 device fault, 24 time-out); what was not delivered stays held
+// back in whole statements, and the next push sends each of them exactly once.
 class PrinterTarget {
   public:
     virtual ~PrinterTarget() = default;
+    // Takes one statement, or throws having kept none of it.
     virtual void write(std::string_view bytes) = 0;
-    // Pushes out bytes a target may hold back; false when that failed (they are kept and the
-    // next write reports the failure).
-    virtual bool flush() { return true; }
+    // Pushes out what is held back.
+    virtual void push() {}
+    // Ends a printer job: everything delivered and confirmed (a spooler command has ended
+    // well). Called before another program is started and at the end of the program.
+    virtual void endJob() { push(); }
+    virtual Backlog heldBack() const { return {}; }
 };
 
 // Chooses the target from a setting: a file path (appended to), a device path, or
 // "|command" for a spooler pipe. Empty means the file LPT1.PRN in the current directory.
 std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting);
 
-// A target that keeps the bytes in memory (tests), with an optional failure to inject.
+// A target that keeps the bytes in memory (tests), with failures to inject. With `holdBack`
+// the statements wait for a push, as a printer file's do.
 class MemoryPrinterTarget : public PrinterTarget {
   public:
     void write(std::string_view bytes) override;
-    std::string bytes;
+    void push() override;
+    void endJob() override;
+    Backlog heldBack() const override { return {held.size(), heldStatements}; }
+    std::string bytes;  // delivered
+    std::string held;   // taken, not yet pushed out
+    int heldStatements = 0;
+    bool holdBack = false;
     int failNextWrites = 0;  // how many of the next writes fail
+    int failNextPushes = 0;  // how many of the next pushes (job ends included) fail
     int failWithError = 27;  // the error number they fail with
+    int jobsEnded = 0;
 };
 
 class Printer;
@@ -80,7 +104,16 @@ class Printer {
     void send(const PrintLine& line);
     // A statement made of one text followed by a line end.
     void printLine(std::string_view text);
-    bool flush();
+    // The target's push and end of job (see PrinterTarget).
+    void push();
+    void endJob();
+    // What has not been delivered: the statements held back and one that failed to be taken.
+    Backlog undelivered() const;
+    // The last failure of the target, as a message names it.
+    const std::string& lastFailure() const { return lastFailure_; }
+    // The last push or end of job failed and no job has ended well since: also for a target
+    // that does not count what it holds back.
+    bool jobFailed() const { return jobFailed_; }
 
     PrinterTarget& target() { return *target_; }
 
@@ -88,6 +121,10 @@ class Printer {
     std::unique_ptr<PrinterTarget> target_;
     int width_ = 80;
     int column_ = 1;
+    bool rejected_ = false;  // the last statement sent failed
+    std::size_t rejectedBytes_ = 0;
+    std::string lastFailure_;
+    bool jobFailed_ = false;
 };
 
 }  // namespace console

@@ -154,6 +154,8 @@ void printSample(Console& console, const PrintStyle& style) {
     console.lprint([](console::PrintLine& line) {
         line.text("IS THIS THE STYLE OF PRINT YOU WANT YOUR VIVORA TO BE IN?").endLine();
     });
+    // The screen says next that the sample has been printed.
+    console.endPrinterJob();
 }
 
 bool confirmStyle(Console& console) {

@@ -117,6 +117,8 @@ void printReport(WhySmoke& program) {
     }
     smoke.reset();
     step([](PrintLine& l) { l.formFeed().endLine(); });
+    // The title comes back for the next user only with the report on the printer.
+    console.endPrinterJob();
 }
 
 }  // namespace smoketest

@@ -96,6 +96,7 @@ void activateErrorHandler(WhySmoke& program) {
         screen.print(message->text);
         screen.flushTranscript();
         awaitKey(program, "an error message (" + std::string(e.what()) + ")", {});
+        endOnEscape(program);  // the way out when the fault cannot be cleared
         screen.setTranscriptMuted(true);
         screen.locate(25, 1);
         screen.print(std::string(79, ' '));

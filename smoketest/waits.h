@@ -24,7 +24,8 @@ void stillWait(WhySmoke& program, std::string_view waitingFor,
 void keyboardFlush(WhySmoke& program);
 
 // The program's error handler: the message of a known error on row 25 until a key is pressed,
-// the row blanked, the failed operation repeated; any other error ends the program.
+// the row blanked, the failed operation repeated (ESC there ends the program); any other error
+// ends the program.
 void activateErrorHandler(WhySmoke& program);
 
 // Whether the key is one of the letters, in either case.

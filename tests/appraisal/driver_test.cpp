@@ -198,4 +198,50 @@ TEST(RunDriver, MissingDataEntryProgramIsRetriedOnEachKeyUntilEscapeIsWaiting) {
                             "USED THEN"));
 }
 
+// The reports are held back by the printer until the end of the run, where the push fails: the
+// summary and the data-entry program wait until the operator has fixed the printer.
+TEST(RunDriver, TheSummaryAndTheDataEntryProgramComeOnlyWithEverythingPrinted) {
+    const std::string summary = "        NUMBER INPUT          1";
+    const std::string prompt =
+        "    PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE";
+    for (bool keyComes : {true, false}) {
+        SCOPED_TRACE(keyComes ? "a key after the prompt" : "no key can come");
+        Diskette disk;
+        writeDiskette({validPerson("HD-01")});
+        auto console = console::Console::forTest("VITA1.EXE");
+        auto& printer = *console->memoryPrinter();
+        printer.holdBack = true;
+        printer.failNextPushes = keyComes ? 1 : 99;
+        if (keyComes) console->scheduleKey("k", 5.0);  // after the title, at the prompt
+        console->keyboard().setClosed(true);
+        int status = -1;
+        try {
+            appraisal::runVita1(*console);
+        } catch (const console::ProgramEnd& end) {
+            status = end.status;
+        }
+        const auto& shown = console->transcript();
+        const auto promptAt = std::find(shown.begin(), shown.end(), prompt);
+        const auto summaryAt = std::find(shown.begin(), shown.end(), summary);
+        ASSERT_NE(shown.end(), promptAt);
+        if (keyComes) {
+            EXPECT_EQ(0, status);
+            EXPECT_LT(promptAt, summaryAt);
+            EXPECT_EQ("VITAIN1.EXE", console->startedProgram());
+            EXPECT_EQ(2, std::count(printer.bytes.begin(), printer.bytes.end(), '\x0c'));
+            EXPECT_EQ(0, console->printer().undelivered().statements);
+        } else {
+            EXPECT_EQ(2, status);
+            EXPECT_EQ(shown.end(), summaryAt);
+            EXPECT_EQ("", console->startedProgram());
+            EXPECT_EQ("", printer.bytes);
+            ASSERT_EQ(1u, console->messages().size());
+            EXPECT_NE(std::string::npos,
+                      console->messages()[0].find(describe(console->printer().undelivered()) +
+                                                  " not printed"))
+                << console->messages()[0];
+        }
+    }
+}
+
 }  // namespace

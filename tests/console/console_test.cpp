@@ -2,8 +2,12 @@
 // prompts, the clock and the speaker's timing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "console/console.h"
 #include "console/operator_prompt.h"
+#include "tests/support/fixture_tables.h"
 
 namespace {
 
@@ -132,6 +136,123 @@ TEST(OperatorPrompt, WithoutInputARepeatingFailureEndsWithItsNumberAndContext) {
     ASSERT_EQ(1u, c->messages().size());
     EXPECT_NE(std::string::npos, c->messages()[0].find("error 62 (input past end) reading HDATA"));
     EXPECT_NE(std::string::npos, c->messages()[0].find("HDATA record 3"));
+}
+
+// The printer holds statements back, as a printer file does, and its pushes fail as asked.
+std::unique_ptr<Console> deliveryConsole(int failingPushes) {
+    auto c = promptConsole();
+    c->memoryPrinter()->holdBack = true;
+    c->memoryPrinter()->failNextPushes = failingPushes;
+    c->lprint([](console::PrintLine& l) { l.text("REPORT").endLine(); });
+    return c;
+}
+
+const std::string notReady =
+    "    PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE";
+
+// A failure to push out what is held back surfaces at the next poll through the handler; each
+// key retries; the statement arrives once.
+TEST(Delivery, AFailedPushAtAPollGoesThroughTheHandlerAndEachKeyRetries) {
+    auto c = deliveryConsole(2);
+    EXPECT_EQ("", c->printerBytes());
+    c->scheduleKey("a", 1.0);
+    c->scheduleKey("b", 2.0);
+    EXPECT_EQ("", c->pollKey());  // both keys were taken by the prompt's waits
+    EXPECT_EQ("REPORT\r\n", c->printerBytes());
+    EXPECT_EQ(2, std::count(c->transcript().begin(), c->transcript().end(), notReady));
+    EXPECT_EQ(0, c->printer().undelivered().statements);
+}
+
+// The handler's own polls and ticks leave the printer alone: no handler within the handler.
+TEST(Delivery, InsideTheHandlerThePrinterIsLeftAlone) {
+    auto c = deliveryConsole(3);
+    int entries = 0, running = 0, mostRunning = 0;
+    c->setErrorHandler([&](const BasicError&, int) {
+        ++entries;
+        mostRunning = std::max(mostRunning, ++running);
+        c->tick();
+        c->pollKey();
+        --running;
+    });
+    c->pollKey();
+    EXPECT_EQ(3, entries);
+    EXPECT_EQ(1, mostRunning);
+    EXPECT_EQ("REPORT\r\n", c->printerBytes());
+}
+
+// The end of the program ends the job through the handler, so the operator can still fix the
+// printer; a run that ends with bytes undelivered has a non-zero status and says so in one line.
+TEST(Delivery, TheEndEndsTheJobAndWhatIsLeftUndeliveredMakesTheStatusNonZero) {
+    auto fixed = deliveryConsole(1);
+    fixed->scheduleKey("k", 1.0);
+    EXPECT_EQ(0, statusOf([&] { fixed->end(0); }));
+    EXPECT_EQ("REPORT\r\n", fixed->printerBytes());
+    EXPECT_EQ(1, fixed->memoryPrinter()->jobsEnded);
+    EXPECT_EQ(0, fixed->closeDown(0));
+    EXPECT_TRUE(fixed->messages().empty());
+
+    // ESC waiting when the handler is entered ends the program with the report not printed.
+    auto escape = deliveryConsole(99);
+    escape->scheduleKey("\x1b", 1.0);
+    escape->scheduleKey("\x1b", 1.0);
+    EXPECT_EQ(0, statusOf([&] { escape->end(0); }));
+    EXPECT_EQ(1, escape->closeDown(0));
+    EXPECT_EQ((std::vector<std::string>{"VITA1.EXE: error 27 (printer not ready) ending the "
+                                        "printer job; 8 bytes of 1 statement not printed"}),
+              escape->messages());
+
+    // Without input no key can clear the fault: one line, the one of the handler.
+    auto closed = deliveryConsole(99);
+    closed->keyboard().setClosed(true);
+    EXPECT_EQ(2, statusOf([&] { closed->end(0); }));
+    EXPECT_EQ(2, closed->closeDown(2));
+    EXPECT_EQ((std::vector<std::string>{
+                  "VITA1.EXE: waiting for a key after error 27 (printer not ready) ending the "
+                  "printer job, but no key can come: the input is closed; 8 bytes of 1 "
+                  "statement not printed"}),
+              closed->messages());
+}
+
+// A statement that failed and was never sent again counts as not printed.
+TEST(Delivery, AStatementThatFailedAndWasNotSentAgainIsNotPrinted) {
+    auto c = promptConsole();
+    c->memoryPrinter()->failNextWrites = 1;
+    c->keyboard().push("\x1b");
+    EXPECT_EQ(
+        0, statusOf([&] { c->lprint([](console::PrintLine& l) { l.text("LOST").endLine(); }); }));
+    EXPECT_EQ(1, c->closeDown(0));
+    EXPECT_EQ((std::vector<std::string>{
+                  "VITA1.EXE: error 27 (printer not ready) printing; 6 bytes of 1 statement "
+                  "not printed"}),
+              c->messages());
+}
+
+// A target that does not count what it holds back: its failed end of job still counts.
+TEST(Delivery, AJobThatFailedToEndIsNotDeliveredEvenWithNothingCounted) {
+    auto c = promptConsole();
+    c->memoryPrinter()->failNextPushes = 99;
+    c->keyboard().push("\x1b");
+    EXPECT_EQ(0, statusOf([&] { c->end(0); }));
+    EXPECT_EQ(1, c->closeDown(0));
+    EXPECT_EQ((std::vector<std::string>{"VITA1.EXE: error 27 (printer not ready) ending the "
+                                        "printer job; the printer job was not delivered"}),
+              c->messages());
+}
+
+TEST(Delivery, AnotherProgramStartsOnlyWhenTheJobHasEnded) {
+    const std::string dir = fixtures::makeTempDirectory("start");
+    const std::string home = std::filesystem::current_path().string();
+    std::filesystem::current_path(dir);
+    fixtures::writeFile("NEXT.EXE", "#!/bin/sh\n");
+    std::filesystem::permissions("NEXT.EXE", std::filesystem::perms::owner_all);
+    auto c = deliveryConsole(1);
+    c->scheduleKey("k", 1.0);
+    EXPECT_EQ(0, statusOf([&] { c->retry([&] { c->startProgram("NEXT.EXE"); }); }));
+    EXPECT_EQ("NEXT.EXE", c->startedProgram());
+    EXPECT_EQ("REPORT\r\n", c->printerBytes());
+    EXPECT_EQ(1, std::count(c->transcript().begin(), c->transcript().end(), notReady));
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Clock, DateTextAndTimeOfDay) {

@@ -115,6 +115,7 @@ TEST(PrinterTargets, FileTargetAppendsAndDeviceErrorsMap) {
         PrintLine line = printer.begin();
         line.text("NEW").endLine();
         printer.send(line);
+        printer.endJob();
     }
     EXPECT_EQ("OLD\r\nNEW\r\n", fixtures::readFile(path));
     // A device that reports "no space", as a printer out of paper does.
@@ -138,8 +139,9 @@ TEST(PrinterTargets, PipeToASpoolerCommand) {
         PrintLine line = printer.begin();
         line.text("TO THE SPOOLER").endLine().formFeed();
         printer.send(line);
-    }  // closing the pipe waits for the command to finish
-    EXPECT_EQ("TO THE SPOOLER\r\n\x0c", fixtures::readFile(path));
+        printer.endJob();  // waits for the command to finish
+        EXPECT_EQ("TO THE SPOOLER\r\n\x0c", fixtures::readFile(path));
+    }
     std::filesystem::remove_all(dir);
 }
 

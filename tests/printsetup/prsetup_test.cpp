@@ -288,6 +288,33 @@ TEST_F(Prsetup, PrinterErrorsShowTheirMessageOrRetrySilentlyAndSendTheLineWhole)
     }
 }
 
+// The sample is held back by the printer and its push fails: the screen says it has been
+// printed only once it has.
+TEST_F(Prsetup, TheSampleIsSaidToBePrintedOnlyWhenItHasBeen) {
+    const std::string notReady =
+        "    PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE";
+    const std::string printed = "A SAMPLE OF THE PRINT STYLE HAS BEEN PRINTED ON YOUR PRINTER";
+    for (bool keyComes : {true, false}) {
+        console = Console::forTest("PRSETUP.EXE");
+        console->memoryPrinter()->holdBack = true;
+        console->memoryPrinter()->failNextPushes = keyComes ? 1 : 99;
+        if (keyComes) console->scheduleKey("k", 1.0);
+        EXPECT_EQ(2, run({"y", "15,0,0\r", "1\r"}));
+        EXPECT_EQ(1, transcriptCount(notReady));
+        if (keyComes) {
+            EXPECT_EQ((std::vector<std::string>{notReady, printed}), rows(1, 2));
+            EXPECT_EQ(std::string("\x0f\0\0\r\n", 5) + sampleQuestion, console->printerBytes());
+        } else {
+            EXPECT_EQ(0, transcriptCount(printed));
+            EXPECT_EQ("", console->printerBytes());
+            ASSERT_EQ(1u, console->messages().size());
+            EXPECT_NE(std::string::npos,
+                      console->messages()[0].find("64 bytes of 2 statements not printed"))
+                << console->messages()[0];
+        }
+    }
+}
+
 TEST_F(Prsetup, AFullDiskKeepsTheOldPrintStyleWholeAndTheWriteIsRetriedAfterAKey) {
     const std::string diskFull =
         "DISK IF FULL AND PROGRAM IS UNABLE TO CONTINUE CHECK DISKETTES AND HIT ANY KEY TO "

@@ -231,14 +231,34 @@ inline std::string glyphAt(const console::Screen& screen, int row, int column) {
 namespace testing_smoke {
 
 // A printer that keeps its bytes and can fail one write (counted from 1) with an error number.
+// With `holdBack` the bytes wait for the end of the job, which fails `failJobEnds` times.
 class TestPrinter : public console::PrinterTarget {
   public:
     void write(std::string_view data) override {
         ++writes;
         if (writes == failAtWrite) throw console::BasicError(failWith, "printing");
-        bytes.append(data);
+        if (!holdBack) {
+            bytes.append(data);
+            return;
+        }
+        held.append(data);
+        ++heldStatements;
     }
+    void endJob() override {
+        if (failJobEnds > 0) {
+            --failJobEnds;
+            throw console::BasicError(failWith, "ending the printer job");
+        }
+        bytes += held;
+        held.clear();
+        heldStatements = 0;
+    }
+    console::Backlog heldBack() const override { return {held.size(), heldStatements}; }
     std::string bytes;
+    std::string held;
+    int heldStatements = 0;
+    bool holdBack = false;
+    int failJobEnds = 0;
     int writes = 0;
     int failAtWrite = -1;
     int failWith = console::error::deviceTimeout;

@@ -228,6 +228,40 @@ TEST(ReportErrors, PrinterNotReadyShowsItsMessageAndSendsTheStepAgain) {
     EXPECT_EQ(174, run.f.screen().charAt(9, 39));  // the screen is kept
 }
 
+// The report waits at the end of the job until it is on the printer: the message on row 25
+// until a key, the job again; and ESC there ends the program, with the report not printed.
+TEST(ReportErrors, TheNextUserComesOnlyWithTheReportPrintedAndEscapeAtThePromptEnds) {
+    TempDirectory dir;
+    writeSmoke();
+    ReportRun clean({9, 12, 11, 3, 15, 7});
+    EXPECT_TRUE(clean.print());
+    const std::string message =
+        "PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANDY KEY TO CONTINUE";
+
+    ReportRun retried({9, 12, 11, 3, 15, 7});
+    retried.f.printer->holdBack = true;
+    retried.f.printer->failJobEnds = 2;
+    retried.f.printer->failWith = console::error::outOfPaper;
+    std::vector<std::string> row25;
+    retried.f.keys->onRelease = [&] { row25.push_back(retried.f.screen().rowBytes(25)); };
+    retried.f.type("kk");
+    EXPECT_TRUE(retried.print());
+    EXPECT_EQ(clean.f.printer->bytes, retried.f.printer->bytes);
+    EXPECT_EQ(std::vector<std::string>(2, message + std::string(80 - message.size(), ' ')), row25);
+    EXPECT_EQ(std::string(80, ' '), retried.f.screen().rowBytes(25));
+
+    ReportRun escaped({9, 12, 11, 3, 15, 7});
+    escaped.f.printer->holdBack = true;
+    escaped.f.printer->failJobEnds = 99;
+    escaped.f.printer->failWith = console::error::outOfPaper;
+    escaped.f.type("\x1b");
+    EXPECT_FALSE(escaped.print());
+    EXPECT_EQ(0, escaped.f.status);
+    EXPECT_EQ(std::string(24, '\n'), escaped.f.screen().toString());
+    EXPECT_EQ("", escaped.f.printer->bytes);
+    EXPECT_EQ(clean.f.printer->bytes.size(), escaped.f.console->printer().undelivered().bytes);
+}
+
 TEST(ReportErrors, MessagesOfTheKnownErrorsStayUntilAKey) {
     struct Case {
         int error;
@@ -278,8 +312,10 @@ TEST(ReportErrors, PrinterFaultClearsTheScreenAndEnds) {
     EXPECT_EQ(1, t.status);
     EXPECT_EQ(std::string(24, '\n'), t.screen().toString());
     ASSERT_EQ(1u, t.console->messages().size());
-    EXPECT_EQ("WHYSMOKE.EXE: error 25 (device fault) printing; the program cannot go on",
-              t.console->messages()[0]);
+    EXPECT_EQ(
+        "WHYSMOKE.EXE: error 25 (device fault) printing; the program cannot go on; 2 bytes of 1 "
+        "statement not printed",
+        t.console->messages()[0]);
     EXPECT_EQ("", t.console->printerBytes());
 }
 
