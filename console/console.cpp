@@ -24,14 +24,19 @@ Console::Console(std::string programName, ConsoleParts parts)
       speaker_(*clock_, std::move(parts.audio)) {}
 
 Console::~Console() {
-    shutdown();
+    try {
+        shutdown();
+    } catch (const ProgramEnd&) {
+    } catch (const BasicError& e) {
+        std::fprintf(stderr, "%s: %s\n", programName_.c_str(), e.what());
+    }
 }
 
 std::unique_ptr<Console> Console::forProcess(const std::string& programName) {
     ConsoleParts parts;
     parts.clock = std::make_unique<SystemClock>();
     const char* printerSetting = std::getenv("VIVORA_PRINTER");
-    parts.printer = makePrinterTarget(printerSetting ? printerSetting : "");
+    parts.printer = makePrinterTarget(printerSetting ? printerSetting : "", programName);
     const char* soundSetting = std::getenv("VIVORA_SOUND");
     parts.audio = makeAudioOutput(soundSetting ? soundSetting : "");
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
@@ -173,6 +178,8 @@ void Console::startProgram(const std::string& fileName) {
     if (::access(path.c_str(), X_OK) != 0) {
         throw BasicError(error::fileNotFound, "starting " + fileName);
     }
+    printer_.flush();
+    printer_.target().endJob();
     if (testMode_) {
         startedProgram_ = fileName;
         throw ProgramEnd{0};
@@ -199,6 +206,18 @@ MemoryPrinterTarget* Console::memoryPrinter() {
 
 void Console::shutdown() {
     if (shutDown_) return;
+    // The print job ends first, while the error handler can still prompt for a key; a handler
+    // that ends the program comes back here and the rest is done on the way out.
+    if (!endingJob_) {
+        endingJob_ = true;
+        try {
+            printer_.flush();
+            retry([&] { printer_.target().endJob(); });
+        } catch (...) {
+            shutdown();
+            throw;
+        }
+    }
     shutDown_ = true;
     screen_.flushTranscript();
     renderer_->present(screen_, true);
@@ -208,18 +227,34 @@ void Console::shutdown() {
     std::fflush(stdout);
 }
 
+namespace {
+
+// Runs one part of a program and turns ProgramEnd, and an error that escapes, into an exit status.
+int exitStatusOf(Console& console, const std::function<void()>& part) {
+    try {
+        part();
+        return 0;
+    } catch (const ProgramEnd& end) {
+        return end.status;
+    } catch (const BasicError& e) {
+        try {
+            console.shutdown();
+        } catch (const ProgramEnd&) {
+        } catch (const BasicError&) {
+        }
+        std::fprintf(stderr, "%s: %s\n", console.programName().c_str(), e.what());
+        return 1;
+    }
+}
+
+}  // namespace
+
 int runProgram(const std::string& programName, const std::function<void(Console&)>& body) {
     std::unique_ptr<Console> console = Console::forProcess(programName);
-    int status = 0;
-    try {
-        body(*console);
-    } catch (const ProgramEnd& end) {
-        status = end.status;
-    } catch (const BasicError& e) {
-        console->shutdown();
-        std::fprintf(stderr, "%s: %s\n", programName.c_str(), e.what());
-        status = 1;
-    }
+    int status = exitStatusOf(*console, [&] { body(*console); });
+    // Ending the print job can fail too, and then the program has not done what it promised.
+    const int endStatus = exitStatusOf(*console, [&] { console->shutdown(); });
+    if (status == 0) status = endStatus;
     console.reset();
     return status;
 }

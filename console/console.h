@@ -118,7 +118,8 @@ class Console {
     std::string printerBytes();
     MemoryPrinterTarget* memoryPrinter();
 
-    // Called when the program ends: shows the last screen, pushes out the printer bytes.
+    // Called when the program ends: ends the print job (through the error handler), shows the
+    // last screen, pushes out the printer bytes.
     void shutdown();
 
   private:
@@ -138,6 +139,7 @@ class Console {
     std::vector<std::string> messages_;
     std::string startedProgram_;
     bool shutDown_ = false;
+    bool endingJob_ = false;
 };
 
 // Runs a program's main routine on a console for this process and turns ProgramEnd, and any

@@ -3,6 +3,7 @@
 // counts printable bytes, a settable width with the automatic break, the column tab, the fit
 // rule for plain items, free-form numbers and template lines. One print statement is built as a
 // PrintLine and sent whole; when the target fails, nothing of it is kept and it can be sent again.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,11 +21,22 @@ class PrinterTarget {
     // Pushes out bytes a target may hold back; false when that failed (they are kept and the
     // next write reports the failure).
     virtual bool flush() { return true; }
+    // Ends the print job: a target that delivers whole jobs (a document, a spooled file) delivers
+    // it now. Throws a BasicError when that fails; the job is kept and can be ended again.
+    virtual void endJob() {}
 };
 
-// Chooses the target from a setting: a file path (appended to), a device path, or
-// "|command" for a spooler pipe. Empty means the file LPT1.PRN in the current directory.
-std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting);
+// Makes the target for a setting that starts with a registered prefix ("pdf:"): it gets the
+// rest of the setting and the name of the program that prints.
+using PrinterTargetFactory = std::function<std::unique_ptr<PrinterTarget>(
+    const std::string& argument, const std::string& programName)>;
+// Lets a program offer a printer target from a library that the console does not link.
+void registerPrinterTargetFactory(std::string prefix, PrinterTargetFactory factory);
+
+// Chooses the target from a setting: a registered prefix, a file path (appended to), a device
+// path, or "|command" for a spooler pipe. Empty means the file LPT1.PRN in the current directory.
+std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting,
+                                                 const std::string& programName = {});
 
 // A target that keeps the bytes in memory (tests), with an optional failure to inject.
 class MemoryPrinterTarget : public PrinterTarget {

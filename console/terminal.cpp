@@ -97,10 +97,12 @@ class TerminalRenderer : public Renderer {
         int last = Screen::rows;
         auto rowText = [&](int r) {
             std::string t = screen.rowBytes(r);
-            while (!t.empty() && t.back() == ' ') t.pop_back();
+            while (!t.empty() && t.back() == ' ')
+                t.pop_back();
             return t;
         };
-        while (last > 0 && rowText(last).empty()) --last;
+        while (last > 0 && rowText(last).empty())
+            --last;
         for (int r = 1; r <= last; ++r) {
             const std::string line = cp437ToUtf8(rowText(r)) + "\n";
             std::fwrite(line.data(), 1, line.size(), stdout);

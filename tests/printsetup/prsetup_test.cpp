@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "printsetup/setup.h"
-#include "tests/support/typed_keys.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/typed_keys.h"
 
 namespace {
 
