@@ -92,6 +92,11 @@ ConversionResult convertPrinterFile(const std::string& inputPath, const std::str
                           std::to_string(survey.bytes) + " bytes are codes the " + profileName +
                           " printer does not know (--force converts it all the same)");
     }
+    if (survey.endsInsideSequence) {
+        throw OutputError(inputPath +
+                          " ends inside a control sequence: the printer stream is "
+                          "cut short");
+    }
     if (survey.pages == 0) {
         throw OutputError(inputPath + " prints nothing: it holds only control codes and blanks");
     }
