@@ -31,6 +31,7 @@ test: build build-asan
 
 bench: build
 	@./$(BUILD)/bench/vita1_throughput
+	@./$(BUILD)/bench/prn2pdf_throughput
 
 format:
 	@find console pdf appraisal printsetup smoketest dataentry tools tests bench \
