@@ -1,5 +1,7 @@
 #include "pdf/page_writer.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -71,6 +73,23 @@ std::string fontconfigFile(bool bold) {
     return isFile(file) ? file : std::string();
 }
 
+// The face of a font file, for cairo; the FreeType face goes when cairo lets go of it.
+cairo_font_face_t* fontFace(const std::string& file) {
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    FT_Face face = nullptr;
+    if (!library || FT_New_Face(library, file.c_str(), 0, &face) != 0) {
+        throw OutputError("cannot load the printer font " + file);
+    }
+    cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+    static const cairo_user_data_key_t faceKey{};
+    cairo_font_face_set_user_data(cairoFace, &faceKey, face,
+                                  [](void* f) { FT_Done_Face(static_cast<FT_Face>(f)); });
+    return cairoFace;
+}
+
 // Writes all bytes; 0 or the errno of the failure.
 int writeAll(int fd, const unsigned char* data, std::size_t length) {
     while (length > 0) {
@@ -99,8 +118,10 @@ struct FdStream {
 }  // namespace
 
 std::string printerFontFile(bool bold) {
-    std::string file = fontconfigFile(bold);
-    if (file.empty() && isFile(standardFontFiles[bold])) file = standardFontFiles[bold];
+    // The package's own file first: the pages then look the same on every machine, and
+    // fontconfig (whose configuration costs time to load) is asked only when it is elsewhere.
+    std::string file =
+        isFile(standardFontFiles[bold]) ? standardFontFiles[bold] : fontconfigFile(bold);
     if (file.empty()) {
         throw OutputError(std::string("the printer font ") + fontFamily + (bold ? " Bold" : "") +
                           " is not installed (it comes with the Debian package " + fontPackage +
@@ -167,11 +188,7 @@ struct PageWriter::Impl {
         }
         for (int bold = 0; bold < 2; ++bold) {
             const std::string file = printerFontFile(bold != 0);
-            FcPattern* pattern = FcPatternCreate();
-            FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
-            FcPatternAddInteger(pattern, FC_INDEX, 0);
-            faces[std::size_t(bold)] = cairo_ft_font_face_create_for_pattern(pattern);
-            FcPatternDestroy(pattern);
+            faces[std::size_t(bold)] = fontFace(file);
             cairo_scaled_font_t* font = scaledFont(bold != 0, 0);
             for (int b = 32; b < 256; ++b) {
                 cairo_glyph_t* glyph = nullptr;

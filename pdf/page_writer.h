@@ -21,8 +21,8 @@ class OutputError : public std::runtime_error {
     int errorNumber_;
 };
 
-// The font file of the printer's face, regular or bold: from fontconfig, else the standard path
-// of the Debian package. Throws OutputError naming the package when there is none.
+// The font file of the printer's face, regular or bold: the standard path of the Debian package,
+// else what fontconfig finds. Throws OutputError naming the package when there is none.
 std::string printerFontFile(bool bold);
 
 struct PngPreview {

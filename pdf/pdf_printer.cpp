@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -183,7 +185,13 @@ void PdfPrinterTarget::printDocument() {
     const PrinterProfile& profile = defaultPrinterProfile();
     const PrinterStats survey = surveyPrinterStream(spoolFd_, profile);
     if (survey.pages == 0) return;  // only control codes: no paper came out
-    const bool directory = destination_.path.ends_with('/') || isDirectory(destination_.path);
+    // A name that ends in .pdf is the document's; any other path is a directory for them.
+    std::string suffix = destination_.path.substr(
+        destination_.path.size() - std::min<std::size_t>(4, destination_.path.size()));
+    for (char& c : suffix)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool directory =
+        destination_.path.ends_with('/') || isDirectory(destination_.path) || suffix != ".pdf";
     if (directory && !isDirectory(destination_.path) &&
         ::mkdir(destination_.path.c_str(), 0777) != 0 && errno != EEXIST) {
         throw OutputError("cannot make " + destination_.path + ": " + std::strerror(errno), errno);

@@ -11,7 +11,7 @@
 namespace pdf {
 
 struct PdfDestination {
-    std::string path;          // a directory (one that exists, or a path ending in '/') or a file
+    std::string path;          // a file whose name ends in .pdf, else a directory
     std::string spoolCommand;  // empty: none
 };
 

@@ -124,6 +124,15 @@ TEST_F(PdfPrinter, EachJobIsADocumentThatNeverReplacesAnEarlierOne) {
     EXPECT_EQ(3u, filesIn(dir_).size());
 }
 
+TEST_F(PdfPrinter, APathNotEndingInPdfIsADirectoryMadeForTheDocuments) {
+    pdf::PdfPrinterTarget target({dir_ + "/reports", ""}, "PRSETUP.EXE");
+    target.write("SAMPLE\r\n");
+    target.endJob();
+    ASSERT_EQ(1u, target.documents().size());
+    EXPECT_TRUE(target.documents()[0].starts_with(dir_ + "/reports/PRSETUP-"));
+    EXPECT_TRUE(fs::is_directory(dir_ + "/reports"));
+}
+
 TEST_F(PdfPrinter, AFileNameThatIsTakenGetsANumberedSibling) {
     const std::string report = dir_ + "/report.pdf";
     fixtures::writeFile(report, "an earlier document");
