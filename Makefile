@@ -31,9 +31,10 @@ test: build build-asan
 
 bench: build
 	@./$(BUILD)/bench/vita1_throughput
+	@./$(BUILD)/bench/prn2pdf_throughput
 
 format:
-	@find console appraisal printsetup smoketest dataentry tools tests bench \
+	@find console pdf appraisal printsetup smoketest dataentry tools tests bench \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:

@@ -1,5 +1,8 @@
 #include "appraisal/driver.h"
 
+#include "pdf/pdf_printer.h"
+
 int main() {
+    pdf::registerPdfPrinter();
     return console::runProgram("VITA1.EXE", appraisal::runVita1);
 }

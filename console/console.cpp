@@ -34,7 +34,7 @@ std::unique_ptr<Console> Console::forProcess(const std::string& programName, boo
     // A file that reaches the file-size limit fails with EFBIG instead of ending the program.
     ::signal(SIGXFSZ, SIG_IGN);
     const char* printerSetting = std::getenv("VIVORA_PRINTER");
-    parts.printer = makePrinterTarget(printerSetting ? printerSetting : "");
+    parts.printer = makePrinterTarget(printerSetting ? printerSetting : "", programName);
     const char* soundSetting = std::getenv("VIVORA_SOUND");
     parts.audio = makeAudioOutput(soundSetting ? soundSetting : "");
     std::string terminalProblem;

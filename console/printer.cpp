@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -567,7 +568,24 @@ class PipePrinterTarget : public PrinterTarget {
 
 }  // namespace
 
-std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting) {
+namespace {
+
+std::vector<std::pair<std::string, PrinterTargetFactory>>& targetFactories() {
+    static std::vector<std::pair<std::string, PrinterTargetFactory>> factories;
+    return factories;
+}
+
+}  // namespace
+
+void registerPrinterTargetFactory(std::string prefix, PrinterTargetFactory factory) {
+    targetFactories().emplace_back(std::move(prefix), std::move(factory));
+}
+
+std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting,
+                                                 const std::string& programName) {
+    for (const auto& [prefix, factory] : targetFactories()) {
+        if (setting.starts_with(prefix)) return factory(setting.substr(prefix.size()), programName);
+    }
     if (setting.empty()) return std::make_unique<FilePrinterTarget>("LPT1.PRN");
     if (setting[0] == '|') return std::make_unique<PipePrinterTarget>(setting.substr(1));
     struct stat st {};

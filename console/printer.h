@@ -4,6 +4,7 @@
 // rule for plain items, free-form numbers and template lines. One print statement is built as a
 // PrintLine and sent whole; when the target fails, nothing of it is kept and it can be sent again.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,9 +38,17 @@ class PrinterTarget {
     virtual Backlog heldBack() const { return {}; }
 };
 
-// Chooses the target from a setting: a file path (appended to), a device path, or
-// "|command" for a spooler pipe. Empty means the file LPT1.PRN in the current directory.
-std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting);
+// Makes the target for a setting that starts with a registered prefix ("pdf:"): it gets the
+// rest of the setting and the name of the program that prints.
+using PrinterTargetFactory = std::function<std::unique_ptr<PrinterTarget>(
+    const std::string& argument, const std::string& programName)>;
+// Lets a program offer a printer target from a library that the console does not link.
+void registerPrinterTargetFactory(std::string prefix, PrinterTargetFactory factory);
+
+// Chooses the target from a setting: a registered prefix, a file path (appended to), a device
+// path, or "|command" for a spooler pipe. Empty means the file LPT1.PRN in the current directory.
+std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting,
+                                                 const std::string& programName = {});
 
 // A target that keeps the bytes in memory (tests), with failures to inject. With `holdBack`
 // the statements wait for a push, as a printer file's do.

@@ -1,5 +1,8 @@
 #include "printsetup/setup.h"
 
+#include "pdf/pdf_printer.h"
+
 int main() {
+    pdf::registerPdfPrinter();
     return console::runProgram("PRSETUP.EXE", printsetup::runPrsetup);
 }

@@ -3,7 +3,8 @@
 # Without root or sudo it prints the one apt-get line needed and fails.
 set -e
 PACKAGES="build-essential cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev \
-libbenchmark-dev tmux faketime clang-format"
+libbenchmark-dev tmux faketime clang-format libcairo2-dev libfontconfig-dev fonts-dejavu-core \
+poppler-utils"
 
 missing=""
 for p in $PACKAGES; do
