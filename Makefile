@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 DISKETTE := diskette
 
-.PHONY: run test deps build build-asan diskette format bench clean
+.PHONY: run test deps build build-asan diskette format bench fuzz clean
 
 deps:
 	@./scripts/deps.sh
@@ -32,9 +32,16 @@ test: build build-asan
 bench: build
 	@./$(BUILD)/bench/vita1_throughput
 
+# The parser harnesses under libFuzzer: FUZZ_SECONDS each (default 60), FUZZ_JOBS at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+fuzz:
+	@./scripts/deps.sh fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) ./scripts/fuzz.sh
+
 format:
-	@find console appraisal printsetup smoketest dataentry tools tests bench \
+	@find console appraisal printsetup smoketest dataentry tools tests bench fuzz \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DISKETTE)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(DISKETTE)
