@@ -38,7 +38,7 @@ root=$(pwd)/$build
 mkdir -p "$root/tmp"
 run_one() {
     local h=$1 corpus="$root/corpus/$1" findings="$root/findings/$1"
-    rm -rf "$corpus"
+    rm -rf "$corpus" "$findings"
     mkdir -p "$corpus" "$findings" "$root/logs"
     cp fuzz/corpus/"$h"/* "$corpus"/
     TMPDIR="$root/tmp" "$root/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=10 \
