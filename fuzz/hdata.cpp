@@ -25,11 +25,14 @@ bool isReadError(int number) {
            number == console::error::overflow;
 }
 
+// The value's bits, so that outcomes compare exactly (-0 apart from 0).
 std::string numberText(float value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%a", double(value));
-    return buf;
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
+
+// The item walk reads every item five times, most of them failing as numbers; the first few
+// records' worth is enough for it, the record loop reads the rest.
+constexpr std::size_t walkedItems = 256;
 
 // What one read gave: its value or its error, and the reading position after it (less the
 // blanks put before the items, `base`).
@@ -65,7 +68,7 @@ std::vector<std::string> readItems(const std::string& path, std::size_t base) {
     SequentialFile file(path);
     fuzzing::startAt(file, base);
     std::vector<std::string> outcomes;
-    while (!file.atEnd() && !file.atEndIgnoringBlanks()) {
+    while (!file.atEnd() && !file.atEndIgnoringBlanks() && outcomes.size() < walkedItems) {
         const std::size_t start = file.position();
         auto asNumber = [&] {
             const float value = file.readNumber();
