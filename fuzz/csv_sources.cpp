@@ -2,8 +2,10 @@
 // refused has its problems named as "file:line: what"; one that is accepted compiles to a
 // table file that reads back to the same bytes, its source as tabdump writes it compiles to
 // the same file again, and the checks across the set run on it in place of the default one.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz/support.h"
 #include "tools/checks.h"
@@ -78,21 +80,41 @@ void checkSet(const Layout& layout, const Table& table) {
         FUZZ_CHECK(m.find(": ") != std::string::npos, "a problem of the checks: " + m);
 }
 
+// The layouts worth reading the input as: those whose header it holds near its start, and one
+// more taken from its size, so that refused headers are read too. (Reading it as all fifteen
+// would read the same lines fifteen times for little more.)
+std::vector<const Layout*> layoutsFor(std::string_view bytes) {
+    std::vector<const Layout*> chosen;
+    const auto& all = tabletools::layouts();
+    const std::string_view start = bytes.substr(0, 512);
+    for (const Layout& layout : all) {
+        std::string header;
+        for (const char* key : layout.keyColumns)
+            header += std::string(header.empty() ? "" : ",") + key;
+        for (const auto& column : layout.valueColumns)
+            header += std::string(",") + column.name;
+        if (start.find(header) != std::string_view::npos) chosen.push_back(&layout);
+    }
+    const Layout* extra = &all[bytes.size() % all.size()];
+    if (std::find(chosen.begin(), chosen.end(), extra) == chosen.end()) chosen.push_back(extra);
+    return chosen;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     defaultSet();
-    for (const Layout& layout : tabletools::layouts()) {
-        const std::string path = fuzzing::writeScratchFile(layout.sourceName, bytes);
+    const std::string path = fuzzing::writeScratchFile("source.csv", bytes);
+    for (const Layout* layout : layoutsFor(bytes)) {
         Problems problems;
-        const auto table = tabletools::readSource(layout, path, problems);
+        const auto table = tabletools::readSource(*layout, path, problems);
         checkMessages(problems, 0, path, lineCount(bytes));
         FUZZ_CHECK(table.has_value() == problems.empty(),
                    "a source is refused exactly when a problem is named");
         if (!table) continue;
-        checkAccepted(layout, *table);
-        checkSet(layout, *table);
+        checkAccepted(*layout, *table);
+        checkSet(*layout, *table);
     }
     return 0;
 }
