@@ -128,8 +128,10 @@ void checkTranslation(const appraisal::AnswerRecord& a, const appraisal::Person&
     FUZZ_CHECK(factor[f::frameSize] == 2, "frameSize is medium");
     FUZZ_CHECK(between(factor[f::drinkingClass], 0, 7), "drinkingClass 0..7");
     FUZZ_CHECK(between(factor[f::smokingClass], 0, 7), "smokingClass 0..7");
-    FUZZ_CHECK(between(factor[f::yearsSinceQuitting], 0, 10) && factor[f::yearsSinceQuitting] < 10,
-               "yearsSinceQuitting below 10");
+    // Years since quitting are those answered (negative ones too) for a recent quitter, else 0.
+    const float years = factor[f::yearsSinceQuitting];
+    FUZZ_CHECK(years == 0 || (a.answer[5] == 2 && years == a.answer[9] && years < 10),
+               "yearsSinceQuitting");
     FUZZ_CHECK(between(float(p.pointsTotal), 10, 40), "pointsTotal 10..40");
     FUZZ_CHECK(between(factor[f::pointsClass], 1, 3), "pointsClass 1..3");
     FUZZ_CHECK(between(factor[4], 0, 3) && between(factor[5], 0, 3), "factors 4 and 5");
