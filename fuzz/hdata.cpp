@@ -26,7 +26,7 @@ bool isReadError(int number) {
 }
 
 // The value's bits, so that outcomes compare exactly (-0 apart from 0).
-std::string numberText(float value) {
+std::string valueBits(float value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
@@ -73,7 +73,7 @@ std::vector<std::string> readItems(const std::string& path, std::size_t base) {
         auto asNumber = [&] {
             const float value = file.readNumber();
             FUZZ_CHECK(std::fabs(value) <= largestSingle, "a number item is a finite single");
-            return numberText(value);
+            return valueBits(value);
         };
         auto asInteger = [&] {
             const std::int16_t value = file.readInteger();
@@ -110,7 +110,7 @@ std::string describe(const appraisal::AnswerRecord& a) {
     std::string out = a.nameText1 + "|" + a.nameText2 + "|" + a.unusedText3 + "|" + a.idText + "|" +
                       std::to_string(a.sexCode) + "|" + std::to_string(a.raceCode);
     for (int i = 1; i <= 44; ++i)
-        out += "|" + numberText(a.answer[i]);
+        out += "|" + valueBits(a.answer[i]);
     return out + "|" + a.unusedText51 + "|" + a.unusedText52;
 }
 
