@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 DISKETTE := diskette
 
-.PHONY: run test deps build build-asan diskette format bench clean
+.PHONY: run test deps build build-asan diskette format bench fuzz clean
 
 deps:
 	@./scripts/deps.sh
@@ -33,9 +33,16 @@ bench: build
 	@./$(BUILD)/bench/vita1_throughput
 	@./$(BUILD)/bench/prn2pdf_throughput
 
+# The parser harnesses under libFuzzer: FUZZ_SECONDS each (default 60), FUZZ_JOBS at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+fuzz:
+	@./scripts/deps.sh fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) ./scripts/fuzz.sh
+
 format:
-	@find console pdf appraisal printsetup smoketest dataentry tools tests bench \
+	@find console pdf appraisal printsetup smoketest dataentry tools tests bench fuzz \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DISKETTE)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(DISKETTE)

@@ -1,8 +1,10 @@
 #pragma once
 // The backends a console can be built from; each lives in a file of its own so that the
 // terminal and sound libraries stay inside them.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "console/renderer.h"
@@ -23,6 +25,17 @@ std::unique_ptr<Renderer> makeHeadlessRenderer();
 void attachHeadlessTranscript(Renderer& renderer, Screen& screen);
 // Keys are the bytes of stdin (a line end is ENTER); end of input closes the keyboard.
 std::unique_ptr<KeySource> makeStdinKeySource();
+// Turns bytes of stdin into keys; a CR LF split between two reads still counts once.
+class StdinKeyDecoder {
+  public:
+    void decode(std::string_view bytes, Keyboard& keyboard);
+
+  private:
+    bool lastWasCr_ = false;
+};
+// The key of what curses read: a character, or a function-key code when `functionKey`; empty
+// when it is no key of the keyboard.
+std::string cursesKeyText(bool functionKey, std::uint32_t code);
 
 // Sound from a setting: "off", "wav:FILE", or empty for live sound (silent when no device).
 std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting);

@@ -534,7 +534,10 @@ void RandomFile::get(long recordNo) {
     // A record beyond the end (and, soundly, a record number below 1) reads as zero bytes.
     std::fill(current_.begin(), current_.end(), std::uint8_t(0));
     if (recordNo < 1) return;
-    const std::size_t offset = std::size_t(recordNo - 1) * std::size_t(recordLength_);
+    // Compared as a record count first: a huge record number times the length would wrap.
+    const auto index = std::size_t(recordNo - 1);
+    if (index >= contents_->size() / std::size_t(recordLength_) + 1) return;
+    const std::size_t offset = index * std::size_t(recordLength_);
     if (offset >= contents_->size()) return;
     const std::size_t n = std::min(std::size_t(recordLength_), contents_->size() - offset);
     std::memcpy(current_.data(), contents_->data() + offset, n);

@@ -55,25 +55,28 @@ class StdinKeySource : public KeySource {
                 keyboard.setClosed(true);
                 return;
             }
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
-                // A line end is ENTER; CR LF counts once.
-                if (c == '\n') {
-                    if (!lastWasCr_) keyboard.push(std::string(1, key::enter));
-                    lastWasCr_ = false;
-                    continue;
-                }
-                lastWasCr_ = c == '\r';
-                keyboard.push(std::string(1, c == '\r' ? key::enter : c));
-            }
+            decoder_.decode(std::string_view(buf, std::size_t(n)), keyboard);
         }
     }
 
   private:
-    bool lastWasCr_ = false;
+    StdinKeyDecoder decoder_;
 };
 
 }  // namespace
+
+void StdinKeyDecoder::decode(std::string_view bytes, Keyboard& keyboard) {
+    for (const char c : bytes) {
+        // A line end is ENTER; CR LF counts once.
+        if (c == '\n') {
+            if (!lastWasCr_) keyboard.push(std::string(1, key::enter));
+            lastWasCr_ = false;
+            continue;
+        }
+        lastWasCr_ = c == '\r';
+        keyboard.push(std::string(1, c == '\r' ? key::enter : c));
+    }
+}
 
 std::unique_ptr<Renderer> makeHeadlessRenderer() {
     return std::make_unique<HeadlessRenderer>();

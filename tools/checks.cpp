@@ -32,8 +32,12 @@ struct TextRule {
 constexpr TextRule textRules[] = {{18, 6}, {3, 6}, {38, 4}, {35, 6}, {13, 2},
                                   {17, 3}, {8, 4}, {27, 3}, {6, 4}};
 
+// Bounds beyond any record number are held at a billion, so that a wild EDT is reported, not
+// converted out of the range of a long.
+constexpr double wholeLimit = 1e9;
+
 long whole(double value) {
-    return long(console::roundHalfAway(value));
+    return long(std::clamp(console::roundHalfAway(value), -wholeLimit, wholeLimit));
 }
 
 std::string number(float value) {
@@ -248,7 +252,11 @@ class Checker {
         std::set<int> reported;
         for (int s = 1; s <= 2; ++s) {
             const Bounds ages = bounds(ageFactor, s);
-            if (ages.low > ages.high || ages.high - ages.low > 200) continue;
+            // Ages far beyond the tables' are reported by checkAges.
+            if (ages.low > ages.high || ages.high - ages.low > 200 || std::fabs(ages.low) > 1e6 ||
+                std::fabs(ages.high) > 1e6) {
+                continue;
+            }
             const int firstClass = int(std::trunc(ages.low / 5.0f));
             const int lastClass = int(std::trunc(ages.high / 5.0f));
             for (int ageClass = firstClass; ageClass <= lastClass; ++ageClass) {

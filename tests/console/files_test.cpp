@@ -1,7 +1,9 @@
 // Files of the default drive: MBF singles, sequential items, random-access records.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "console/basic_error.h"
@@ -127,6 +129,11 @@ TEST_F(RandomRecords, FieldsAndRecordsBeyondTheEnd) {
     r.get(3);
     EXPECT_EQ(std::string(8, '\0'), r.text(0, 8));
     EXPECT_EQ(0.0f, r.mbf(4));
+    // Record numbers whose byte offset would wrap around to the first records.
+    for (const long far : {(1L << 61) + 1, (1L << 61) + 2, LONG_MAX}) {
+        r.get(far);
+        EXPECT_EQ(std::string(8, '\0'), r.text(0, 8)) << far;
+    }
 }
 
 TEST_F(RandomRecords, AMissingFileIsCreatedEmptyAndChangesAreSeenOnTheNextOpen) {
