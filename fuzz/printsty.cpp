@@ -65,14 +65,14 @@ void checkControlCodes(const appraisal::RunState& run) {
     try {
         appraisal::sendControlCodes(*console, run);
         FUZZ_CHECK(sendable, "codes outside 0..255 were sent");
-        console->printer().flush();
+        console->printer().push();
         FUZZ_CHECK(console->printerBytes() == expected + "\r\n", "the control-code bytes");
     } catch (const BasicError& e) {
         FUZZ_CHECK(!sendable, "sendable codes failed: " + std::string(e.what()));
         FUZZ_CHECK(e.number() == console::error::illegalFunctionCall ||
                        e.number() == console::error::overflow,
                    "a code out of range is error 5 or 6");
-        console->printer().flush();
+        console->printer().push();
         FUZZ_CHECK(console->printerBytes().empty(), "a failed statement sends nothing");
     }
 }
