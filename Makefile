@@ -33,7 +33,7 @@ bench: build
 	@./$(BUILD)/bench/vita1_throughput
 
 format:
-	@find console appraisal printsetup smoketest dataentry tools tests bench \
+	@find console formats appraisal printsetup smoketest dataentry tools tests bench \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:

@@ -75,11 +75,19 @@ std::string readWholeFile(const std::string& name);
 // to a file beside it, are flushed to disk and renamed into place.
 void writeFileAtomically(const std::string& name, std::string_view contents);
 
-// A random-access file of fixed-length records. Opening a missing file creates it empty; a
-// record beyond the end reads as zero bytes. The contents are taken when the file is opened.
+// What opening a random-access file does when there is no such file.
+enum class WhenMissing {
+    createEmpty,   // as DOS does: an empty file is made
+    fileNotFound,  // error 53, also for an empty file, and nothing is made
+};
+
+// A random-access file of fixed-length records. Opening a missing file creates it empty
+// (unless told otherwise); a record beyond the end reads as zero bytes. The contents are taken
+// when the file is opened.
 class RandomFile {
   public:
-    RandomFile(std::string name, int recordLength);
+    RandomFile(std::string name, int recordLength,
+               WhenMissing whenMissing = WhenMissing::createEmpty);
     ~RandomFile();
     RandomFile(const RandomFile&) = delete;
     RandomFile& operator=(const RandomFile&) = delete;
