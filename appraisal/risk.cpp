@@ -19,8 +19,6 @@ namespace {
 constexpr int lastLeadingRank = 12;
 constexpr int otherCausesRank = 13;
 constexpr int totalRank = 14;
-// The risk age given when no age of AGETAB reaches the person's total chance.
-constexpr float riskAgeBeyondTable = 80.0f;
 
 bool isMultiplierPair(int cause, int factorNo) {
     return rules::multiplierPairOf(cause, factorNo) != nullptr;
@@ -225,16 +223,16 @@ void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
 
 float riskAgeFor(const Tables& tables, float total, float group) {
     const double g = console::roundHalfAway(group);
-    if (!(g >= 1 && g <= 4)) return riskAgeBeyondTable;
+    if (!(g >= 1 && g <= formats::raceSexGroupCount)) return rules::riskAgeBeyondTable;
     const auto column = std::size_t(g);
-    for (int a = 10; a <= 79; ++a) {
+    for (int a = rules::firstRiskAge; a <= formats::ageTab.ranges[0].last; ++a) {
         const float reached = tables.ageTab[a][column];
         if (!(reached >= total)) continue;
         if (reached == total) return float(a);
         const float below = tables.ageTab[a - 1][column];
         return float(a - 1) + (total - below) / (reached - below);
     }
-    return riskAgeBeyondTable;
+    return rules::riskAgeBeyondTable;
 }
 
 void applyChangeRules(Storage& s) {

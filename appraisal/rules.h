@@ -116,6 +116,13 @@ constexpr const MultiplierPair* multiplierPairOf(int cause, int factorNo) {
     return nullptr;
 }
 
+// ---- The risk age ----
+
+// The risk age is searched in AGETAB from this age on; a total below its figure is placed
+// between it and the age before, and a total beyond the last age gives riskAgeBeyondTable.
+inline constexpr int firstRiskAge = 10;
+inline constexpr float riskAgeBeyondTable = 80.0f;
+
 // ---- The change rules ----
 
 enum class ChangeKind {

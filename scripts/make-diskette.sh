@@ -10,6 +10,6 @@ mkdir -p "$disk"
 cp "$build"/bin/*.EXE "$disk"/
 "$build/bin/mktables" "$root/data" "$disk"
 cp "$root/data/HDATA" "$disk/HDATA"
-# The print-style record: codes 0, 0, 0 and one copy, in 14-column zones.
-printf ' 0             0             0             1 \r\n\032' > "$disk/PRINTSTY"
+# The print-style record: codes 0, 0, 0 and one copy.
+"$build/bin/mkprintsty" 0 0 0 1 "$disk/PRINTSTY"
 rm -f "$disk/LPT1.PRN"

@@ -81,6 +81,7 @@ class Checker {
         checkPrintable();
         checkM1();
         checkLeadingCauses();
+        checkRiskAges();
         checkHeights();
         checkAges();
         checkSmokingTexts();
@@ -349,6 +350,24 @@ class Checker {
                     who + "d1..d13 add up to " + number(total) + ", but AGETAB gives " +
                         number(average) + " for " + groupNames[group] + " aged " +
                         std::to_string(age));
+            }
+        }
+    }
+
+    // The risk age of a total below the figure of the first age searched is interpolated from
+    // the age before; the same figure at both ages would divide by zero.
+    void checkRiskAges() {
+        const Table& ages = table("AGETAB");
+        const int firstRow = rules::firstRiskAge - formats::ageTab.ranges[0].first;
+        for (int g = 0; g < formats::raceSexGroupCount; ++g) {
+            const float below = ages.cell(firstRow - 1, g).real;
+            const float first = ages.cell(firstRow, g).real;
+            if (below == first) {
+                add(ages, firstRow - 1,
+                    "g" + std::to_string(g + 1) + " " + number(below) + " at age " +
+                        std::to_string(rules::firstRiskAge - 1) + " is the figure of age " +
+                        std::to_string(rules::firstRiskAge) + ": the risk age of " +
+                        groupNames[g + 1] + " whose total chance is below it divides by zero");
             }
         }
     }
