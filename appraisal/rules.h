@@ -151,11 +151,32 @@ struct ChangeRule {
     bool skippedAtDesirable = false;  // not tested when the weight rule gave the desirable weight
 };
 
-constexpr ChangeRule valuesRule(int factorNo, std::initializer_list<ValueChange> changes) {
+constexpr ChangeRule ruleOf(int factorNo, ChangeKind kind) {
     ChangeRule rule;
     rule.factorNo = factorNo;
+    rule.kind = kind;
+    return rule;
+}
+constexpr ChangeRule valuesRule(int factorNo, std::initializer_list<ValueChange> changes) {
+    ChangeRule rule = ruleOf(factorNo, ChangeKind::values);
     for (const ValueChange& c : changes)
         rule.changes[std::size_t(rule.changeCount++)] = c;
+    return rule;
+}
+constexpr ChangeRule ceilingRule(int factorNo, float limit) {
+    ChangeRule rule = ruleOf(factorNo, ChangeKind::ceiling);
+    rule.high = rule.to = limit;
+    return rule;
+}
+constexpr ChangeRule betweenRule(int factorNo, float low, float high, float to) {
+    ChangeRule rule = ruleOf(factorNo, ChangeKind::between);
+    rule.low = low, rule.high = high, rule.to = to;
+    return rule;
+}
+constexpr ChangeRule allButRule(int factorNo, float kept1, float kept2, float to) {
+    ChangeRule rule = ruleOf(factorNo, ChangeKind::allBut);
+    rule.kept = {kept1, kept2};
+    rule.to = to;
     return rule;
 }
 constexpr ChangeRule fromAge(ChangeRule rule, float age) {
@@ -166,48 +187,17 @@ constexpr ChangeRule skippedAtDesirableWeight(ChangeRule rule) {
     rule.skippedAtDesirable = true;
     return rule;
 }
-constexpr ChangeRule ceilingRule(int factorNo, float limit) {
-    ChangeRule rule;
-    rule.factorNo = factorNo;
-    rule.kind = ChangeKind::ceiling;
-    rule.high = limit;
-    rule.to = limit;
-    return rule;
-}
-constexpr ChangeRule betweenRule(int factorNo, float low, float high, float to) {
-    ChangeRule rule;
-    rule.factorNo = factorNo;
-    rule.kind = ChangeKind::between;
-    rule.low = low;
-    rule.high = high;
-    rule.to = to;
-    return rule;
-}
-constexpr ChangeRule allButRule(int factorNo, float kept1, float kept2, float to) {
-    ChangeRule rule;
-    rule.factorNo = factorNo;
-    rule.kind = ChangeKind::allBut;
-    rule.kept = {kept1, kept2};
-    rule.to = to;
-    return rule;
-}
-constexpr ChangeRule specialRule(int factorNo, ChangeKind kind) {
-    ChangeRule rule;
-    rule.factorNo = factorNo;
-    rule.kind = kind;
-    return rule;
-}
 
 // The change rules in the order they are tested, each once, on the values as they stand.
 inline constexpr std::array changeRules = {
     valuesRule(factor::drinkingDrivingClass, {{1, 5}, {2, 6}}),
-    specialRule(factor::yearsSinceQuitting, ChangeKind::quitSmoking),
+    ruleOf(factor::yearsSinceQuitting, ChangeKind::quitSmoking),
     ceilingRule(factor::systolicPressure, 140),
     ceilingRule(factor::diastolicPressure, 88),
     valuesRule(factor::drinkingClass, {{1, 6}, {2, 4}, {3, 4}}),
     valuesRule(factor::papTestClass, {{1, 2}, {3, 4}}),
     betweenRule(factor::breastClass, 0, 4, 6),
-    specialRule(factor::weight, ChangeKind::weight),
+    ruleOf(factor::weight, ChangeKind::weight),
     skippedAtDesirableWeight(valuesRule(factor::exerciseClass, {{1, 2}})),
     valuesRule(factor::speedingClass, {{1, 2}, {2, 3}}),
     allButRule(factor::seatBeltClass, 4, 0, 4),

@@ -74,7 +74,7 @@ bool fits(float value, int width, int decimals) {
 class Checker {
   public:
     Checker(const TableSet& set, Problems& problems)
-        : set_(set), problems_(problems), limits_(limitsOf(table("EDT"))) {}
+        : set_(set), problems_(problems), limits_(limitsOf(table(formats::edt.fileName))) {}
 
     void run() {
         checkBounds();
@@ -121,7 +121,7 @@ class Checker {
     }
 
     void checkBounds() {
-        const Table& edt = table("EDT");
+        const Table& edt = table(formats::edt.fileName);
         for (int factorNo = factor::age; factorNo <= formats::factorCount; ++factorNo) {
             for (int sex = 1; sex <= formats::sexCount; ++sex) {
                 const Bounds b = bounds(factorNo, sex);
@@ -136,9 +136,9 @@ class Checker {
 
     // Each figure against the narrowest report field that shows it.
     void checkPrintable() {
-        const Table& rm2 = table("RM2");
+        const Table& rm2 = table(formats::rm2.fileName);
         for (int r = 0; r < rm2.count(); ++r) {
-            for (int v = 0; v < 7; ++v) {
+            for (int v = 0; v < int(formats::rm2Fields.size()); ++v) {
                 const float value = rm2.mbfValue(r, v);
                 if (!fits(value, 5, 1)) {
                     add(rm2, r,
@@ -147,9 +147,9 @@ class Checker {
                 }
             }
         }
-        const Table& ow = table("OWTAB");
+        const Table& ow = table(formats::owTab.fileName);
         for (int r = 0; r < ow.count(); ++r) {
-            for (int c = 0; c < 2; ++c) {
+            for (int c = 0; c < formats::owTab.ranges[1].count(); ++c) {
                 if (!fits(ow.cell(r, c).real, 5, 1)) {
                     add(ow, r,
                         "col" + std::to_string(c + 1) + " " + number(ow.cell(r, c).real) +
@@ -157,7 +157,7 @@ class Checker {
                 }
             }
         }
-        for (const char* name : {"SYSTAB", "DIATAB"}) {
+        for (const char* name : {formats::sysTab.fileName, formats::diaTab.fileName}) {
             const Table& bp = table(name);
             for (int r = 0; r < bp.count(); ++r) {
                 if (!fits(bp.cell(r, 0).real, 3, 1)) {
@@ -167,7 +167,7 @@ class Checker {
                 }
             }
         }
-        const Table& dth = table("RDTH");
+        const Table& dth = table(formats::rdth.fileName);
         for (int r = 0; r < dth.count(); ++r) {
             for (int v = 0; v < 13; ++v) {
                 const float value = dth.mbfValue(r, v);
@@ -179,9 +179,9 @@ class Checker {
                 }
             }
         }
-        const Table& wt = table("RWTTAB");
+        const Table& wt = table(formats::rwttab.fileName);
         for (int r = 0; r < wt.count(); ++r) {
-            for (int v = 0; v < 3; ++v) {
+            for (int v = 0; v < int(formats::rwttabFields.size()); ++v) {
                 const float value = wt.mbfValue(r, v);
                 if (!(value > 0) || !fits(value, 3, 0)) {
                     add(wt, r,
@@ -193,11 +193,11 @@ class Checker {
                 }
             }
         }
-        const Table& titles = table("TITLES");
+        const Table& titles = table(formats::titles.fileName);
         for (int r = 0; r < titles.count(); ++r) {
             // The cause column of the detail page is 32 wide, the label of the two closing
             // rows of the summary table 31.
-            const std::size_t width = r < 52 ? 32 : 31;
+            const std::size_t width = r < formats::causeCount ? 32 : 31;
             const std::string& title = titles.cell(r, 0).text;
             if (title.size() > width) {
                 add(titles, r,
@@ -208,7 +208,7 @@ class Checker {
     }
 
     void checkM1() {
-        const Table& m1 = table("M1");
+        const Table& m1 = table(formats::m1.fileName);
         std::vector<bool> evaluable(std::size_t(m1.count()), false);
         for (int r = 0; r < m1.count(); ++r) {
             const formats::M1Row m1Row = m1RowOf(m1, r);
@@ -307,9 +307,9 @@ class Checker {
     }
 
     void checkLeadingCauses() {
-        const Table& top = table("RTOP12");
-        const Table& dth = table("RDTH");
-        const Table& ages = table("AGETAB");
+        const Table& top = table(formats::rtop12.fileName);
+        const Table& dth = table(formats::rdth.fileName);
+        const Table& ages = table(formats::ageTab.fileName);
         if (top.count() != dth.count()) {
             add(dth, -1,
                 "RDTH has " + std::to_string(dth.count()) + " records and RTOP12 " +
@@ -357,7 +357,7 @@ class Checker {
     // The risk age of a total below the figure of the first age searched is interpolated from
     // the age before; the same figure at both ages would divide by zero.
     void checkRiskAges() {
-        const Table& ages = table("AGETAB");
+        const Table& ages = table(formats::ageTab.fileName);
         const int firstRow = rules::firstRiskAge - formats::ageTab.ranges[0].first;
         for (int g = 0; g < formats::raceSexGroupCount; ++g) {
             const float below = ages.cell(firstRow - 1, g).real;
@@ -374,8 +374,8 @@ class Checker {
 
     // RWTTAB record of every height in shoes that EDT accepts.
     void checkHeights() {
-        const Table& edt = table("EDT");
-        const Table& wt = table("RWTTAB");
+        const Table& edt = table(formats::edt.fileName);
+        const Table& wt = table(formats::rwttab.fileName);
         for (int s = 1; s <= formats::sexCount; ++s) {
             const Bounds b = bounds(factor::heightInShoes, s);
             if (b.low > b.high || b.high - b.low > 1000) continue;
@@ -404,9 +404,9 @@ class Checker {
 
     // RTOP12 and RDTH records of every group and age that EDT accepts.
     void checkAges() {
-        const Table& edt = table("EDT");
-        const Table& top = table("RTOP12");
-        const int count = std::min(top.count(), table("RDTH").count());
+        const Table& edt = table(formats::edt.fileName);
+        const Table& top = table(formats::rtop12.fileName);
+        const int count = std::min(top.count(), table(formats::rdth.fileName).count());
         for (int group = 1; group <= formats::raceSexGroupCount; ++group) {
             const int s = group % 2 == 1 ? 1 : 2;
             const Bounds b = bounds(factor::age, s);
@@ -436,8 +436,8 @@ class Checker {
     // RSMOHED records of the smoking lines: years since quitting (0 read as the last row) by
     // class on the detail page, and the rows the recommendation of stopping reads.
     void checkSmokingTexts() {
-        const Table& edt = table("EDT");
-        const Table& texts = table("RSMOHED");
+        const Table& edt = table(formats::edt.fileName);
+        const Table& texts = table(formats::rsmohed.fileName);
         for (int s = 1; s <= formats::sexCount; ++s) {
             const Bounds years = bounds(factor::yearsSinceQuitting, s);
             const Bounds classes = bounds(factor::smokingClass, s);
@@ -475,9 +475,9 @@ class Checker {
 
     // RPRTHED wordings of the factors the detail page and the recommendations print as text.
     void checkLevels() {
-        const Table& edt = table("EDT");
-        const Table& m1 = table("M1");
-        const Table& levels = table("RPRTHED");
+        const Table& edt = table(formats::edt.fileName);
+        const Table& m1 = table(formats::m1.fileName);
+        const Table& levels = table(formats::rprthed.fileName);
         const long levelCount = formats::levelsPerFactor;
         std::vector<long> highestResult(formats::factorCount + 1, 0);
         std::vector<bool> inM1(formats::factorCount + 1, false);

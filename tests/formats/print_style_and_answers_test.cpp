@@ -2,32 +2,14 @@
 // byte where the format fixes the bytes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "formats/answer_record.h"
 #include "formats/print_style.h"
-#include "tests/support/fixture_tables.h"
+#include "tests/appraisal/run_helpers.h"
 
 namespace {
 
-class InTempDirectory : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = fixtures::makeTempDirectory("formats");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-    std::string dir_;
-    std::filesystem::path previous_;
-};
-
-using PrintStyleFile = InTempDirectory;
-
-TEST_F(PrintStyleFile, TheRecordReadsBackAsItWasWritten) {
+TEST(PrintStyleFile, TheRecordReadsBackAsItWasWritten) {
+    fixtures::Diskette disk;
     const formats::PrintStyle styles[] = {
         {27, 84, 0, 2}, {15.5f, 0, 0, -2}, {0, 0, 0, 1}, {1e7f, 255, 0.25f, 3}};
     for (const formats::PrintStyle& style : styles) {
@@ -49,9 +31,8 @@ TEST(PrintStyleCodes, TheThreeCodesAreOneLineOfRoundedBytes) {
     EXPECT_EQ(std::string("\x1b\x54\0\r\n", 5), console->printerBytes());
 }
 
-using AnswerRecords = InTempDirectory;
-
-TEST_F(AnswerRecords, ALineOfFiftyTwoItemsReadsBackItemByItem) {
+TEST(AnswerRecords, ALineOfFiftyTwoItemsReadsBackItemByItem) {
+    fixtures::Diskette disk;
     formats::AnswerRecord record;
     record.nameText1 = "JANE";
     record.nameText2 = "DOE, JR.";
