@@ -228,7 +228,7 @@ bool smokingMethod(Console& console, Storage& s, PassFiles& files, int row, int 
         return true;
     }
     getRecord(console, *files.rm2, row);
-    const float v = rm2FieldsOf(*files.rm2)[std::size_t(categoryIndex(factor[f::smokingClass]))];
+    const float v = rm2FieldOf(*files.rm2, categoryIndex(factor[f::smokingClass]));
     const bool woman = s.person.sexCode == 2;
     const QuitterLimits limits = womenQuitterLimits(ageBy5);
     const auto known = std::find_if(rules::smokingCauses.begin(), rules::smokingCauses.end(),

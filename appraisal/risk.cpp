@@ -40,7 +40,7 @@ bool isLeadingCause(const PassResult& result, int cause) {
 
 float rm2Field(Console& console, console::RandomFile& rm2, int record, float factorValue) {
     getRecord(console, rm2, record);
-    return rm2FieldsOf(rm2)[std::size_t(categoryIndex(factorValue))];
+    return rm2FieldOf(rm2, categoryIndex(factorValue));
 }
 
 // Lists the row's factor under its cause. A cause has ten places; rows beyond the tenth still

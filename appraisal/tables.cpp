@@ -160,18 +160,17 @@ long smokingRecordTruncated(float years, float smokingClass) {
 
 namespace {
 
-std::vector<formats::Value> recordOf(const RandomFile& file, const formats::RandomTable& table) {
-    return formats::readRecord(table.fields,
-                               std::span(file.record(), std::size_t(file.recordLength())));
+// The current record's bytes.
+std::span<const std::uint8_t> recordOf(const RandomFile& file) {
+    return {file.record(), std::size_t(file.recordLength())};
 }
 
-// The 4-byte reals of a record, [1..N].
+// The 4-byte reals of a record, [1..N]. Field by field: a pass reads these for every row.
 template <std::size_t N>
 std::array<float, N + 1> singlesOf(const RandomFile& file, const formats::RandomTable& table) {
-    const auto values = recordOf(file, table);
     std::array<float, N + 1> singles{};
-    for (std::size_t k = 1; k <= N && k <= values.size(); ++k)
-        singles[k] = values[k - 1].single();
+    for (std::size_t k = 1; k <= N && k <= table.fields.size(); ++k)
+        singles[k] = formats::singleField(table.fields[k - 1], recordOf(file));
     return singles;
 }
 
@@ -181,8 +180,8 @@ std::string factorNameOf(const RandomFile& rrskfct) {
     return textOf(rrskfct, formats::rrskfct);
 }
 
-std::array<float, formats::rm2Fields.size() + 1> rm2FieldsOf(const RandomFile& rm2) {
-    return singlesOf<formats::rm2Fields.size()>(rm2, formats::rm2);
+float rm2FieldOf(const RandomFile& rm2, int k) {
+    return formats::singleField(formats::rm2.fields[std::size_t(k - 1)], recordOf(rm2));
 }
 
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(const RandomFile& rwttab) {
@@ -190,10 +189,9 @@ std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(const Ran
 }
 
 std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(const RandomFile& rtop12) {
-    const auto values = recordOf(rtop12, formats::rtop12);
     std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
-    for (std::size_t j = 1; j <= values.size(); ++j)
-        causes[j] = values[j - 1].integer;
+    for (std::size_t j = 1; j < causes.size(); ++j)
+        causes[j] = formats::integerField(formats::rtop12.fields[j - 1], recordOf(rtop12));
     return causes;
 }
 
@@ -202,7 +200,7 @@ std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(const RandomFil
 }
 
 std::string textOf(const RandomFile& file, const formats::RandomTable& table) {
-    return recordOf(file, table).front().text;
+    return formats::textField(table.fields.front(), recordOf(file));
 }
 
 }  // namespace appraisal

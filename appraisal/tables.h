@@ -49,7 +49,7 @@ long smokingRecordTruncated(float years, float smokingClass);  // RSMOHED, recom
 
 // Fields of the current record of each random-access table, 1-based.
 std::string factorNameOf(const console::RandomFile& rrskfct);  // 8 characters
-std::array<float, formats::rm2Fields.size() + 1> rm2FieldsOf(const console::RandomFile& rm2);
+float rm2FieldOf(const console::RandomFile& rm2, int k);       // rm2Field k, 1..7
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(
     const console::RandomFile& rwttab);
 std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(

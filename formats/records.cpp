@@ -1,5 +1,6 @@
 #include "formats/records.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace formats {
@@ -24,24 +25,52 @@ Value textValue(std::string text) {
     return v;
 }
 
+namespace {
+
+// How many of the field's bytes the record holds (a record may end before it).
+std::size_t presentBytes(const Field& field, std::span<const std::uint8_t> record) {
+    const auto offset = std::size_t(field.offset);
+    return offset < record.size() ? std::min(std::size_t(field.width), record.size() - offset) : 0;
+}
+
+// The first bytes of a number field, zero where the record ends.
+template <std::size_t N>
+std::array<std::uint8_t, N> numberBytes(const Field& field, std::span<const std::uint8_t> record) {
+    std::array<std::uint8_t, N> bytes{};
+    std::copy_n(record.begin() + field.offset, std::min(presentBytes(field, record), N),
+                bytes.begin());
+    return bytes;
+}
+
+}  // namespace
+
+std::string textField(const Field& field, std::span<const std::uint8_t> record) {
+    std::string text(reinterpret_cast<const char*>(record.data()) + field.offset,
+                     presentBytes(field, record));
+    text.resize(std::size_t(field.width), '\0');
+    return text;
+}
+
+std::int16_t integerField(const Field& field, std::span<const std::uint8_t> record) {
+    const auto bytes = numberBytes<2>(field, record);
+    return std::int16_t(std::uint16_t(bytes[0] | (bytes[1] << 8)));
+}
+
+console::MbfBytes mbfField(const Field& field, std::span<const std::uint8_t> record) {
+    return numberBytes<4>(field, record);
+}
+
 Value readField(const Field& field, std::span<const std::uint8_t> record) {
-    const auto byteAt = [&](int i) -> std::uint8_t {
-        const auto at = std::size_t(field.offset + i);
-        return at < record.size() ? record[at] : std::uint8_t(0);
-    };
     Value value;
     switch (field.kind) {
         case FieldKind::text:
-            value.text.resize(std::size_t(field.width));
-            for (int i = 0; i < field.width; ++i)
-                value.text[std::size_t(i)] = char(byteAt(i));
+            value.text = textField(field, record);
             break;
         case FieldKind::int16:
-            value.integer = std::int16_t(std::uint16_t(byteAt(0) | (byteAt(1) << 8)));
+            value.integer = integerField(field, record);
             break;
         case FieldKind::mbfSingle:
-            for (int i = 0; i < 4; ++i)
-                value.mbf[std::size_t(i)] = byteAt(i);
+            value.mbf = mbfField(field, record);
             break;
     }
     return value;

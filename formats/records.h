@@ -74,8 +74,14 @@ constexpr std::array<Field, N> fieldsInRow(const std::array<std::string_view, N>
 // bytes, as a record beyond the end of a file does.
 std::vector<Value> readRecord(RecordLayout layout, std::span<const std::uint8_t> record);
 std::vector<Value> readRecord(RecordLayout layout, std::string_view record);
-// One field of a record, the same way.
+// One field of a record, the same way: its value, or the value of its kind alone.
 Value readField(const Field& field, std::span<const std::uint8_t> record);
+std::string textField(const Field& field, std::span<const std::uint8_t> record);
+std::int16_t integerField(const Field& field, std::span<const std::uint8_t> record);
+console::MbfBytes mbfField(const Field& field, std::span<const std::uint8_t> record);
+inline float singleField(const Field& field, std::span<const std::uint8_t> record) {
+    return console::decodeMbf(mbfField(field, record));
+}
 
 // The bytes of a record from its values in layout order: texts padded with blanks or cut to
 // their width, bytes that no field covers zero. Throws std::invalid_argument when the number of

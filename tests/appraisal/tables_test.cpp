@@ -80,7 +80,8 @@ TEST(TableRecords, FieldsOfEachRandomAccessTable) {
     set.write(".");
     console::RandomFile rm2("RM2", formats::rm2.recordLength());
     rm2.get(2);
-    EXPECT_EQ(0.93f, rm2FieldsOf(rm2)[2]);
+    EXPECT_EQ(0.93f, rm2FieldOf(rm2, 2));
+    EXPECT_EQ(2.8f, rm2FieldOf(rm2, 1));
     console::RandomFile rtop12("RTOP12", formats::rtop12.recordLength());
     rtop12.get(264);
     EXPECT_EQ(52, topCausesOf(rtop12)[12]);

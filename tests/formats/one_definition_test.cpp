@@ -98,9 +98,8 @@ TEST(OneDefinition, WhatTheCompilerWritesTheProgramReadsValueForValue) {
                   appraisal::factorNameOf(f));
     });
     eachRecord(formats::rm2, [](const console::RandomFile& f, const auto& cells) {
-        const auto fields = appraisal::rm2FieldsOf(f);
-        for (std::size_t k = 1; k <= 7; ++k)
-            EXPECT_EQ(cells[k - 1].single(), fields[k]);
+        for (std::size_t k = 1; k <= formats::rm2Fields.size(); ++k)
+            EXPECT_EQ(cells[k - 1].single(), appraisal::rm2FieldOf(f, int(k)));
     });
     eachRecord(formats::rwttab, [](const console::RandomFile& f, const auto& cells) {
         const auto weights = appraisal::desirableWeightsOf(f);
