@@ -20,29 +20,55 @@ namespace formats {
 // at the top of the class, 2 its rise across it; read coefficient first.
 inline constexpr std::array<IndexRange, maxRank> pressureRanges = {
     {{"ageColumn", 1, 10}, {"pressureClass", 1, 6}, {"coefficient", 1, 2}}};
-inline constexpr SequentialTable sysTab{"SYSTAB", ItemKind::real, pressureRanges, 3, {2, 0, 1}, 6};
-inline constexpr SequentialTable diaTab{"DIATAB", ItemKind::real, pressureRanges, 3, {2, 0, 1}, 6};
+inline constexpr SequentialTable sysTab{.fileName = "SYSTAB",
+                                        .kind = ItemKind::real,
+                                        .ranges = pressureRanges,
+                                        .rank = 3,
+                                        .readOrder = {2, 0, 1},
+                                        .itemsPerLine = 6};
+inline constexpr SequentialTable diaTab{.fileName = "DIATAB",
+                                        .kind = ItemKind::real,
+                                        .ranges = pressureRanges,
+                                        .rank = 3,
+                                        .readOrder = {2, 0, 1},
+                                        .itemsPerLine = 6};
 // M1: [row][column], the columns of M1Row.
-inline constexpr SequentialTable m1{"M1", ItemKind::int16, {{{"row", 1, 112}, {"column", 1, 5}}},
-                                    2,    {0, 1},          0};
+inline constexpr SequentialTable m1{.fileName = "M1",
+                                    .kind = ItemKind::int16,
+                                    .ranges = {{{"row", 1, 112}, {"column", 1, 5}}},
+                                    .rank = 2,
+                                    .readOrder = {0, 1},
+                                    .itemsPerLine = 0};
 // OWTAB: [row][column]; row = percent over the desirable weight + owTabRowAtDesirableWeight.
-inline constexpr SequentialTable owTab{
-    "OWTAB", ItemKind::real, {{{"row", 1, 86}, {"column", 1, 2}}}, 2, {0, 1}, 0};
+inline constexpr SequentialTable owTab{.fileName = "OWTAB",
+                                       .kind = ItemKind::real,
+                                       .ranges = {{{"row", 1, 86}, {"column", 1, 2}}},
+                                       .rank = 2,
+                                       .readOrder = {0, 1},
+                                       .itemsPerLine = 0};
 // AGETAB: [age][raceSexGroup]; ages below 5 are not in the file.
 inline constexpr SequentialTable ageTab{
-    "AGETAB", ItemKind::real, {{{"age", 5, 79}, {"raceSexGroup", 1, raceSexGroupCount}}},
-    2,        {0, 1},         0};
+    .fileName = "AGETAB",
+    .kind = ItemKind::real,
+    .ranges = {{{"age", 5, 79}, {"raceSexGroup", 1, raceSexGroupCount}}},
+    .rank = 2,
+    .readOrder = {0, 1},
+    .itemsPerLine = 0};
 // TITLES: [cause], the causes and then the labels of the summary's last two rows.
-inline constexpr SequentialTable titles{
-    "TITLES", ItemKind::text, {{{"cause", 1, cause::totalTitle}}}, 1, {0}, 1};
+inline constexpr SequentialTable titles{.fileName = "TITLES",
+                                        .kind = ItemKind::text,
+                                        .ranges = {{{"cause", 1, cause::totalTitle}}},
+                                        .rank = 1,
+                                        .readOrder = {0},
+                                        .itemsPerLine = 1};
 // EDT: [factor][bound][sexCode]; read sexCode first, then bound.
 inline constexpr SequentialTable edt{
-    "EDT",
-    ItemKind::real,
-    {{{"factor", 1, factorCount}, {"bound", 1, 2}, {"sexCode", 1, sexCount}}},
-    3,
-    {2, 1, 0},
-    10};
+    .fileName = "EDT",
+    .kind = ItemKind::real,
+    .ranges = {{{"factor", 1, factorCount}, {"bound", 1, 2}, {"sexCode", 1, sexCount}}},
+    .rank = 3,
+    .readOrder = {2, 1, 0},
+    .itemsPerLine = 10};
 
 inline constexpr int m1RowCount = m1.ranges[0].last;
 inline constexpr int owTabRowCount = owTab.ranges[0].last;
