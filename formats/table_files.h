@@ -18,20 +18,17 @@ namespace formats {
 
 // SYSTAB and DIATAB: [age column][pressure class][coefficient], coefficient 1 the partial risk
 // at the top of the class, 2 its rise across it; read coefficient first.
-inline constexpr std::array<IndexRange, maxRank> pressureRanges = {
-    {{"ageColumn", 1, 10}, {"pressureClass", 1, 6}, {"coefficient", 1, 2}}};
-inline constexpr SequentialTable sysTab{.fileName = "SYSTAB",
-                                        .kind = ItemKind::real,
-                                        .ranges = pressureRanges,
-                                        .rank = 3,
-                                        .readOrder = {2, 0, 1},
-                                        .itemsPerLine = 6};
-inline constexpr SequentialTable diaTab{.fileName = "DIATAB",
-                                        .kind = ItemKind::real,
-                                        .ranges = pressureRanges,
-                                        .rank = 3,
-                                        .readOrder = {2, 0, 1},
-                                        .itemsPerLine = 6};
+constexpr SequentialTable pressureTable(const char* fileName) {
+    return SequentialTable{
+        .fileName = fileName,
+        .kind = ItemKind::real,
+        .ranges = {{{"ageColumn", 1, 10}, {"pressureClass", 1, 6}, {"coefficient", 1, 2}}},
+        .rank = 3,
+        .readOrder = {2, 0, 1},
+        .itemsPerLine = 6};
+}
+inline constexpr SequentialTable sysTab = pressureTable("SYSTAB");
+inline constexpr SequentialTable diaTab = pressureTable("DIATAB");
 // M1: [row][column], the columns of M1Row.
 inline constexpr SequentialTable m1{.fileName = "M1",
                                     .kind = ItemKind::int16,
