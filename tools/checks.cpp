@@ -18,7 +18,6 @@ namespace factor = formats::factor;
 namespace rules = appraisal::rules;
 
 const char* const sexNames[] = {"", "men", "women"};
-const char* const groupNames[] = {"", "white men", "white women", "black men", "black women"};
 
 // "21, 25 and 26": the causes of a rule table, in rising order.
 template <class Entries>
@@ -348,7 +347,7 @@ class Checker {
             if (std::fabs(double(total) - double(average)) > 0.5) {
                 add(dth, r,
                     who + "d1..d13 add up to " + number(total) + ", but AGETAB gives " +
-                        number(average) + " for " + groupNames[group] + " aged " +
+                        number(average) + " for " + groupName(group) + " aged " +
                         std::to_string(age));
             }
         }
@@ -367,7 +366,7 @@ class Checker {
                     "g" + std::to_string(g + 1) + " " + number(below) + " at age " +
                         std::to_string(rules::firstRiskAge - 1) + " is the figure of age " +
                         std::to_string(rules::firstRiskAge) + ": the risk age of " +
-                        groupNames[g + 1] + " whose total chance is below it divides by zero");
+                        groupName(g + 1) + " whose total chance is below it divides by zero");
             }
         }
     }
@@ -416,7 +415,7 @@ class Checker {
                  record <= lastRecord; ++record) {
                 const long age = record - formats::groupAgeKey(long(group), 0L);
                 const std::string what = "EDT accepts ages " + accepted(factor::age, s) + ": " +
-                                         groupNames[group] + " aged " + std::to_string(age) +
+                                         groupName(group) + " aged " + std::to_string(age) +
                                          " would read RTOP12 and RDTH record " +
                                          std::to_string(record);
                 if (record < 1 || record > count) {

@@ -20,8 +20,6 @@ namespace tabletools {
 
 namespace {
 
-const char* const groupNames[] = {"", "white men", "white women", "black men", "black women"};
-
 std::string rangeText(long low, long high) {
     return std::to_string(low) + ".." + std::to_string(high);
 }
@@ -153,7 +151,7 @@ void groupAgeKeys(Layout& t) {
     };
     t.rowName = [](int index) {
         const int group = index / formats::recordsPerGroup + 1;
-        return std::string(group <= formats::raceSexGroupCount ? groupNames[group]
+        return std::string(group <= formats::raceSexGroupCount ? groupName(group)
                                                                : "group " + std::to_string(group)) +
                " aged " + std::to_string(index % formats::recordsPerGroup + formats::firstGroupAge);
     };
@@ -458,6 +456,11 @@ int Layout::columnOf(const formats::ItemIndex& index) const {
         column = column * range.count() + index[position] - range.first;
     }
     return column;
+}
+
+const char* groupName(int raceSexGroup) {
+    static const char* const names[] = {"", "white men", "white women", "black men", "black women"};
+    return names[raceSexGroup];
 }
 
 const std::vector<Layout>& layouts() {

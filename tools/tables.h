@@ -70,6 +70,9 @@ struct Layout {
     int columnOf(const formats::ItemIndex& index) const;
 };
 
+// The people of a race-sex group 1..4 for messages: "white men".
+const char* groupName(int raceSexGroup);
+
 // All layouts, in the order the sources are read and the files written.
 const std::vector<Layout>& layouts();
 // The layout of a table file name, upper or lower case; null for an unknown name.
