@@ -41,7 +41,7 @@ fuzz:
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) ./scripts/fuzz.sh
 
 format:
-	@find console pdf appraisal printsetup smoketest dataentry tools tests bench fuzz \
+	@find console formats pdf appraisal printsetup smoketest dataentry tools tests bench fuzz \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:

@@ -11,16 +11,7 @@ void readAnswerRecord(Console& console, SequentialFile& hdata, AnswerRecord& a) 
     const std::size_t start = hdata.position();
     console.retry([&] {
         hdata.seek(start);
-        a.nameText1 = hdata.readText();
-        a.nameText2 = hdata.readText();
-        a.unusedText3 = hdata.readText();
-        a.idText = hdata.readText();
-        a.sexCode = hdata.readInteger();
-        a.raceCode = hdata.readInteger();
-        for (int i = 1; i <= 44; ++i)
-            a.answer[i] = hdata.readNumber();
-        a.unusedText51 = hdata.readText();
-        a.unusedText52 = hdata.readText();
+        formats::readAnswerItems(hdata, a);
     });
 }
 
@@ -111,55 +102,56 @@ void translateAnswers(Console& console, const AnswerRecord& a, Person& p, RunSta
     auto& factor = p.factor;
     p.sexCode = a.sexCode;
     p.raceCode = a.raceCode;
-    factor[1] = float(p.sexCode);  // the group is set at the end; the women's rules read the sex
+    // The group is set at the end; the women's rules read the sex from it.
+    factor[f::raceSexGroup] = float(p.sexCode);
     factor[f::frameSize] = 2;
     factor[f::age] = a.answer[1];
-    factor[f::heightInShoes] = 12.0f * a.answer[2] + a.answer[3] + factor[1];
+    factor[f::heightInShoes] = 12.0f * a.answer[2] + a.answer[3] + factor[f::raceSexGroup];
     factor[f::weight] = a.answer[4];
 
     applySmokingRule(a, p);
     applyDrinkingRule(console, a, p);
 
-    factor[17] = a.answer[14];
+    factor[f::speedingClass] = a.answer[14];
     factor[f::milesPerYear] = a.answer[15] == 0 ? 1000.0f : a.answer[15];
     const float belt = a.answer[16];
-    factor[8] = belt < 15 ? 1.0f : belt < 25 ? 2.0f : belt < 75 ? 3.0f : 4.0f;
+    factor[f::seatBeltClass] = belt < 15 ? 1.0f : belt < 25 ? 2.0f : belt < 75 ? 3.0f : 4.0f;
 
-    factor[18] = a.answer[17];
+    factor[f::drinkingDrivingClass] = a.answer[17];
     const float a18 = a.answer[18];
-    factor[21] = a18 == 1 ? 2.0f : a18 == 2 ? 1.0f : a18 == 3 ? 3.0f : 0.0f;
-    factor[22] = a.answer[19];
-    factor[13] = a.answer[20];
-    factor[26] = a.answer[21];
-    factor[29] = a.answer[22];
-    factor[27] = a.answer[23];
-    factor[24] = a.answer[24];
+    factor[f::familyHeartClass] = a18 == 1 ? 2.0f : a18 == 2 ? 1.0f : a18 == 3 ? 3.0f : 0.0f;
+    factor[f::diabetesClass] = a.answer[19];
+    factor[f::exerciseClass] = a.answer[20];
+    factor[f::lungDiseaseClass] = a.answer[21];
+    factor[f::rheumaticClass] = a.answer[22];
+    factor[f::rectalClass] = a.answer[23];
+    factor[f::familyDiabetesClass] = a.answer[24];
     factor[f::systolicPressure] = a.answer[25];
     factor[f::diastolicPressure] = a.answer[26];
     const float cholesterol = a.answer[27];
-    factor[12] = cholesterol < 1     ? 0.0f
-                 : cholesterol < 220 ? 3.0f
-                 : cholesterol < 280 ? 2.0f
-                                     : 1.0f;
+    factor[f::cholesterolClass] = cholesterol < 1     ? 0.0f
+                                  : cholesterol < 220 ? 3.0f
+                                  : cholesterol < 280 ? 2.0f
+                                                      : 1.0f;
 
     applyPointsRule(a, p);
 
     const float a33 = a.answer[33];
-    factor[4] = (a33 == 1 || a33 == 2 || a33 == 3) ? a33 : 0.0f;
+    factor[f::weaponsClass] = (a33 == 1 || a33 == 2 || a33 == 3) ? a33 : 0.0f;
     const float a34 = a.answer[34];
-    factor[5] = a34 == 1 ? 1.0f : a34 == 3 ? 3.0f : a34 < 5 ? 2.0f : 0.0f;
+    factor[f::highCrimeClass] = a34 == 1 ? 1.0f : a34 == 3 ? 3.0f : a34 < 5 ? 2.0f : 0.0f;
 
-    factor[35] = 0;
-    factor[38] = 0;
-    if (factor[1] != 1) {
+    factor[f::breastClass] = 0;
+    factor[f::papTestClass] = 0;
+    if (factor[f::raceSexGroup] != 1) {
         if (a.answer[35] == 1) {
-            factor[35] = 7;
+            factor[f::breastClass] = 7;
         } else {
-            if (a.answer[36] > 0 && a.answer[36] < 5) factor[35] = 5.0f - a.answer[36];
-            if (a.answer[36] != 4 && a.answer[37] == 2) factor[35] = 5;
+            if (a.answer[36] > 0 && a.answer[36] < 5) factor[f::breastClass] = 5.0f - a.answer[36];
+            if (a.answer[36] != 4 && a.answer[37] == 2) factor[f::breastClass] = 5;
         }
-        factor[38] = a.answer[38] == 1 ? 1.0f : 3.0f;
-        if (a.answer[39] == 1) factor[38] += 1;
+        factor[f::papTestClass] = a.answer[38] == 1 ? 1.0f : 3.0f;
+        if (a.answer[39] == 1) factor[f::papTestClass] += 1;
     }
 
     if (p.raceCode != 2) p.raceCode = 1;

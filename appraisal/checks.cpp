@@ -57,7 +57,7 @@ void printInvalidValue(Console& console, Number value, const std::string& factor
 
 bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState& run) {
     console.screen().printLine("CHECK INPUT DATA FOR ERRORS");
-    auto rrskfct = openRandom(console, "RRSKFCT", rrskfctRecordLength);
+    auto rrskfct = openRandom(console, formats::rrskfct);
     loadEdt(console, checks);
 
     const float age = person.factor[f::age];
@@ -74,8 +74,7 @@ bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState
 
     for (int n = 2; n <= factorCount && checks.rejectFlag == 0; ++n) {
         const float value = person.factor[n];
-        const auto& limit = checks.edtLimit[n];
-        if (limit[2][person.sexCode] <= value && value <= limit[1][person.sexCode]) continue;
+        if (formats::isValidValue(checks.edtLimit, n, person.sexCode, value)) continue;
         if (age >= letterAge) {
             // The age letter stands as the reason.
             checks.rejectFlag = 1;

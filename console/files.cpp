@@ -485,8 +485,14 @@ bool sameFile(const CachedContents& cached, const struct stat& st) {
 
 }  // namespace
 
-RandomFile::RandomFile(std::string name, int recordLength)
+RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissing)
     : name_(std::move(name)), recordLength_(recordLength), current_(std::size_t(recordLength), 0) {
+    const bool mustHoldRecords = whenMissing == WhenMissing::fileNotFound;
+    const auto refuseEmpty = [&] {
+        if (mustHoldRecords && contents_->empty()) {
+            throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
+        }
+    };
     // A table opened for every record: while the file on disk is the one read before, one stat
     // stands for the open, the fstat and the close.
     {
@@ -495,12 +501,13 @@ RandomFile::RandomFile(std::string name, int recordLength)
         if (cached != contentsCache().end() && ::stat(name_.c_str(), &st) == 0 &&
             S_ISREG(st.st_mode) && sameFile(cached->second, st)) {
             contents_ = cached->second.data;
+            refuseEmpty();
             fileTracker().opened(name_);
             return;
         }
     }
     int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && !mustHoldRecords) {
         fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     }
     if (fd < 0) throw BasicError(diskErrorFromErrno(errno), "opening " + name_);
@@ -519,6 +526,7 @@ RandomFile::RandomFile(std::string name, int recordLength)
         contents_ = std::move(data);
     }
     ::close(fd);
+    refuseEmpty();
     fileTracker().opened(name_);
 }
 

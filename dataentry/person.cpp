@@ -24,10 +24,6 @@ bool amountsGiveSmokingClass(const PersonEntry& p) {
     return years >= 1 && years <= 9;
 }
 
-std::string quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 }  // namespace
 
 bool applies(const PersonEntry& p, int field) {
@@ -62,14 +58,15 @@ int recordNumber(const PersonEntry& p, int field) {
 }
 
 std::string formatAnswerRecord(const PersonEntry& p) {
-    std::string line = quoted(p.value[field::nameText1]) + "," + quoted(p.value[field::nameText2]) +
-                       "," + quoted("") + "," + quoted(p.value[field::idText]);
-    line += "," + std::to_string(recordNumber(p, field::sexCode));
-    line += "," + std::to_string(recordNumber(p, field::raceCode));
+    formats::AnswerRecord record;
+    record.nameText1 = p.value[field::nameText1];
+    record.nameText2 = p.value[field::nameText2];
+    record.idText = p.value[field::idText];
+    record.sexCode = std::int16_t(recordNumber(p, field::sexCode));
+    record.raceCode = std::int16_t(recordNumber(p, field::raceCode));
     for (int answer = 1; answer <= answerCount; ++answer)
-        line += "," + std::to_string(recordNumber(p, answerField(answer)));
-    line += "," + quoted("") + "," + quoted("") + "\r\n";
-    return line;
+        record.answer[std::size_t(answer)] = float(recordNumber(p, answerField(answer)));
+    return formats::answerRecordLine(record);
 }
 
 std::optional<SaveProblem> checkBeforeSaving(const PersonEntry& p) {

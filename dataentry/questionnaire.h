@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/answer_record.h"
+
 namespace dataentry {
 
-inline constexpr int answerCount = 44;
+using formats::answerCount;
 
 // Fields in record order: the identification, then answer n at field answerField(n).
 namespace field {
@@ -19,7 +21,7 @@ constexpr int answerField(int answer) {
 }
 
 // Longest text the answer file can hold in one item.
-inline constexpr int maxTextLength = 255;
+using formats::maxTextLength;
 
 enum class FieldKind { text, number };
 

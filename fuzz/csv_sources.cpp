@@ -92,7 +92,7 @@ std::vector<const Layout*> layoutsFor(std::string_view bytes) {
         for (const char* key : layout.keyColumns)
             header += std::string(header.empty() ? "" : ",") + key;
         for (const auto& column : layout.valueColumns)
-            header += std::string(",") + column.name;
+            header += "," + std::string(column.name);
         if (start.find(header) != std::string_view::npos) chosen.push_back(&layout);
     }
     const Layout* extra = &all[bytes.size() % all.size()];

@@ -10,6 +10,7 @@
 #include "console/basic_error.h"
 #include "console/basic_number.h"
 #include "console/console.h"
+#include "formats/print_style.h"
 #include "fuzz/support.h"
 #include "printsetup/setup.h"
 
@@ -53,17 +54,17 @@ StyleRead readStyle(std::string_view bytes) {
 }
 
 // The bytes sent for the codes: each rounded, halves away from zero, must be 0..255.
-void checkControlCodes(const appraisal::RunState& run) {
+void checkControlCodes(const formats::PrintStyle& style) {
     auto console = console::Console::forTest("VITA1.EXE");
     std::string expected;
     bool sendable = true;
-    for (const float code : {run.controlCode1, run.controlCode2, run.controlCode3}) {
+    for (const float code : {style.controlCode1, style.controlCode2, style.controlCode3}) {
         const double rounded = std::round(double(code));
         if (!(rounded >= 0 && rounded <= 255)) sendable = false;
         if (sendable) expected += char(int(rounded));
     }
     try {
-        appraisal::sendControlCodes(*console, run);
+        formats::printControlCodes(*console, style);
         FUZZ_CHECK(sendable, "codes outside 0..255 were sent");
         console->printer().push();
         FUZZ_CHECK(console->printerBytes() == expected + "\r\n", "the control-code bytes");
@@ -82,27 +83,25 @@ void checkControlCodes(const appraisal::RunState& run) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const StyleRead style = readStyle(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!style.read) return 0;
-    const auto& run = style.run;
-    for (const float value : run.printStyle)
+    const formats::PrintStyle& read = style.run.printStyle;
+    const float numbers[] = {read.controlCode1, read.controlCode2, read.controlCode3,
+                             read.copiesPerAppraisal};
+    for (const float value : numbers)
         FUZZ_CHECK(std::fabs(value) <= largestSingle, "a print-style number is finite");
-    FUZZ_CHECK(run.controlCode1 == run.printStyle[0] && run.controlCode2 == run.printStyle[1] &&
-                   run.controlCode3 == run.printStyle[2] &&
-                   run.copiesPerAppraisal == run.printStyle[3],
-               "the codes and copies are the four numbers in file order");
-    checkControlCodes(run);
+    checkControlCodes(read);
 
     // Written as PRSETUP writes it, the style reads back as the same printed numbers.
-    printsetup::PrintStyle written{run.controlCode1, run.controlCode2, run.controlCode3,
-                                   run.copiesPerAppraisal};
-    const StyleRead again = readStyle(printsetup::printStyleRecord(written));
+    const StyleRead again = readStyle(formats::printStyleRecord(read));
     FUZZ_CHECK(again.read, "PRSETUP's record of a style does not read: " +
-                               fuzzing::shown(printsetup::printStyleRecord(written)));
+                               fuzzing::shown(formats::printStyleRecord(read)));
+    const formats::PrintStyle& reread = again.run.printStyle;
+    const float numbersAgain[] = {reread.controlCode1, reread.controlCode2, reread.controlCode3,
+                                  reread.copiesPerAppraisal};
     for (std::size_t i = 0; i < 4; ++i) {
-        FUZZ_CHECK(
-            console::freeForm(again.run.printStyle[i]) == console::freeForm(run.printStyle[i]),
-            "number " + std::to_string(i + 1) + " reads back as " +
-                console::freeForm(again.run.printStyle[i]) + ", written " +
-                console::freeForm(run.printStyle[i]));
+        FUZZ_CHECK(console::freeForm(numbersAgain[i]) == console::freeForm(numbers[i]),
+                   "number " + std::to_string(i + 1) + " reads back as " +
+                       console::freeForm(numbersAgain[i]) + ", written " +
+                       console::freeForm(numbers[i]));
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "appraisal/tables.h"
 #include "console/files.h"
 #include "console/mbf.h"
+#include "formats/table_files.h"
 #include "fuzz/support.h"
 
 namespace {
@@ -71,18 +72,21 @@ void checkRecord(RandomFile& file, std::string_view bytes, long n) {
     const std::string record(reinterpret_cast<const char*>(file.record()), std::size_t(length));
     FUZZ_CHECK(record == expectedRecord(bytes, n, length),
                "record " + std::to_string(n) + " of " + std::to_string(length) + " bytes");
-    FUZZ_CHECK(appraisal::textOf(file) == record, "a text record is its bytes");
+    if (length == formats::rprthed.recordLength()) {
+        FUZZ_CHECK(appraisal::textOf(file, formats::rprthed) == record,
+                   "a text record is its bytes");
+    }
     for (int at = 0; at + 4 <= length; at += 4)
         checkMbf(file.record() + at);
     switch (length) {
-        case appraisal::rrskfctRecordLength:
+        case formats::rrskfct.recordLength():
             FUZZ_CHECK(appraisal::factorNameOf(file) == record, "factorName");
             break;
-        case appraisal::rm2RecordLength: {
-            const auto fields = appraisal::rm2FieldsOf(file);
+        case formats::rm2.recordLength(): {
             const auto causes = appraisal::topCausesOf(file);
             for (int k = 1; k <= 7; ++k) {
-                FUZZ_CHECK(fields[k] == console::decodeMbf(file.record() + 4 * (k - 1)),
+                FUZZ_CHECK(appraisal::rm2FieldOf(file, k) ==
+                               console::decodeMbf(file.record() + 4 * (k - 1)),
                            "rm2Field");
             }
             for (int j = 1; j <= 14; ++j) {
@@ -92,7 +96,7 @@ void checkRecord(RandomFile& file, std::string_view bytes, long n) {
             }
             break;
         }
-        case appraisal::rwttabRecordLength: {
+        case formats::rwttab.recordLength(): {
             const auto weights = appraisal::desirableWeightsOf(file);
             for (int k = 1; k <= 3; ++k) {
                 FUZZ_CHECK(weights[k] == console::decodeMbf(file.record() + 4 * (k - 1)),
@@ -100,7 +104,7 @@ void checkRecord(RandomFile& file, std::string_view bytes, long n) {
             }
             break;
         }
-        case appraisal::rdthRecordLength: {
+        case formats::rdth.recordLength(): {
             const auto chances = appraisal::dyingChancesOf(file);
             for (int j = 1; j <= 14; ++j) {
                 FUZZ_CHECK(chances[j] == console::decodeMbf(file.record() + 4 * (j - 1)),
@@ -139,9 +143,9 @@ void checkKeys(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    static const int lengths[] = {appraisal::rrskfctRecordLength, appraisal::rm2RecordLength,
-                                  appraisal::rwttabRecordLength, appraisal::rdthRecordLength,
-                                  appraisal::rprthedRecordLength};
+    static const int lengths[] = {formats::rrskfct.recordLength(), formats::rm2.recordLength(),
+                                  formats::rwttab.recordLength(), formats::rdth.recordLength(),
+                                  formats::rprthed.recordLength()};
     const std::string path = fuzzing::writeScratchFile("RTABLE", bytes);
     for (const int length : lengths) {
         RandomFile file(path, length);

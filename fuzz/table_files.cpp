@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(compiled, std::string(layout.fileName) + ": the dumped source is refused: " +
                                  (problems.empty() ? "" : problems.messages().front()));
         const std::string bytesAgain = tabletools::encodeTable(*compiled);
-        if (!layout.sequential) {
+        if (!layout.sequential()) {
             FUZZ_CHECK(bytesAgain == bytes,
                        std::string(layout.fileName) + " does not compile back byte for byte");
             continue;

@@ -22,6 +22,6 @@ if [ ! -e "$disk/HDATA" ] && [ ! -L "$disk/HDATA" ]; then
     cp "$root/data/HDATA" "$disk/HDATA"
 fi
 if [ ! -e "$disk/PRINTSTY" ] && [ ! -L "$disk/PRINTSTY" ]; then
-    # The print-style record: codes 0, 0, 0 and one copy, in 14-column zones.
-    printf ' 0             0             0             1 \r\n\032' > "$disk/PRINTSTY"
+    # The print-style record: codes 0, 0, 0 and one copy.
+    "$build/bin/mkprintsty" 0 0 0 1 "$disk/PRINTSTY"
 fi

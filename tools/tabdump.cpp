@@ -17,7 +17,7 @@ using tabletools::Table;
 
 Table dump(const Layout& layout, const std::string& path) {
     Table table = tabletools::decodeTableFile(layout, path);
-    if (!layout.sequential && layout.fixedCount > 0 && table.count() != layout.fixedCount) {
+    if (!layout.sequential() && layout.fixedCount > 0 && table.count() != layout.fixedCount) {
         std::cerr << "tabdump: " << path << ": " << table.count() << " records; the appraisal "
                   << "tables hold " << layout.fixedCount << "\n";
     }

@@ -148,6 +148,26 @@ TEST_F(RandomRecords, AMissingFileIsCreatedEmptyAndChangesAreSeenOnTheNextOpen) 
     EXPECT_EQ("EFGH", again.text(0, 4));
 }
 
+// The appraisal's tables must hold their records: missing or empty is error 53, and nothing
+// is made; once the file holds records it opens.
+TEST_F(RandomRecords, AFileThatMustHoldRecordsIsNotCreatedWhenMissingOrEmpty) {
+    const auto openTable = [](const char* name) {
+        return errorNumberOf(
+            [&] { console::RandomFile r(name, 4, console::WhenMissing::fileNotFound); });
+    };
+    EXPECT_EQ(console::error::fileNotFound, openTable("GONE"));
+    EXPECT_FALSE(std::filesystem::exists("GONE"));
+    fixtures::writeFile("EMPTY", "");
+    EXPECT_EQ(console::error::fileNotFound, openTable("EMPTY"));
+    EXPECT_EQ(console::error::fileNotFound, openTable("EMPTY"));  // again, as it was read before
+    EXPECT_EQ(0u, std::filesystem::file_size("EMPTY"));
+    fixtures::writeFile("EMPTY", "ABCDEF");
+    console::RandomFile table("EMPTY", 4, console::WhenMissing::fileNotFound);
+    EXPECT_EQ(1, table.recordCount());
+    table.get(2);  // the part of a record at the end, then zero bytes
+    EXPECT_EQ(std::string("EF\0\0", 4), table.text(0, 4));
+}
+
 TEST_F(RandomRecords, OpenFilesAreCounted) {
     auto& tracker = console::fileTracker();
     const int before = tracker.openCount;
