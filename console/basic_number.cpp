@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/basic_error.h"
 
@@ -381,14 +382,41 @@ Field nextField(std::string_view t, std::size_t pos) {
     return Field{};
 }
 
+// A template's fields in order, found once: the programs fill the same few templates line after
+// line. Entries are taken only for the same characters, so a template held in a buffer that is
+// later reused for other text is parsed again.
+struct ParsedTemplate {
+    std::string text;
+    std::vector<Field> fields;  // up to the first text that holds no field
+};
+
+const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
+    constexpr std::size_t slots = 64;
+    thread_local std::array<std::pair<const char*, ParsedTemplate>, slots> cache{};
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(tmpl.data()) >> 3) % slots;
+    auto& [where, parsed] = cache[slot];
+    if (where == tmpl.data() && std::string_view(parsed.text) == tmpl) return parsed;
+    where = tmpl.data();
+    parsed.text.assign(tmpl);
+    parsed.fields.clear();
+    for (std::size_t pos = 0;;) {
+        const Field f = nextField(tmpl, pos);
+        if (f.kind == Field::none) break;
+        parsed.fields.push_back(f);
+        pos = f.start + f.length;
+    }
+    return parsed;
+}
+
 }  // namespace
 
 void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
                  std::size_t count) {
+    const std::vector<Field>& fields = parsedTemplate(tmpl).fields;
     std::size_t pos = 0;
     for (std::size_t v = 0; v < count; ++v) {
-        const Field f = nextField(tmpl, pos);
-        if (f.kind == Field::none) break;
+        if (v >= fields.size()) break;
+        const Field& f = fields[v];
         out.append(tmpl.substr(pos, f.start - pos));
         if (f.kind == Field::numeric) {
             const float number = values[v].isText() ? 0.0f : values[v].number();
@@ -401,8 +429,9 @@ void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
         }
         pos = f.start + f.length;
     }
-    const Field rest = nextField(tmpl, pos);
-    out.append(tmpl.substr(pos, (rest.kind == Field::none ? tmpl.size() : rest.start) - pos));
+    const std::size_t used = std::min(count, fields.size());
+    const std::size_t restStart = used < fields.size() ? fields[used].start : tmpl.size();
+    out.append(tmpl.substr(pos, restStart - pos));
 }
 
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count) {

@@ -358,6 +358,36 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
+// The single of a plain decimal item ("-12", "3.25") of at most 15 digits, the way the full
+// conversion below gives it (the nearest double, then the nearest float): such a value and its
+// power of ten are exact doubles, so one division or multiplication rounds correctly. NaN for
+// any other item, which the full conversion takes.
+float quickDecimal(std::string_view item) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = item[0] == '-';
+    if (item[0] == '-' || item[0] == '+') ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; i < item.size(); ++i) {
+        const char c = item[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            if (++digits > 15) return std::nanf("");
+            if (fraction >= 0) ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return std::nanf("");
+        }
+    }
+    if (digits == 0) return std::nanf("");
+    double value = double(mantissa);
+    if (fraction > 0) value /= powers[fraction];
+    return float(negative ? -value : value);
+}
+
 }  // namespace
 
 float SequentialFile::readNumber() {
@@ -371,14 +401,37 @@ float SequentialFile::readNumber() {
         break;
     }
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
-    std::string itemText;
-    while (has(pos_) && at(pos_) != ',' && at(pos_) != ' ' && at(pos_) != '\t' &&
-           !isLineEnd(at(pos_))) {
-        itemText += at(pos_++);
+    const auto endsItem = [](char c) { return c == ',' || c == ' ' || c == '\t' || isLineEnd(c); };
+    // An item that lies within the bytes read is taken where it stands; one that runs on past
+    // them is gathered piece by piece.
+    std::string gathered;
+    std::string_view item;
+    {
+        const std::size_t first = pos_;
+        std::size_t i = pos_;
+        while (i - windowStart_ < windowLength_ && !endsItem(window_[i - windowStart_]))
+            ++i;
+        if (i - windowStart_ < windowLength_ || i == end_) {
+            item = std::string_view(window_.get() + (first - windowStart_), i - first);
+            pos_ = i;
+        } else {
+            while (has(pos_) && !endsItem(at(pos_)))
+                gathered += at(pos_++);
+            item = gathered;
+        }
     }
-    const std::string_view item = itemText;
+    if (item.empty()) {
+        skipSeparator();
+        return 0.0f;  // an empty item between two commas reads as 0
+    }
+    const float quick = quickDecimal(item);
+    if (!std::isnan(quick)) {
+        skipSeparator();
+        return quick;
+    }
+    const std::string itemText(item);
     skipSeparator();
-    if (item.empty()) return 0.0f;  // an empty item between two commas reads as 0
+    item = itemText;
     // Decimal text only: sign, digits, point, fraction, exponent (E or D).
     bool valid = true, digits = false;
     std::size_t i = 0, exponentAt = std::string_view::npos;

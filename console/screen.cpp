@@ -53,10 +53,12 @@ void Screen::emitRow() {
     }
     while (length > 0 && cells[length - 1].ch == ' ')
         --length;
-    std::string text(std::size_t(length), ' ');
+    // One buffer for every row: a batch run hands over a row for each line of its log.
+    rowText_.resize(std::size_t(length));
+    char* text = rowText_.data();
     for (int c = 0; c < length; ++c)
-        text[std::size_t(c)] = char(cells[c].ch);
-    rowSink_(text);
+        text[c] = char(cells[c].ch);
+    rowSink_(rowText_);
 }
 
 void Screen::scroll() {
