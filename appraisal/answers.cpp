@@ -4,17 +4,6 @@
 
 namespace appraisal {
 
-using console::Console;
-using console::SequentialFile;
-
-void readAnswerRecord(Console& console, SequentialFile& hdata, AnswerRecord& a) {
-    const std::size_t start = hdata.position();
-    console.retry([&] {
-        hdata.seek(start);
-        formats::readAnswerItems(hdata, a);
-    });
-}
-
 namespace {
 
 // The smoking rule on answers 5 (status), 6, 7, 8 (amounts) and 9 (years since quitting).
@@ -57,7 +46,7 @@ void applySmokingRule(const AnswerRecord& a, Person& p) {
 }
 
 // The drinking rule on answer 10 (status) and answers 11, 12, 13 (amounts).
-void applyDrinkingRule(Console& console, const AnswerRecord& a, Person& p) {
+void applyDrinkingRule(Host& host, const AnswerRecord& a, Person& p) {
     float& drinkingClass = p.factor[f::drinkingClass];
     drinkingClass = 0;
     const float status = a.answer[10];
@@ -66,9 +55,7 @@ void applyDrinkingRule(Console& console, const AnswerRecord& a, Person& p) {
         if (status == 3) drinkingClass = 7;
         return;
     }
-    p.totalDrinks = console.retry([&] {
-        return console::toInt16(a.answer[11] + a.answer[12] + a.answer[13], "adding up drinks");
-    });
+    p.totalDrinks = host.whole(a.answer[11] + a.answer[12] + a.answer[13], "adding up drinks");
     const int total = p.totalDrinks;
     if (total >= 41) {
         drinkingClass = 1;
@@ -97,8 +84,8 @@ void applyPointsRule(const AnswerRecord& a, Person& p) {
 
 }  // namespace
 
-void translateAnswers(Console& console, const AnswerRecord& a, Person& p, RunState& run) {
-    console.screen().printLine("TRANSLATE DATA FOR: " + a.idText + " ON FORM B");
+void translateAnswers(Host& host, const AnswerRecord& a, Person& p, RunState& run) {
+    if (host.tracing()) host.screenLine("TRANSLATE DATA FOR: " + a.idText + " ON FORM B");
     auto& factor = p.factor;
     p.sexCode = a.sexCode;
     p.raceCode = a.raceCode;
@@ -110,7 +97,7 @@ void translateAnswers(Console& console, const AnswerRecord& a, Person& p, RunSta
     factor[f::weight] = a.answer[4];
 
     applySmokingRule(a, p);
-    applyDrinkingRule(console, a, p);
+    applyDrinkingRule(host, a, p);
 
     factor[f::speedingClass] = a.answer[14];
     factor[f::milesPerYear] = a.answer[15] == 0 ? 1000.0f : a.answer[15];
@@ -156,10 +143,8 @@ void translateAnswers(Console& console, const AnswerRecord& a, Person& p, RunSta
 
     if (p.raceCode != 2) p.raceCode = 1;
     factor[f::raceSexGroup] = float(2 * p.raceCode + p.sexCode - 2);
-    p.heightInches = console.retry([&] {
-        return console::toInt16(factor[f::heightInShoes] - float(p.sexCode),
-                                "computing the height");
-    });
+    p.heightInches =
+        host.whole(factor[f::heightInShoes] - float(p.sexCode), "computing the height");
     ++run.recordNo;
     run.pass = 1;
 }

@@ -2,12 +2,10 @@
 #include <algorithm>
 
 #include "appraisal/answers.h"
+#include "appraisal/notes.h"
 #include "appraisal/tables.h"
 
 namespace appraisal {
-
-using console::Console;
-using console::PrintLine;
 
 namespace {
 
@@ -19,55 +17,35 @@ bool isCritical(int factorNo) {
            criticalFactors.end();
 }
 
-std::string factorNameFor(Console& console, console::RandomFile& rrskfct, int factorNo) {
-    getRecord(console, rrskfct, factorNo);
-    return factorNameOf(rrskfct);
+std::string factorNameFor(OpenTable& rrskfct, int factorNo) {
+    return factorNameOf(rrskfct.read(factorNo));
 }
 
-void printAgeLetter(Console& console, float age) {
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([&](PrintLine& l) {
-        l.tab(31).text("YOUR ACTUAL AGE WAS INDICATED AS").number(age).text(".").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(31).text("THE COMPUTER HAS BEEN PROGRAMMED TO APPRAISE THE").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(31).text("RISKS OF PEOPLE WITHIN THE AGES OF 10 THRU 75.").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(31).text("OUR BEST WISHES FOR MANY ADDITIONAL YEARS OF GOOD HEALTH.").endLine();
-    });
-}
-
-template <class Number>
-void printInvalidValue(Console& console, Number value, const std::string& factorName) {
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([&](PrintLine& l) {
-        l.text("*** THE VALUE OF ")
-            .number(value)
-            .text("IS INVALID FOR ")
-            .text(factorName)
-            .endLine();
-    });
+void reject(Host& host, CheckResult& checks, Rejection rejection) {
+    forEachStatement(rejection, [&](const auto& build) { host.printStatement(build); });
+    checks.rejections.push_back(std::move(rejection));
 }
 
 }  // namespace
 
-bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState& run) {
-    console.screen().printLine("CHECK INPUT DATA FOR ERRORS");
-    auto rrskfct = openRandom(console, formats::rrskfct);
-    loadEdt(console, checks);
+bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run) {
+    if (host.tracing()) host.screenLine("CHECK INPUT DATA FOR ERRORS");
+    OpenTable rrskfct;
+    rrskfct.open(host, formats::rrskfct);
+    host.loadEdt(checks.edtLimit);
+    checks.rejections.clear();
 
     const float age = person.factor[f::age];
-    if (age >= letterAge) printAgeLetter(console, age);
+    if (age >= letterAge)
+        reject(host, checks, Rejection{Rejection::Kind::ageLetter, f::age, age, {}});
 
     checks.rejectFlag = 0;
     checks.missingCount = 0;
 
     if (person.sexCode != 1 && person.sexCode != 2) {
-        printInvalidValue(console, int(person.sexCode), factorNameFor(console, *rrskfct, 1));
+        reject(host, checks,
+               Rejection{Rejection::Kind::invalidValue, f::raceSexGroup, float(person.sexCode),
+                         factorNameFor(rrskfct, f::raceSexGroup)});
         person.sexCode = 1;
         checks.rejectFlag = 1;
     }
@@ -79,12 +57,13 @@ bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState
             // The age letter stands as the reason.
             checks.rejectFlag = 1;
         } else if (isCritical(n)) {
-            printInvalidValue(console, value, factorNameFor(console, *rrskfct, n));
+            reject(host, checks,
+                   Rejection{Rejection::Kind::invalidValue, n, value, factorNameFor(rrskfct, n)});
             checks.rejectFlag = 1;
         } else {
             person.factor[n] = 0;
             ++checks.missingCount;
-            checks.missingFactorName[checks.missingCount] = factorNameFor(console, *rrskfct, n);
+            checks.missingFactorName[checks.missingCount] = factorNameFor(rrskfct, n);
         }
     }
 

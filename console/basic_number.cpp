@@ -245,6 +245,13 @@ std::string freeForm(float value) {
     return text;
 }
 
+void appendFreeForm(std::string& out, float value) {
+    const Digits7 d = decimal7(value);
+    if (!d.negative || d.count == 0) out += ' ';
+    appendNumberText(out, d);
+    out += ' ';
+}
+
 std::string freeForm(int value) {
     std::string text = std::to_string(value);
     if (value >= 0) text.insert(text.begin(), ' ');
