@@ -245,6 +245,10 @@ std::string freeForm(float value) {
     return text;
 }
 
+void appendNumberText(std::string& out, float value) {
+    appendNumberText(out, decimal7(value));
+}
+
 void appendFreeForm(std::string& out, float value) {
     const Digits7 d = decimal7(value);
     if (!d.negative || d.count == 0) out += ' ';

@@ -289,13 +289,24 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     fileTracker().opened(name_);
 }
 
+SequentialFile::SequentialFile(std::string name, std::string_view bytes) : name_(std::move(name)) {
+    const std::size_t eof = bytes.find(endOfFileByte);
+    if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+    pieceBytes_ = bytes.size();
+    window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::memcpy(window_.get(), bytes.data(), bytes.size());
+    windowLength_ = bytes.size();
+    end_ = bytes.size();
+}
+
 SequentialFile::~SequentialFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;  // in memory
+    ::close(fd_);
     fileTracker().closed(name_);
 }
 
 bool SequentialFile::load(std::size_t i) const {
-    if (i >= end_) return false;
+    if (i >= end_ || fd_ < 0) return false;
     windowStart_ = i;
     windowLength_ = 0;
     while (windowLength_ < pieceBytes_) {

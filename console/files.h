@@ -28,6 +28,9 @@ class SequentialFile {
   public:
     // Error 53 when missing or not a regular file (a FIFO or a device is never waited on).
     explicit SequentialFile(std::string name);
+    // The same items from bytes in memory (up to a 0x1A byte), named `name` in messages; not
+    // counted by the file tracker, so that threads may each read their own.
+    SequentialFile(std::string name, std::string_view bytes);
     ~SequentialFile();
     SequentialFile(const SequentialFile&) = delete;
     SequentialFile& operator=(const SequentialFile&) = delete;
