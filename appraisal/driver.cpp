@@ -110,15 +110,18 @@ RunInfo runInfoNow(Console& console) {
     return RunInfo{id, date, time};
 }
 
-// Tells the data-entry program which run just ended and where its rows are, for the program
-// it starts only: the marker is taken away again if the start fails.
+// Tells the data-entry program which run just ended and which CSV file of the run record holds
+// its rows, for the program it starts only: the marker is taken away again if the start fails.
 class RunMarker {
   public:
     explicit RunMarker(const RunLog& log) {
-        if (!log.enabled()) return;
-        ::setenv(runMarkerVariable, log.run().id.c_str(), 1);
-        ::setenv(runRecordVariable, log.files().front().path.c_str(), 1);
-        set_ = true;
+        for (const RunLogFile& file : log.files()) {
+            if (file.format != RowFormat::csv) continue;
+            ::setenv(runMarkerVariable, log.run().id.c_str(), 1);
+            ::setenv(runRecordVariable, file.path.c_str(), 1);
+            set_ = true;
+            return;
+        }
     }
     ~RunMarker() {
         if (!set_) return;

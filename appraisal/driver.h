@@ -21,11 +21,6 @@ void runVita1(console::Console& console);
 // The run after the run record's setting is known: the title, the records, the summary.
 void runRecords(console::Console& console, RunLog& runLog);
 
-// What VITA1 passes to the data-entry program it starts: the run that just ended, and the
-// run-record file that holds its rows.
-inline constexpr const char* runMarkerVariable = "VIVORA_LAST_RUN";
-inline constexpr const char* runRecordVariable = "VIVORA_LAST_RUN_RECORD";
-
 // The stages of the run, in their order.
 void showTitle(console::Console& console);
 void readPrintStyle(console::Console& console, RunState& run);

@@ -48,6 +48,7 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
         console::RandomFile file(directory + "/" + table.fileName, table.recordLength(),
                                  console::WhenMissing::fileNotFound);
         std::string& bytes = set->randomTables[i];
+        set->recordLengths[i] = std::size_t(table.recordLength());
         for (int n = 1; n <= file.recordCount(); ++n) {
             file.get(n);
             bytes.append(reinterpret_cast<const char*>(file.record()),
@@ -59,11 +60,15 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
 
 std::span<const std::uint8_t> MemoryHost::readRecord(const formats::RandomTable& table,
                                                      long recordNo) {
-    const std::string& bytes = set_.randomTables[indexOf(table)];
-    const auto length = std::size_t(table.recordLength());
-    record_.fill(0);
-    if (recordNo >= 1 && std::size_t(recordNo - 1) < bytes.size() / length)
-        std::memcpy(record_.data(), bytes.data() + std::size_t(recordNo - 1) * length, length);
+    const std::size_t i = indexOf(table);
+    const std::string& bytes = set_.randomTables[i];
+    const auto length = set_.recordLengths[i];
+    if (recordNo >= 1 && std::size_t(recordNo - 1) < bytes.size() / length) {
+        return {reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                    std::size_t(recordNo - 1) * length,
+                length};
+    }
+    record_.fill(0);  // beyond the end: zero bytes
     return {record_.data(), length};
 }
 

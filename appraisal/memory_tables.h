@@ -18,6 +18,7 @@ struct TableSet {
     formats::EdtLimits edtLimit{};
     // The bytes of each random-access table, in the order of ConsoleHost's tables.
     std::array<std::string, 7> randomTables;
+    std::array<std::size_t, 7> recordLengths{};
 };
 
 // Loads every table file of `directory`. Throws console::BasicError naming the file that is

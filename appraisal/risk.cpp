@@ -28,11 +28,14 @@ bool rowRefersToKnownCauseAndFactor(const formats::M1Row& row) {
            row.factor <= factorCount;
 }
 
-bool isLeadingCause(const PassResult& result, int cause) {
+// The causes among the twelve of the pass, looked up by cause number for each row.
+std::array<bool, causeCount + 1> leadingCausesOf(const PassResult& result) {
+    std::array<bool, causeCount + 1> leading{};
     for (int j = 1; j <= lastLeadingRank; ++j) {
-        if (result.topCause[j] == cause) return true;
+        const int cause = result.topCause[j];
+        if (cause >= 1 && cause <= causeCount) leading[std::size_t(cause)] = true;
     }
-    return false;
+    return leading;
 }
 
 float rm2Field(OpenTable& rm2, int record, float factorValue) {
@@ -81,8 +84,7 @@ void PassFiles::closeAtEndOfPass() {
     rm2.close();
 }
 
-void traceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
-    if (!host.tracing()) return;
+void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
     thread_local std::string line;
     line.assign(text);
     for (const float n : numbers)
@@ -123,13 +125,14 @@ void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause
 bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     setUpPass(host, s, files);
     const auto& factor = s.person.factor;
+    const auto leading = leadingCausesOf(s.passResult);
     for (int row = 1; row <= m1RowCount; ++row) {
         const formats::M1Row& m1Row = s.tables.m1[row];
         if (!rowRefersToKnownCauseAndFactor(m1Row)) continue;
         const int n = m1Row.factor;
         if (factor[n] == 0.0f) continue;
         const int c = m1Row.cause;
-        if (!isLeadingCause(s.passResult, c)) continue;
+        if (!leading[std::size_t(c)]) continue;
         if (m1Row.sex != 0 && m1Row.sex != s.person.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, s.appraisal.ageClass);
         if (age == rules::AgeTest::skipped) continue;

@@ -51,7 +51,11 @@ int categoryIndex(float factorValue);
 
 // A trace line of texts and numbers in free form, built in one buffer and only when the host
 // wants the trace.
-void traceLine(Host& host, std::string_view text, std::initializer_list<float> numbers = {});
+void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers);
+inline void traceLine(Host& host, std::string_view text,
+                      std::initializer_list<float> numbers = {}) {
+    if (host.tracing()) writeTraceLine(host, text, numbers);
+}
 // Prints a table error and keeps it with the person's results.
 void reportTableError(Host& host, Storage& storage, TableError error);
 

@@ -63,11 +63,18 @@ bool isControl(unsigned char byte) {
 // quoted, its quotes doubled.
 
 void appendCsvText(std::string& out, std::string_view text) {
-    bool quote = false;
-    for (const char c : text)
-        quote = quote || c == '"' || c == ',' || isControl(static_cast<unsigned char>(c));
+    bool quote = false, ascii = true;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        quote |= (c == '"') | (c == ',') | (byte < 0x20) | (byte == 0x7f);
+        ascii &= byte < 0x80;
+    }
     if (!quote) {
-        appendUtf8(out, text);
+        if (ascii) {
+            out += text;
+        } else {
+            appendUtf8(out, text);
+        }
         return;
     }
     out += '"';
@@ -402,6 +409,48 @@ RecordResult unreadableRecord(const AnswerRecord& a, std::string reason) {
     r.outcome = Outcome::unreadable;
     r.reasons.push_back(std::move(reason));
     return r;
+}
+
+std::vector<std::vector<std::string>> readCsvRows(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false, any = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        any = true;
+        if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            row.push_back(std::move(field));
+            field.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+            any = false;
+        } else {
+            field += c;
+        }
+    }
+    if (any || !field.empty() || !row.empty()) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 bool rowFormatOfFile(std::string_view fileName, RowFormat& format) {

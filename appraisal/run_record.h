@@ -14,6 +14,11 @@ namespace appraisal {
 
 enum class RowFormat { csv, jsonl };
 
+// What VITA1 passes to the data-entry program it starts: the run that just ended, and the CSV
+// file of the run record that holds its rows.
+inline constexpr const char* runMarkerVariable = "VIVORA_LAST_RUN";
+inline constexpr const char* runRecordVariable = "VIVORA_LAST_RUN_RECORD";
+
 enum class Outcome { appraised, rejected, abandoned, unreadable };
 std::string_view outcomeName(Outcome outcome);  // "appraised", "rejected", ...
 
@@ -68,6 +73,10 @@ void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& result);
 // The row of a record that could not be read as an answer record.
 RecordResult unreadableRecord(const AnswerRecord& partlyRead, std::string reason);
+
+// The fields of each row of CSV text (RFC 4180: quoted fields may hold commas, quotes doubled
+// and line ends); a last line without its line end is a row too.
+std::vector<std::vector<std::string>> readCsvRows(std::string_view text);
 
 // The format of a run-record file by its name: .csv, or .jsonl / .json / .ndjson; false for
 // any other name.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/basic_number.h"
+#include "console/mbf.h"
 
 namespace appraisal {
 
@@ -88,11 +89,19 @@ long smokingRecordTruncated(float years, float smokingClass) {
 namespace {
 
 // The 4-byte reals of a record, [1..N]. Field by field: a pass reads these for every row.
+// One 4-byte real of a record at its field's place; a record cut short reads the field the
+// general way (missing bytes as zero). The pass reads a field like this for every row.
+float singleAt(const formats::Field& field, RecordBytes record) {
+    if (std::size_t(field.offset + 4) <= record.size())
+        return console::decodeMbf(record.data() + field.offset);
+    return formats::singleField(field, record);
+}
+
 template <std::size_t N>
 std::array<float, N + 1> singlesOf(RecordBytes record, const formats::RandomTable& table) {
     std::array<float, N + 1> singles{};
     for (std::size_t k = 1; k <= N && k <= table.fields.size(); ++k)
-        singles[k] = formats::singleField(table.fields[k - 1], record);
+        singles[k] = singleAt(table.fields[k - 1], record);
     return singles;
 }
 
@@ -107,7 +116,7 @@ std::string factorNameOf(RecordBytes rrskfct) {
 }
 
 float rm2FieldOf(RecordBytes rm2, int k) {
-    return formats::singleField(formats::rm2.fields[std::size_t(k - 1)], rm2);
+    return singleAt(formats::rm2.fields[std::size_t(k - 1)], rm2);
 }
 
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordBytes rwttab) {
