@@ -75,7 +75,8 @@ std::string textOfNote(const Note& note) {
         PrintLine line(1, INT_MAX / 2);  // one unbroken line
         build(line);
         std::string bytes = line.bytes();
-        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r'))
+        while (!bytes.empty() &&
+               (bytes.back() == '\n' || bytes.back() == '\r' || bytes.back() == ' '))
             bytes.pop_back();
         const std::size_t first = bytes.find_first_not_of(' ');
         if (first == std::string::npos) return;

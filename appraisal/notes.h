@@ -17,8 +17,8 @@ void forEachStatement(const Rejection& rejection,
                       const std::function<void(const Statement&)>& send);
 void forEachStatement(const TableError& error, const std::function<void(const Statement&)>& send);
 
-// The note's words: its printed lines without the empty ones, each without its leading blanks,
-// joined by one blank.
+// The note's words: its printed lines without the empty ones, each without its leading and
+// trailing blanks, joined by one blank.
 std::string noteText(const Rejection& rejection);
 std::string noteText(const TableError& error);
 

@@ -60,7 +60,10 @@ void RunLog::writeRow(long recordNo, const RecordResult& result) {
                                       "writing " + file.path + ": " + std::strerror(err));
         };
         if (o.fd < 0) {
-            o.fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            // Read as well, to see whether the last line is whole.
+            o.fd = ::open(file.path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (o.fd < 0 && errno == EACCES)
+                o.fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
             if (o.fd < 0) fail(errno);
         }
         struct stat st {};

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "batch/options.h"
@@ -39,10 +40,19 @@ appraisal::RunInfo runInfoNow() {
 }
 
 // The output file is written beside its name and renamed into place when complete, keeping the
-// mode of a file it replaces; a failure leaves an earlier file as it was.
+// mode of a file it replaces; a failure leaves an earlier file as it was. A name that is not a
+// regular file (a device, a FIFO) is written to as it is.
 class OutputFile {
   public:
     explicit OutputFile(std::string path) : path_(std::move(path)) {
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd_ < 0)
+                throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+            direct_ = true;
+            return;
+        }
         const std::size_t slash = path_.rfind('/');
         const std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
         temp_ = dir + "." + path_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
@@ -55,10 +65,16 @@ class OutputFile {
     }
     ~OutputFile() {
         if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(temp_.c_str());
+        if (!committed_ && !direct_) ::unlink(temp_.c_str());
     }
     int fd() const { return fd_; }
     void commit() {
+        if (direct_) {
+            if (::close(std::exchange(fd_, -1)) != 0)
+                throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+            committed_ = true;
+            return;
+        }
         if (::fsync(fd_) != 0 || ::close(std::exchange(fd_, -1)) != 0 ||
             ::rename(temp_.c_str(), path_.c_str()) != 0)
             throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
@@ -74,6 +90,7 @@ class OutputFile {
     std::string path_, temp_;
     int fd_ = -1;
     bool committed_ = false;
+    bool direct_ = false;
 };
 
 }  // namespace

@@ -81,9 +81,13 @@ PieceRows appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage
             add(appraisal::unreadableRecord(answers, e.what()));
             ++rows.unreadable;
             if (cutShort) break;
-            const std::size_t lineEnd = bytes.find('\n', file.position());
+            // The failing item may have taken the line end after it: then the next line
+            // starts where reading stopped.
+            const std::size_t at = file.position();
+            if (at > 0 && (bytes[at - 1] == '\n' || bytes[at - 1] == '\r')) continue;
+            const std::size_t lineEnd = bytes.find_first_of("\r\n", at);
             if (lineEnd == std::string_view::npos) break;
-            file.seek(lineEnd + 1);
+            file.seek(lineEnd + 1 + (bytes.substr(lineEnd, 2) == "\r\n" ? 1 : 0));
             continue;
         }
         const appraisal::RecordResult result =
