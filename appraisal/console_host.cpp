@@ -114,7 +114,13 @@ std::span<const std::uint8_t> ConsoleHost::readRecord(const formats::RandomTable
 
 void ConsoleHost::loadEdt(formats::EdtLimits& limits) {
     auto file = openSequential(console_, std::string(formats::edt.fileName));
+    if (!file->identity().empty() && file->identity() == edtIdentity_) {
+        limits = edtRead_;
+        return;
+    }
     readWhole(console_, *file, [&](SequentialFile& f) { formats::readEdt(f, limits); });
+    edtRead_ = limits;
+    edtIdentity_ = file->identity();
 }
 
 std::int16_t ConsoleHost::whole(double value, std::string_view where) {

@@ -34,6 +34,10 @@ class ConsoleHost : public Host {
     std::unique_ptr<console::RandomFile>& fileOf(const formats::RandomTable& table);
 
     console::Console& console_;
+    // EDT as last read, with the identity of the file it was read from: the file is opened for
+    // every record, and read again only when it is not the same file.
+    std::string edtIdentity_;
+    formats::EdtLimits edtRead_{};
     // One place per random-access table of the computation, in the order of formats::.
     std::array<std::unique_ptr<console::RandomFile>, 7> files_;
 };

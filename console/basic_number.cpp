@@ -173,8 +173,16 @@ Digits7 decimal7(float value) {
             ++pointPosition;
         }
     }
-    for (int i = 6; i >= 0; --i, seven /= 10)
-        d.digits[i] = char('0' + seven % 10);
+    // Two digits at a time: every number printed goes through here.
+    static constexpr char pairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+        "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+        "888990919293949596979899";
+    const std::uint32_t high = seven / 100000, middle = seven / 1000 % 100, low = seven % 1000;
+    std::memcpy(d.digits, pairs + 2 * high, 2);
+    std::memcpy(d.digits + 2, pairs + 2 * middle, 2);
+    std::memcpy(d.digits + 4, pairs + 2 * (low / 10), 2);
+    d.digits[6] = char('0' + low % 10);
     d.count = 7;
     while (d.digits[d.count - 1] == '0')
         --d.count;

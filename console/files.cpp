@@ -285,6 +285,11 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     pieceBytes_ =
         sized ? std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes)
               : sequentialPieceBytes;
+    if (sized) {
+        identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                    std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
+                    std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec);
+    }
     window_.reset(new char[pieceBytes_]);
     fileTracker().opened(name_);
 }
