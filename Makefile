@@ -31,6 +31,7 @@ test: build build-asan
 
 bench: build
 	@./$(BUILD)/bench/vita1_throughput
+	@./$(BUILD)/bench/appraise_throughput
 	@./$(BUILD)/bench/prn2pdf_throughput
 
 # The parser harnesses under libFuzzer: FUZZ_SECONDS each (default 60), FUZZ_JOBS at a time.
@@ -41,7 +42,7 @@ fuzz:
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) ./scripts/fuzz.sh
 
 format:
-	@find console formats pdf appraisal printsetup smoketest dataentry tools tests bench fuzz \
+	@find console formats pdf appraisal batch printsetup smoketest dataentry tools tests bench fuzz \
 	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:

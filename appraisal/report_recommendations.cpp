@@ -41,10 +41,10 @@ static_assert(pressureLineTemplate.size() == 104 && weightLineTemplate.size() ==
 void printRecommendationLine(Console& console, const Storage& s, ReportFiles& files, float k) {
     const RecommendationWords w =
         recommendationWords(s, k, [&](const formats::RandomTable& table, long recordNo) {
-            console::RandomFile& file = table.fileName == formats::rrskfct.fileName ? *files.rrskfct
-                                        : table.fileName == formats::rprthed.fileName
-                                            ? *files.rprthed
-                                            : *files.rsmohed;
+            // The tables are told apart by the object, never by the address of a name.
+            console::RandomFile& file = &table == &formats::rrskfct   ? *files.rrskfct
+                                        : &table == &formats::rprthed ? *files.rprthed
+                                                                      : *files.rsmohed;
             return reportTextAt(console, file, table, recordNo);
         });
     if (files.words) files.words->push_back(w);

@@ -24,7 +24,8 @@ constexpr const char* programName = "appraise";
 constexpr const char* versionText = "appraise 1.0 (PC VIVORA ver. 3.1)";
 
 void say(const std::string& message) {
-    std::fprintf(stderr, "%s\n", console::oneLine(std::string(programName) + ": " + message).c_str());
+    std::fprintf(stderr, "%s\n",
+                 console::oneLine(std::string(programName) + ": " + message).c_str());
 }
 
 appraisal::RunInfo runInfoNow() {
@@ -57,10 +58,11 @@ class OutputFile {
         const std::string dir = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
         temp_ = dir + "." + path_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
         fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-        if (fd_ < 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+        if (fd_ < 0)
+            throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
         struct stat old {};
-        const mode_t mode =
-            ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777) : mode_t(0666 & ~currentUmask());
+        const mode_t mode = ::stat(path_.c_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                             : mode_t(0666 & ~currentUmask());
         ::fchmod(fd_, mode);
     }
     ~OutputFile() {
@@ -113,8 +115,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.inputs.empty()) options.inputs.push_back("-");
-    const int jobs = options.jobs > 0 ? options.jobs
-                                      : std::max(1, int(std::thread::hardware_concurrency()));
+    const int jobs =
+        options.jobs > 0 ? options.jobs : std::max(1, int(std::thread::hardware_concurrency()));
 
     std::unique_ptr<const appraisal::TableSet> tables;
     try {
@@ -130,8 +132,8 @@ int main(int argc, char** argv) {
         batch::RowOutput output(file ? file->fd() : STDOUT_FILENO,
                                 file ? options.output : std::string("stdout"));
         if (options.format == appraisal::RowFormat::csv) output.add(appraisal::csvHeader());
-        const batch::BatchResult result = batch::appraiseFiles(*tables, runInfoNow(), options.format,
-                                                               jobs, options.inputs, output);
+        const batch::BatchResult result = batch::appraiseFiles(
+            *tables, runInfoNow(), options.format, jobs, options.inputs, output);
         if (file) file->commit();
         for (const std::string& problem : result.problems)
             say(problem);

@@ -8,11 +8,11 @@
 namespace batch {
 
 struct Options {
-    std::string tables = ".";              // the table directory
+    std::string tables = ".";  // the table directory
     appraisal::RowFormat format = appraisal::RowFormat::csv;
-    int jobs = 0;                          // threads; 0: one per core
-    std::string output;                    // empty: stdout
-    std::vector<std::string> inputs;       // answer files; "-" is stdin; none: stdin
+    int jobs = 0;                     // threads; 0: one per core
+    std::string output;               // empty: stdout
+    std::vector<std::string> inputs;  // answer files; "-" is stdin; none: stdin
     bool help = false;
     bool version = false;
 };

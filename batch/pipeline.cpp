@@ -114,7 +114,9 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
     bool readingDone = false;
     bool stop = false;  // the output failed: everyone ends
 
-    const auto nameOf = [&](std::size_t i) { return inputs[i] == "-" ? std::string("stdin") : inputs[i]; };
+    const auto nameOf = [&](std::size_t i) {
+        return inputs[i] == "-" ? std::string("stdin") : inputs[i];
+    };
 
     // The reader: pieces of whole lines, up to the end of each file or its 0x1A byte.
     std::thread reader([&] {
@@ -159,7 +161,8 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
                 }
                 if (n <= 0) break;
                 std::string_view got(buffer.data(), std::size_t(n));
-                if (const std::size_t eof = got.find(endOfFileByte); eof != std::string_view::npos) {
+                if (const std::size_t eof = got.find(endOfFileByte);
+                    eof != std::string_view::npos) {
                     got = got.substr(0, eof);
                     ended = true;
                 }
@@ -214,9 +217,8 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
         Done done;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] {
-                return finished.count(next) != 0 || (readingDone && inFlight == 0);
-            });
+            changed.wait(
+                lock, [&] { return finished.count(next) != 0 || (readingDone && inFlight == 0); });
             if (finished.count(next) == 0) break;
             done = std::move(finished.at(next));
             finished.erase(next);

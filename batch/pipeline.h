@@ -27,7 +27,7 @@ class RowOutput {
 
 struct BatchResult {
     long records = 0;
-    long unreadable = 0;  // rows of records that could not be read
+    long unreadable = 0;                // rows of records that could not be read
     std::vector<std::string> problems;  // answer files that could not be opened or read
 };
 

@@ -1,6 +1,7 @@
 #include "console/basic_number.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -257,7 +258,26 @@ void appendNumberText(std::string& out, float value) {
     appendNumberText(out, decimal7(value));
 }
 
+// A whole number of at most seven digits prints as its digits: the trace's cause and factor
+// numbers, rows and classes take this way.
+bool appendWholeNumber(std::string& out, float value) {
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 1e7f) || magnitude != float(std::uint32_t(magnitude)) || value == 0.0f)
+        return false;
+    if (value < 0) out += '-';
+    char digits[8];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::uint32_t(magnitude));
+    out.append(digits, end);
+    return true;
+}
+
 void appendFreeForm(std::string& out, float value) {
+    if (!(value < 0)) out += ' ';
+    if (appendWholeNumber(out, value)) {
+        out += ' ';
+        return;
+    }
+    if (!(value < 0)) out.pop_back();
     const Digits7 d = decimal7(value);
     if (!d.negative || d.count == 0) out += ' ';
     appendNumberText(out, d);
