@@ -156,8 +156,11 @@ void runRecords(Console& console, RunLog& runLog) {
     auto& screen = console.screen();
     ConsoleHost host(console);
     std::vector<RecommendationWords> words;
+    // The run record numbers the records with a count of its own: recordNo is a 16-bit
+    // integer and wraps past 32767 records.
+    long recordsRead = 0;
     const auto finished = [&](Outcome outcome) {
-        runLog.write(console, s.run.recordNo, recordResult(s, s.answers, outcome, words));
+        runLog.write(console, recordsRead, recordResult(s, s.answers, outcome, words));
     };
 
     showTitle(console);
@@ -179,13 +182,14 @@ void runRecords(Console& console, RunLog& runLog) {
     s.run.appraisedCount = 0;
 
     for (;;) {
-        console.setContext("HDATA record " + std::to_string(s.run.recordNo + 1));
+        console.setContext("HDATA record " + std::to_string(recordsRead + 1));
         // A file that holds nothing but blanks and line ends after its last record is at its
         // end too: a hand-edited HDATA with an empty last line ends the run normally. Finding
         // the end reads the file, so a failure there goes through the handler like any read.
         if (console.retry([&] { return hdata->atEnd() || hdata->atEndIgnoringBlanks(); })) break;
         escapePollClearing(console);
         readAnswerRecord(console, *hdata, s.answers);
+        ++recordsRead;
         translateAnswers(host, s.answers, s.person, s.run);
         words.clear();
         if (!checkRecord(host, s.person, s.checks, s.run)) {
@@ -206,8 +210,7 @@ void runRecords(Console& console, RunLog& runLog) {
         } catch (const console::ProgramEnd&) {
             // The program ends before the copies are done (ESC, or a fault nobody can clear):
             // the person was appraised, and the row says so.
-            runLog.writeAtEnd(s.run.recordNo,
-                              recordResult(s, s.answers, Outcome::appraised, words));
+            runLog.writeAtEnd(recordsRead, recordResult(s, s.answers, Outcome::appraised, words));
             throw;
         }
         finished(Outcome::appraised);
