@@ -21,8 +21,8 @@ void translateAnswers(Console& console, const AnswerRecord& a, Person& p, RunSta
     p.sexCode = a.sexCode;
     p.raceCode = t.raceCode;
     if (t.drinksAdded) {
-        p.totalDrinks = console.retry(
-            [&] { return console::toInt16(*t.drinksAdded, "adding up drinks"); });
+        p.totalDrinks =
+            console.retry([&] { return console::toInt16(*t.drinksAdded, "adding up drinks"); });
     }
     p.factor = t.factor;
     p.pointsTotal = t.pointsTotal;

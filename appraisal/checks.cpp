@@ -80,8 +80,7 @@ bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState
             case formats::FactorVerdict::dropped:
                 person.factor[n] = 0;
                 ++checks.missingCount;
-                checks.missingFactorName[checks.missingCount] =
-                    factorNameFor(console, *rrskfct, n);
+                checks.missingFactorName[checks.missingCount] = factorNameFor(console, *rrskfct, n);
                 break;
         }
     }

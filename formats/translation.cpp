@@ -134,7 +134,8 @@ Translation translateAnswerRecord(const AnswerRecord& a) {
         if (a.answer[35] == 1) {
             value[factor::breastClass] = 7;
         } else {
-            if (a.answer[36] > 0 && a.answer[36] < 5) value[factor::breastClass] = 5.0f - a.answer[36];
+            if (a.answer[36] > 0 && a.answer[36] < 5)
+                value[factor::breastClass] = 5.0f - a.answer[36];
             if (a.answer[36] != 4 && a.answer[37] == 2) value[factor::breastClass] = 5;
         }
         value[factor::papTestClass] = a.answer[38] == 1 ? 1.0f : 3.0f;
