@@ -64,16 +64,17 @@ int sexOf(const PersonEntry& p) {
 
 // Every value the form itself allows for a field, in rising order.
 const std::vector<int>& formValues(int f) {
-    static std::array<std::vector<int>, fieldCount> values;
-    static std::array<bool, fieldCount> made{};
-    if (!made[std::size_t(f)]) {
-        for (const ValueRange& r : definitionOf(f).allowed) {
-            for (int v = r.low; v <= r.high; ++v)
-                values[std::size_t(f)].push_back(v);
+    static const std::array<std::vector<int>, fieldCount> values = [] {
+        std::array<std::vector<int>, fieldCount> out;
+        for (int g = 0; g < fieldCount; ++g) {
+            for (const ValueRange& r : definitionOf(g).allowed) {
+                for (int v = r.low; v <= r.high; ++v)
+                    out[std::size_t(g)].push_back(v);
+            }
+            std::sort(out[std::size_t(g)].begin(), out[std::size_t(g)].end());
         }
-        std::sort(values[std::size_t(f)].begin(), values[std::size_t(f)].end());
-        made[std::size_t(f)] = true;
-    }
+        return out;
+    }();
     return values[std::size_t(f)];
 }
 
@@ -304,14 +305,24 @@ const std::vector<int>& factorsFedBy(int f) {
     return fed[std::size_t(f)];
 }
 
-FieldLimits::FieldLimits(std::optional<formats::EdtLimits> limits) : limits_(std::move(limits)) {}
+FieldLimits::FieldLimits(std::optional<formats::EdtLimits> limits) : limits_(std::move(limits)) {
+    // The fields narrowed for the limits last read, kept while those limits stay.
+    static std::optional<formats::EdtLimits> lastLimits;
+    static std::shared_ptr<Narrowed> lastNarrowed;
+    if (!limits_) return;
+    if (!lastNarrowed || lastLimits != limits_) {
+        lastLimits = limits_;
+        lastNarrowed = std::make_shared<Narrowed>();
+    }
+    narrowed_ = lastNarrowed;
+}
 
 const FieldDefinition& FieldLimits::definition(const PersonEntry& person, int f) {
     if (!limits_) return definitionOf(f);
     const auto key = std::make_pair(f, sexOf(person));
-    auto at = narrowed_.find(key);
-    if (at == narrowed_.end())
-        at = narrowed_.emplace(key, narrowedDefinition(*limits_, f, key.second)).first;
+    auto at = narrowed_->find(key);
+    if (at == narrowed_->end())
+        at = narrowed_->emplace(key, narrowedDefinition(*limits_, f, key.second)).first;
     return at->second;
 }
 

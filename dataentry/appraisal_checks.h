@@ -4,6 +4,7 @@
 // form narrows each field to the values EDT can accept, refuses on leaving a field what the
 // appraisal would reject or drop, and sorts at the save the questions left empty.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,15 +31,19 @@ const std::vector<int>& factorsFedBy(int field);
 
 // The fields' definitions with their values narrowed to those EDT can accept for a person of
 // the sex given (or of either sex while none is given), whatever the other answers are.
+// Worked out once per field and sex for the limits; persons entered one after the other with
+// the same EDT share them.
 class FieldLimits {
   public:
     explicit FieldLimits(std::optional<formats::EdtLimits> limits = std::nullopt);
     const std::optional<formats::EdtLimits>& limits() const { return limits_; }
     const FieldDefinition& definition(const PersonEntry& person, int field);
 
+    using Narrowed = std::map<std::pair<int, int>, FieldDefinition>;  // by field and sex code
+
   private:
     std::optional<formats::EdtLimits> limits_;
-    std::map<std::pair<int, int>, FieldDefinition> narrowed_;  // by field and sex code
+    std::shared_ptr<Narrowed> narrowed_;
 };
 
 // A value the appraisal would reject or drop, with the fields that make it.

@@ -48,18 +48,16 @@ struct Diskette : TempDirectory {
 
 // Keys that enter one man, from the first field to the review page (the blood pressure's
 // upper number is left empty). Every field is left with ENTER.
-const std::vector<std::string> manKeys =
-    {
-        "JOHN", enter, "SMITH", enter, "E-01", enter, "1",   enter, "1",   enter,  // the person
-        "45",   enter, "5",     enter, "10",   enter, "180", enter, "3",   enter,  // never smoked:
-                                                                                   // 6-9
-        "1",    enter, "4",     enter, "2",    enter, "0",   enter, "2",   enter, "12000",
-        enter,  "50",  enter,   "3",   enter,  // alcohol and driving
-        "N",    enter, "N",     enter, "2",    enter, "3",   enter, "3",   enter, "2",
-        enter,  "N",   enter,   enter, "80",   enter, "210", enter,  // systolic left empty
-        "1",    enter, "1",     enter, "1",    enter, "2",   enter, "3",   enter, "3",
-        enter,  "3",   enter,   "12",  enter,  "2",   enter, "N",   enter, "N",   enter,
-        "N",    enter,  // women's page skipped
+const std::vector<std::string> manKeys = {
+    "JOHN", enter, "SMITH", enter, "E-01", enter, "1", enter, "1", enter,  // the person
+    "45", enter, "5", enter, "10", enter, "180", enter, "3", enter,        // never smoked:
+                                                                           // 6-9
+    "1", enter, "4", enter, "2", enter, "0", enter, "2", enter, "12000", enter, "50", enter, "3",
+    enter,  // alcohol and driving
+    "N", enter, "N", enter, "2", enter, "3", enter, "3", enter, "2", enter, "N", enter, enter, "80",
+    enter, "210", enter,  // systolic left empty
+    "1", enter, "1", enter, "1", enter, "2", enter, "3", enter, "3", enter, "3", enter, "12", enter,
+    "2", enter, "N", enter, "N", enter, "N", enter,  // women's page skipped
 };
 const std::string manRecord =
     "\"JOHN\",\"SMITH\",\"\",\"E-01\",1,1,45,5,10,180,3,0,0,0,0,1,4,2,0,2,12000,50,3,2,1,2,3,3,2,"
