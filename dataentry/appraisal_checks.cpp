@@ -88,42 +88,56 @@ bool askedIn(const formats::AnswerRecord& record, int f) {
 constexpr long maxCombinations = 4000;
 
 // Whether some answers to the other fields of factor n (those not asked left at 0) make it
-// acceptable to EDT with field k at v.
-bool possible(const EdtLimits& limits, int n, int k, int v, int sex) {
-    std::vector<int> others;
-    long combinations = 1;
-    for (int f : inputsOf(n)) {
-        if (f == k || f == field::sexCode) continue;
-        others.push_back(f);
-        combinations *= long(formValues(f).size());
-        if (combinations > maxCombinations) return true;
+// acceptable to EDT with field k at a value. One record serves every value tried.
+class Completions {
+  public:
+    Completions(const EdtLimits& limits, int n, int k, int sex)
+        : limits_(limits), n_(n), k_(k), sex_(sex) {
+        long combinations = 1;
+        for (int f : inputsOf(n)) {
+            if (f == k || f == field::sexCode) continue;
+            others_.push_back(f);
+            combinations *= long(formValues(f).size());
+            if (combinations > maxCombinations) tooMany_ = true;
+        }
     }
-    formats::AnswerRecord record;
-    auto tryFrom = [&](auto&& self, std::size_t i) -> bool {
-        if (i == others.size()) {
-            if (!askedIn(record, k)) return false;
-            const auto t = formats::translateAnswerRecord(record);
-            return formats::isValidValue(limits, n, record.sexCode, t.factor[std::size_t(n)]);
-        }
-        const int f = others[i];
-        if (!askedIn(record, f)) {
-            setRecordItem(record, f, 0);
-            return self(self, i + 1);
-        }
-        for (int w : formValues(f)) {
-            setRecordItem(record, f, w);
-            if (self(self, i + 1)) return true;
+
+    bool possible(int v) {
+        if (tooMany_) return true;
+        for (int s = 1; s <= 2; ++s) {
+            if (sex_ != 0 && s != sex_) continue;
+            record_.sexCode = std::int16_t(s);
+            setRecordItem(record_, k_, v);
+            if (tryFrom(0)) return true;
         }
         return false;
-    };
-    for (int s = 1; s <= 2; ++s) {
-        if (sex != 0 && s != sex) continue;
-        record.sexCode = std::int16_t(s);
-        setRecordItem(record, k, v);
-        if (tryFrom(tryFrom, 0)) return true;
     }
-    return false;
-}
+
+  private:
+    bool tryFrom(std::size_t i) {
+        if (i == others_.size()) {
+            if (!askedIn(record_, k_)) return false;
+            const auto t = formats::translateAnswerRecord(record_);
+            return formats::isValidValue(limits_, n_, record_.sexCode, t.factor[std::size_t(n_)]);
+        }
+        const int f = others_[i];
+        if (!askedIn(record_, f)) {
+            setRecordItem(record_, f, 0);
+            return tryFrom(i + 1);
+        }
+        for (int w : formValues(f)) {
+            setRecordItem(record_, f, w);
+            if (tryFrom(i + 1)) return true;
+        }
+        return false;
+    }
+
+    const EdtLimits& limits_;
+    int n_, k_, sex_;
+    std::vector<int> others_;
+    bool tooMany_ = false;
+    formats::AnswerRecord record_;
+};
 
 std::vector<ValueRange> rangesOf(const std::vector<int>& values) {
     std::vector<ValueRange> out;
@@ -146,11 +160,16 @@ FieldDefinition narrowedDefinition(const EdtLimits& limits, int f, int sex) {
     }
     if (judged.empty()) return def;
     const std::vector<int>& values = formValues(f);
+    std::vector<bool> possible(values.size(), true);
+    for (int n : judged) {
+        Completions completions(limits, n, f, sex);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (possible[i]) possible[i] = completions.possible(values[i]);
+        }
+    }
     std::vector<int> kept;
-    for (int v : values) {
-        if (std::all_of(judged.begin(), judged.end(),
-                        [&](int n) { return possible(limits, n, f, v, sex); }))
-            kept.push_back(v);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (possible[i]) kept.push_back(values[i]);
     }
     // With no value left the check on leaving says why; the form's own values stay.
     if (kept.empty() || kept.size() == values.size()) return def;
@@ -202,11 +221,11 @@ std::string factorInWords(const PersonEntry& p, int n, float value) {
         case factor::milesPerYear:
             return numberText(value) + " miles a year";
         case factor::pointsClass:
-            return "Questions 28-32 and 41 give points class " + numberText(value);
+            return "Answers 28-32, 41 give points class " + numberText(value);
         case factor::breastClass:
-            return "Questions 35-37 give breast class " + numberText(value);
+            return "Answers 35-37 give breast class " + numberText(value);
         case factor::papTestClass:
-            return "Questions 38-39 give Pap class " + numberText(value);
+            return "Answers 38-39 give Pap class " + numberText(value);
         default:
             break;
     }
@@ -219,14 +238,8 @@ std::string factorInWords(const PersonEntry& p, int n, float value) {
 
 std::string problemMessage(const PersonEntry& p, const EdtLimits& limits, int n, float value,
                            bool rejects) {
-    std::string message = factorInWords(p, n, value) + ": EDT takes " +
-                          rangeText(limits, n, sexOf(p)) + ", VITA1 " +
-                          (rejects ? "rejects the record" : "drops it as missing");
-    return message;
-}
-
-bool rejectsAt(const formats::FactorRecord& values, int n) {
-    return formats::isCriticalFactor(n) || values[factor::age] >= formats::letterAge;
+    return factorInWords(p, n, value) + ": EDT takes " + rangeText(limits, n, sexOf(p)) +
+           ", VITA1 " + (rejects ? "rejects the record" : "drops it as missing");
 }
 
 // The record of the person with field f at v.
@@ -336,20 +349,20 @@ std::optional<EdtProblem> problemOnLeaving(const PersonEntry& p, const EdtLimits
     } else {
         factors = factorsFedBy(f);
     }
-    const formats::AnswerRecord record = answerRecordOf(p);
-    const auto t = formats::translateAnswerRecord(record);
+    const auto t = formats::translateAnswerRecord(answerRecordOf(p));
+    const auto verdict = formats::judgeRecord(limits, sex, t.factor);
     for (int n : factors) {
         const auto& inputs = inputsOf(n);
         if (n < formats::firstCheckedFactor || inputs.empty()) continue;
+        const FactorVerdict v = verdict.factorVerdict[std::size_t(n)];
+        if (v == FactorVerdict::valid) continue;
         if (std::any_of(inputs.begin(), inputs.end(), [&](int i) { return isUnanswered(p, i); }))
             continue;
-        const float value = t.factor[std::size_t(n)];
-        if (formats::isValidValue(limits, n, sex, value)) continue;
         EdtProblem problem;
         problem.factorNo = n;
-        problem.rejects = rejectsAt(t.factor, n);
+        problem.rejects = v == FactorVerdict::rejects;
         problem.inputs = inputs;
-        problem.message = problemMessage(p, limits, n, value, problem.rejects);
+        problem.message = problemMessage(p, limits, n, t.factor[std::size_t(n)], problem.rejects);
         return problem;
     }
     return std::nullopt;
