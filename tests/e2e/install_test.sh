@@ -22,6 +22,15 @@ fail() {
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0"
 fixed_date='2026-03-12 10:00:00'
 
+# cmake --install writes its list of installed files into the build tree: the list of an
+# install of the developer's own is put back afterwards, and the test's leaves nothing there.
+manifest="$build/install_manifest.txt"
+if [ -e "$manifest" ]; then
+    cp -p "$manifest" "$work/manifest"
+    trap 'cp -p "$work/manifest" "$manifest"; rm -rf "$work"' EXIT
+else
+    trap 'rm -f "$manifest"; rm -rf "$work"' EXIT
+fi
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
     fail "cmake --install failed: $(cat "$work/install.log")"
 
