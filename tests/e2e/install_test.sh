@@ -192,6 +192,12 @@ for case in "2:" "2:--sample" "2:$work/x $work/y" "1:$work/a-file" "1:$work/a-fi
     [ "$status" = "$want" ] || fail "vivora-diskette ${case#*:}: status $status, not $want"
     grep -q "^vivora-diskette: " "$work/err" || fail "vivora-diskette ${case#*:}: no message"
 done
+status=0
+"$prefix/bin/vivora-diskette" "$prefix/libexec/vivora" >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 1 ] && grep -q "holds the installed programs" "$work/err" ||
+    fail "a lay-out over the installed programs was not refused: $(cat "$work/err")"
+cmp -s "$build/bin/VITA1.EXE" "$prefix/libexec/vivora/VITA1.EXE" ||
+    fail "the installed VITA1.EXE was replaced"
 (cd "$work" && "$prefix/bin/vivora-diskette" -- -dash >/dev/null) || fail "DIR '-dash' refused"
 [ -L "$work/-dash/VITA1.EXE" ] || fail "DIR '-dash' not laid out"
 
