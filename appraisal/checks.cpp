@@ -1,6 +1,4 @@
 // The input checks: the sex code and factors 2..38 against the accepted ranges of EDT.
-#include <algorithm>
-
 #include "appraisal/answers.h"
 #include "appraisal/notes.h"
 #include "appraisal/tables.h"
@@ -8,14 +6,6 @@
 namespace appraisal {
 
 namespace {
-
-// People of this age or older get the age letter, and any invalid value rejects them.
-constexpr float letterAge = 76.0f;
-
-bool isCritical(int factorNo) {
-    return std::find(criticalFactors.begin(), criticalFactors.end(), factorNo) !=
-           criticalFactors.end();
-}
 
 std::string factorNameFor(OpenTable& rrskfct, int factorNo) {
     return factorNameOf(rrskfct.read(factorNo));
@@ -36,13 +26,15 @@ bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run)
     checks.rejections.clear();
 
     const float age = person.factor[f::age];
-    if (age >= letterAge)
+    if (age >= formats::letterAge)
         reject(host, checks, Rejection{Rejection::Kind::ageLetter, f::age, age, {}});
 
     checks.rejectFlag = 0;
     checks.missingCount = 0;
+    const formats::RecordVerdict verdict =
+        formats::judgeRecord(checks.edtLimit, person.sexCode, person.factor);
 
-    if (person.sexCode != 1 && person.sexCode != 2) {
+    if (verdict.sexInvalid) {
         reject(host, checks,
                Rejection{Rejection::Kind::invalidValue, f::raceSexGroup, float(person.sexCode),
                          factorNameFor(rrskfct, f::raceSexGroup)});
@@ -50,20 +42,25 @@ bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run)
         checks.rejectFlag = 1;
     }
 
+    // The factors in order up to the first that rejects: the dropped ones set to 0 and named.
     for (int n = 2; n <= factorCount && checks.rejectFlag == 0; ++n) {
-        const float value = person.factor[n];
-        if (formats::isValidValue(checks.edtLimit, n, person.sexCode, value)) continue;
-        if (age >= letterAge) {
-            // The age letter stands as the reason.
-            checks.rejectFlag = 1;
-        } else if (isCritical(n)) {
-            reject(host, checks,
-                   Rejection{Rejection::Kind::invalidValue, n, value, factorNameFor(rrskfct, n)});
-            checks.rejectFlag = 1;
-        } else {
-            person.factor[n] = 0;
-            ++checks.missingCount;
-            checks.missingFactorName[checks.missingCount] = factorNameFor(rrskfct, n);
+        switch (verdict.factorVerdict[std::size_t(n)]) {
+            case formats::FactorVerdict::valid:
+                break;
+            case formats::FactorVerdict::rejects:
+                // At the letter age the age letter stands as the reason.
+                if (!verdict.ageLetter) {
+                    reject(host, checks,
+                           Rejection{Rejection::Kind::invalidValue, n, person.factor[n],
+                                     factorNameFor(rrskfct, n)});
+                }
+                checks.rejectFlag = 1;
+                break;
+            case formats::FactorVerdict::dropped:
+                person.factor[n] = 0;
+                ++checks.missingCount;
+                checks.missingFactorName[checks.missingCount] = factorNameFor(rrskfct, n);
+                break;
         }
     }
 

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr const char* programName = "appraise";
-constexpr const char* versionText = "appraise 1.0 (PC VIVORA ver. 3.1)";
+constexpr const char* versionText = "appraise (PC VIVORA) " VIVORA_VERSION;
 
 void say(const std::string& message) {
     std::fprintf(stderr, "%s\n",
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         options = batch::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& e) {
         say(e.what());
-        std::fprintf(stderr, "%s", batch::usageText);
+        std::fprintf(stderr, "Try 'appraise --help' for more information.\n");
         return 2;
     }
     if (options.help) {

@@ -6,7 +6,7 @@
 namespace batch {
 
 const char* const usageText =
-    "usage: appraise [--tables DIR] [--format csv|jsonl] [--jobs N] [--output FILE] [FILE ...]\n"
+    "Usage: appraise [--tables DIR] [--format csv|jsonl] [--jobs N] [--output FILE] [FILE ...]\n"
     "Appraises the answer records of each FILE (HDATA files; - or none: standard input) with the\n"
     "table files of DIR (default: the current directory) and writes one row per record, in input\n"
     "order, as VITA1's run record has them: CSV with a header line (the default) or JSON Lines.\n"

@@ -4,11 +4,13 @@
 set -e
 PACKAGES="build-essential cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev \
 libbenchmark-dev tmux faketime clang-format libcairo2-dev libfontconfig-dev fonts-dejavu-core \
-poppler-utils"
+poppler-utils man-db"
 # `deps.sh fuzz` (make fuzz) also wants clang and libFuzzer; without root they are only
 # missing, since make fuzz then skips itself with a message.
 OPTIONAL=""
 [ "${1:-}" = fuzz ] && OPTIONAL="clang libclang-rt-14-dev"
+# `deps.sh package` (make package) also wants the package's checker and dpkg-shlibdeps.
+[ "${1:-}" = package ] && OPTIONAL="lintian dpkg-dev"
 
 missing=""
 for p in $PACKAGES; do

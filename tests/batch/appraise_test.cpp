@@ -81,9 +81,10 @@ TEST(Appraise, CommandLineAndFailures) {
     };
     const auto nothing = [](const std::string&) {};
     const std::vector<Case> cases = {
-        {"help", "--help", nothing, 0, "", "usage: appraise [--tables DIR]"},
-        {"version", "--version", nothing, 0, "", "appraise 1.0"},
-        {"an unknown option", "--fast HDATA", nothing, 2, "unknown option --fast", ""},
+        {"help", "--help", nothing, 0, "", "Usage: appraise [--tables DIR]"},
+        {"version", "--version", nothing, 0, "", "appraise (PC VIVORA) 1.0"},
+        {"an unknown option", "--fast HDATA", nothing, 2,
+         "unknown option --fast\nTry 'appraise --help'", ""},
         {"a format it does not write", "--format xml HDATA", nothing, 2,
          "--format is csv or jsonl, not \"xml\"", ""},
         {"no threads", "--jobs 0 HDATA", nothing, 2, "--jobs is a number of threads", ""},

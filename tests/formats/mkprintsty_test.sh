@@ -16,7 +16,15 @@ cmp "$work/PRINTSTY" "$work/expected"
 printf ' 27            84            0             2 \r\n\032' > "$work/expected"
 cmp "$work/PRINTSTY" "$work/expected"
 
-for bad in "1 2 3" "1 2 3 X" "1,2 3 4 5"; do
+# A negative number is a number, not an option; -- ends the options.
+"$mkprintsty" 15 0 0 -2 "$work/PRINTSTY"
+printf ' 15            0             0            -2 \r\n\032' > "$work/expected"
+cmp "$work/PRINTSTY" "$work/expected"
+"$mkprintsty" -- -1 0 0 1 "$work/PRINTSTY"
+printf -- '-1             0             0             1 \r\n\032' > "$work/expected"
+cmp "$work/PRINTSTY" "$work/expected"
+
+for bad in "1 2 3" "1 2 3 X" "1,2 3 4 5" "--copies 1 2 3 4"; do
     # shellcheck disable=SC2086
     if "$mkprintsty" $bad "$work/REFUSED" 2>/dev/null; then
         echo "mkprintsty took: $bad" >&2
