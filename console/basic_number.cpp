@@ -144,7 +144,7 @@ struct Digits7 {
     std::string_view view() const { return {digits, std::size_t(count)}; }
 };
 
-Digits7 decimal7(float value) {
+Digits7 computeDecimal7(float value) {
     Digits7 d;
     if (value == 0.0f || !std::isfinite(value)) return d;
     d.negative = value < 0;
@@ -191,41 +191,76 @@ Digits7 decimal7(float value) {
     return d;
 }
 
-// numberText's characters, appended.
-void appendNumberText(std::string& out, const Digits7& d) {
-    if (d.count == 0) {
-        out += '0';
-        return;
+// The reports print the same few table figures over and over: the digits of the values seen
+// last are kept, one per slot of the value's bits.
+Digits7 decimal7(float value) {
+    struct Slot {
+        std::uint32_t bits = 0;
+        Digits7 digits;
+    };
+    constexpr std::size_t slots = 1024;
+    thread_local std::array<Slot, slots> seen{};  // bits 0 (zero) is the empty decimal
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Slot& slot = seen[(bits ^ (bits >> 13) ^ (bits >> 23)) % slots];
+    if (slot.bits != bits) {
+        slot.bits = bits;
+        slot.digits = computeDecimal7(value);
     }
-    if (d.negative) out += '-';
-    const std::string_view digits = d.view();
+    return slot.digits;
+}
+
+// numberText's characters, written at `p` (at most 15 of them); returns the end.
+char* writeNumberText(char* p, const Digits7& d) {
+    if (d.count == 0) {
+        *p++ = '0';
+        return p;
+    }
+    if (d.negative) *p++ = '-';
     const int nd = d.count;
     const int before = d.pointPosition;  // digits before the point
     const int lastPlace = nd - before;   // places after the point of the last digit
+    const auto copy = [&](int from, int count) {
+        std::memcpy(p, d.digits + from, std::size_t(count));
+        p += count;
+    };
+    const auto zeros = [&](int count) {
+        std::memset(p, '0', std::size_t(count));
+        p += count;
+    };
     if (before <= 7 && lastPlace <= 7) {
         if (before <= 0) {
-            out += '.';
-            out.append(std::size_t(-before), '0');
-            out += digits;
+            *p++ = '.';
+            zeros(-before);
+            copy(0, nd);
         } else if (nd <= before) {
-            out += digits;
-            out.append(std::size_t(before - nd), '0');
+            copy(0, nd);
+            zeros(before - nd);
         } else {
-            out += digits.substr(0, std::size_t(before));
-            out += '.';
-            out += digits.substr(std::size_t(before));
+            copy(0, before);
+            *p++ = '.';
+            copy(before, nd - before);
         }
-        return;
+        return p;
     }
-    out += digits[0];
+    *p++ = d.digits[0];
     if (nd > 1) {
-        out += '.';
-        out += digits.substr(1);
+        *p++ = '.';
+        copy(1, nd - 1);
     }
     const int exponent = before - 1;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    out += buf;
+    const int magnitude = std::abs(exponent);
+    *p++ = 'E';
+    *p++ = exponent < 0 ? '-' : '+';
+    *p++ = char('0' + magnitude / 10);
+    *p++ = char('0' + magnitude % 10);
+    return p;
+}
+
+// numberText's characters, appended.
+void appendNumberText(std::string& out, const Digits7& d) {
+    char text[16];
+    out.append(text, writeNumberText(text, d));
 }
 
 }  // namespace
@@ -258,30 +293,36 @@ void appendNumberText(std::string& out, float value) {
     appendNumberText(out, decimal7(value));
 }
 
-// A whole number of at most seven digits prints as its digits: the trace's cause and factor
-// numbers, rows and classes take this way.
-bool appendWholeNumber(std::string& out, float value) {
+// The free form written at `p` (at most 17 characters); returns the end. A whole number of at
+// most seven digits prints as its digits: the trace's cause and factor numbers, rows and classes
+// take this way.
+char* writeFreeForm(char* p, float value) {
     const float magnitude = std::fabs(value);
-    if (!(magnitude < 1e7f) || magnitude != float(std::uint32_t(magnitude)) || value == 0.0f)
-        return false;
-    if (value < 0) out += '-';
-    char digits[8];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::uint32_t(magnitude));
-    out.append(digits, end);
-    return true;
+    if (magnitude < 1e7f && value != 0.0f && magnitude == float(std::uint32_t(magnitude))) {
+        *p++ = value < 0 ? '-' : ' ';
+        std::uint32_t whole = std::uint32_t(magnitude);
+        char digits[8];
+        char* d = digits + sizeof digits;
+        do {
+            *--d = char('0' + whole % 10);
+            whole /= 10;
+        } while (whole > 0);
+        const auto count = std::size_t(digits + sizeof digits - d);
+        std::memcpy(p, d, count);
+        p += count;
+        *p++ = ' ';
+        return p;
+    }
+    const Digits7 d = decimal7(value);
+    if (!d.negative || d.count == 0) *p++ = ' ';
+    p = writeNumberText(p, d);
+    *p++ = ' ';
+    return p;
 }
 
 void appendFreeForm(std::string& out, float value) {
-    if (!(value < 0)) out += ' ';
-    if (appendWholeNumber(out, value)) {
-        out += ' ';
-        return;
-    }
-    if (!(value < 0)) out.pop_back();
-    const Digits7 d = decimal7(value);
-    if (!d.negative || d.count == 0) out += ' ';
-    appendNumberText(out, d);
-    out += ' ';
+    char text[24];
+    out.append(text, writeFreeForm(text, value));
 }
 
 std::string freeForm(int value) {
@@ -302,9 +343,14 @@ std::string zonedNumbers(std::initializer_list<float> values) {
 
 namespace {
 
-// One numeric field, appended: the whole part and the field's places of the seven-digit
-// decimal as one run of digits, rounded on the next place (halves away from zero).
-void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
+// Room a numeric field may take beyond its template positions: a "%", a sign, the point and
+// the forty whole digits of the largest float.
+constexpr std::size_t numericFieldSlack = 43;
+
+// One numeric field, written at `p`: the whole part and the field's places of the seven-digit
+// decimal as one run of digits, rounded on the next place (halves away from zero). Returns the
+// end; at most width + numericFieldSlack characters.
+char* writeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
     const Digits7 d = decimal7(value);
     int wholeLength = std::max(d.pointPosition, 0);
     const int offset = d.pointPosition - wholeLength;  // index in digits of run position 0
@@ -313,7 +359,7 @@ void appendNumericField(std::string& out, float value, int width, int decimals, 
         return i >= 0 && i < d.count ? d.digits[i] : '0';
     };
     const int runLength = wholeLength + decimals;
-    char small[64];
+    char small[128];
     std::string large;
     char* run = small + 1;  // one place before it for a carry
     if (runLength + 1 > int(sizeof small)) {
@@ -349,20 +395,31 @@ void appendNumericField(std::string& out, float value, int width, int decimals, 
                            (hasPoint ? 1 + int(fraction.size()) : 0);
     const bool overflow = bodyLength > width;
     if (overflow) {
-        out += '%';
+        *p++ = '%';
     } else {
-        out.append(std::size_t(width - bodyLength), ' ');
+        std::memset(p, ' ', std::size_t(width - bodyLength));
+        p += width - bodyLength;
     }
-    if (negative) out += '-';
+    if (negative) *p++ = '-';
     if (zeroBefore || (overflow && negative && whole.empty() && hasPoint)) {
-        out += '0';
+        *p++ = '0';
     } else {
-        out += whole;
+        std::memcpy(p, whole.data(), whole.size());
+        p += whole.size();
     }
     if (hasPoint) {
-        out += '.';
-        out += fraction;
+        *p++ = '.';
+        std::memcpy(p, fraction.data(), fraction.size());
+        p += fraction.size();
     }
+    return p;
+}
+
+void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(std::max(width, 0)) + numericFieldSlack);
+    char* const end = writeNumericField(out.data() + start, value, width, decimals, hasPoint);
+    out.resize(std::size_t(end - out.data()));
 }
 
 }  // namespace
@@ -452,25 +509,44 @@ const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
 void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
                  std::size_t count) {
     const std::vector<Field>& fields = parsedTemplate(tmpl).fields;
+    const std::size_t used = std::min(count, fields.size());
+    // Written in place into room for the longest line the fields can make, then cut to size.
+    const std::size_t start = out.size();
+    out.resize(start + tmpl.size() + used * numericFieldSlack);
+    char* const begin = out.data();
+    char* p = begin + start;
+    const auto literal = [&](std::size_t from, std::size_t to) {
+        std::memcpy(p, tmpl.data() + from, to - from);
+        p += to - from;
+    };
     std::size_t pos = 0;
-    for (std::size_t v = 0; v < count; ++v) {
-        if (v >= fields.size()) break;
+    for (std::size_t v = 0; v < used; ++v) {
         const Field& f = fields[v];
-        out.append(tmpl.substr(pos, f.start - pos));
+        literal(pos, f.start);
         if (f.kind == Field::numeric) {
             const float number = values[v].isText() ? 0.0f : values[v].number();
-            appendNumericField(out, number, int(f.length), f.decimals, f.hasPoint);
+            p = writeNumericField(p, number, int(f.length), f.decimals, f.hasPoint);
         } else {
-            const std::string number = values[v].isText() ? "" : numberText(values[v].number());
-            const std::string_view text = values[v].isText() ? values[v].text() : number;
-            out += text.substr(0, f.length);  // cut to the field, or filled with blanks
-            out.append(f.length - std::min(text.size(), f.length), ' ');
+            // Cut to the field, or filled with blanks.
+            char digits[16];
+            std::string_view text;
+            if (values[v].isText()) {
+                text = values[v].text();
+            } else {
+                text = std::string_view(digits, std::size_t(writeNumberText(
+                                                    digits, decimal7(values[v].number())) -
+                                                digits));
+            }
+            const std::size_t shown = std::min(text.size(), f.length);
+            std::memcpy(p, text.data(), shown);
+            std::memset(p + shown, ' ', f.length - shown);
+            p += f.length;
         }
         pos = f.start + f.length;
     }
-    const std::size_t used = std::min(count, fields.size());
     const std::size_t restStart = used < fields.size() ? fields[used].start : tmpl.size();
-    out.append(tmpl.substr(pos, restStart - pos));
+    literal(pos, restStart);
+    out.resize(std::size_t(p - begin));
 }
 
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count) {

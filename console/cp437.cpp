@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -105,13 +106,30 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-std::string cp437ToUtf8(std::string_view bytes) {
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) {
-        return static_cast<std::uint8_t>(c) >= 32 && static_cast<std::uint8_t>(c) < 127;
-    });
-    if (ascii) return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size());
+bool isPlainAscii(std::string_view bytes) {
+    // Eight bytes at a time: a byte below 32 or above 126 sets its high bit in one of the two.
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, sizeof w);
+        const std::uint64_t below32 = (w - 32 * ones) & ~w;
+        const std::uint64_t above126 = w | (w + ones);
+        if ((below32 | above126) & highs) return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(bytes[i]);
+        if (b < 32 || b >= 127) return false;
+    }
+    return true;
+}
+
+void appendCp437AsUtf8(std::string& out, std::string_view bytes) {
+    if (isPlainAscii(bytes)) {
+        out += bytes;
+        return;
+    }
+    out.reserve(out.size() + bytes.size());
     for (char c : bytes) {
         const auto b = static_cast<std::uint8_t>(c);
         if (b >= 32 && b < 127) {
@@ -120,6 +138,11 @@ std::string cp437ToUtf8(std::string_view bytes) {
             appendUtf8(out, table[b]);
         }
     }
+}
+
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    appendCp437AsUtf8(out, bytes);
     return out;
 }
 

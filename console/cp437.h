@@ -16,6 +16,10 @@ char cp437ToAscii(std::uint8_t byte);
 std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 
 std::string cp437ToUtf8(std::string_view bytes);
+// The same, appended to `out`.
+void appendCp437AsUtf8(std::string& out, std::string_view bytes);
+// Whether every byte is printable ASCII (32..126), which code page 437 and UTF-8 share.
+bool isPlainAscii(std::string_view bytes);
 // Converts UTF-8 text to code page 437; characters it lacks become '?'.
 std::string utf8ToCp437(std::string_view text);
 void appendUtf8(std::string& out, char32_t codePoint);

@@ -16,10 +16,17 @@ class HeadlessRenderer : public Renderer {
   public:
     HeadlessRenderer() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
 
+    // A batch run hands over a row for each line of its log: plain ASCII goes out as it is,
+    // other rows are converted in one buffer kept for them.
     void writeRow(const std::string& row) {
-        std::string line = cp437ToUtf8(row);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), stdout);
+        if (isPlainAscii(row)) {
+            fwrite_unlocked(row.data(), 1, row.size(), stdout);
+        } else {
+            line_.clear();
+            appendCp437AsUtf8(line_, row);
+            fwrite_unlocked(line_.data(), 1, line_.size(), stdout);
+        }
+        putc_unlocked('\n', stdout);
     }
 
     // Lines are pushed out at most every 50 ms unless forced, so a fast batch run is not
@@ -36,6 +43,7 @@ class HeadlessRenderer : public Renderer {
 
   private:
     std::chrono::steady_clock::time_point lastFlush_{};
+    std::string line_;
 };
 
 class StdinKeySource : public KeySource {

@@ -18,6 +18,7 @@ void Screen::clear() {
     if (rowPending_) emitRow();
     for (auto& c : cells_)
         c = Cell{' ', attr_};
+    extent_.fill(0);
     topRow_ = 0;
     row_ = 1;
     column_ = 1;
@@ -40,7 +41,7 @@ void Screen::emitRow() {
     if (!rowSink_) return;
     // Trailing blanks are cut, four cells at a time while whole groups are blank.
     const Cell* cells = &cells_[std::size_t(index(row_, 1))];
-    int length = columns;
+    int length = extent_[std::size_t(placeOf(row_))];
     static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 &&
                   std::endian::native == std::endian::little);
     constexpr std::uint64_t characterBytes = 0x00ff00ff00ff00ffull;
@@ -76,6 +77,7 @@ void Screen::scroll() {
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
     const auto bottom = cells_.begin() + index(scrollRows, 1);
     std::fill(bottom, bottom + columns, Cell{' ', attr_});
+    extent_[std::size_t(placeOf(scrollRows))] = 0;
     ++version_;
 }
 
@@ -102,6 +104,7 @@ void Screen::put(std::uint8_t ch) {
         advanceRow();
     }
     cells_[index(row_, column_)] = Cell{ch, attr_};
+    widen(row_, column_);
     if (!muted_) rowPending_ = true;
     ++version_;
     if (column_ == columns) {
@@ -123,6 +126,7 @@ void Screen::print(std::string_view text) {
         Cell* cells = &cells_[std::size_t(index(row_, column_))];
         for (std::size_t i = 0; i < done; ++i)
             cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
+        widen(row_, column_ + int(done) - 1);
         if (!muted_) rowPending_ = true;
         version_ += done;
         column_ += int(done);
@@ -165,6 +169,7 @@ void Screen::setKeyLineVisible(bool visible) {
     } else {
         for (int c = 1; c <= columns; ++c)
             cells_[index(rows, c)] = Cell{' ', attr_};
+        extent_[std::size_t(placeOf(rows))] = 0;
     }
     ++version_;
 }
@@ -192,6 +197,7 @@ void Screen::drawKeyLine() {
             cells_[index(rows, c++)] = Cell{std::uint8_t(ch), 0x70};
         }
     }
+    extent_[std::size_t(placeOf(rows))] = columns;
     ++version_;
 }
 

@@ -93,13 +93,19 @@ class Screen {
   private:
     // Rows 1-24 are kept as a ring, so that a scroll moves no cells: topRow_ is the place of
     // row 1 in it. Row 25 stays where it is.
-    int index(int row, int column) const {
+    int placeOf(int row) const {
         int place = row - 1;
         if (row <= scrollRows) {
             place += topRow_;
             if (place >= scrollRows) place -= scrollRows;
         }
-        return place * columns + (column - 1);
+        return place;
+    }
+    int index(int row, int column) const { return placeOf(row) * columns + (column - 1); }
+    // A row has been written up to this column at most: the rest of it is blank.
+    void widen(int row, int lastColumn) {
+        std::uint8_t& extent = extent_[std::size_t(placeOf(row))];
+        if (lastColumn > extent) extent = std::uint8_t(lastColumn);
     }
     void emitRow();
     void scroll();
@@ -107,6 +113,8 @@ class Screen {
     void advanceRow();
 
     std::array<Cell, rows * columns> cells_{};
+    // Per place of a row: the columns beyond it hold blanks (the transcript cuts from there).
+    std::array<std::uint8_t, rows> extent_{};
     int topRow_ = 0;
     int row_ = 1;
     int column_ = 1;
