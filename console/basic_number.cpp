@@ -260,7 +260,7 @@ char* writeNumberText(char* p, const Digits7& d) {
 // numberText's characters, appended.
 void appendNumberText(std::string& out, const Digits7& d) {
     char text[16];
-    out.append(text, writeNumberText(text, d));
+    out.append(text, std::size_t(writeNumberText(text, d) - text));
 }
 
 }  // namespace
@@ -322,7 +322,7 @@ char* writeFreeForm(char* p, float value) {
 
 void appendFreeForm(std::string& out, float value) {
     char text[24];
-    out.append(text, writeFreeForm(text, value));
+    out.append(text, std::size_t(writeFreeForm(text, value) - text));
 }
 
 std::string freeForm(int value) {
@@ -350,7 +350,7 @@ constexpr std::size_t numericFieldSlack = 43;
 // One numeric field, written at `p`: the whole part and the field's places of the seven-digit
 // decimal as one run of digits, rounded on the next place (halves away from zero). Returns the
 // end; at most width + numericFieldSlack characters.
-char* writeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+char* computeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
     const Digits7 d = decimal7(value);
     int wholeLength = std::max(d.pointPosition, 0);
     const int offset = d.pointPosition - wholeLength;  // index in digits of run position 0
@@ -413,6 +413,38 @@ char* writeNumericField(char* p, float value, int width, int decimals, bool hasP
         p += fraction.size();
     }
     return p;
+}
+
+// The same through the fields written last: a report fills the same fields with the same
+// table figures again and again.
+char* writeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+    struct Slot {
+        std::uint32_t bits = 0;
+        std::uint16_t shape = 0;  // 0: empty
+        std::uint8_t length = 0;
+        char text[25] = {};
+    };
+    constexpr std::size_t slots = 4096;
+    if (width < 1 || width > 16 || decimals > 15)
+        return computeNumericField(p, value, width, decimals, hasPoint);
+    thread_local std::array<Slot, slots> seen{};
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto shape = std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
+    Slot& slot = seen[(bits ^ (bits >> 11) ^ (bits >> 22) ^ (std::uint32_t(shape) * 0x9e37u)) % slots];
+    if (slot.bits == bits && slot.shape == shape) {
+        std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
+        return p + slot.length;
+    }
+    char* const end = computeNumericField(p, value, width, decimals, hasPoint);
+    const auto length = std::size_t(end - p);
+    if (length <= sizeof slot.text) {
+        std::memcpy(slot.text, p, length);
+        slot.length = std::uint8_t(length);
+        slot.bits = bits;
+        slot.shape = shape;
+    }
+    return end;
 }
 
 void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {

@@ -15,23 +15,24 @@ namespace {
 class HeadlessRenderer : public Renderer {
   public:
     HeadlessRenderer() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
+    ~HeadlessRenderer() override { handOver(); }
 
-    // A batch run hands over a row for each line of its log: plain ASCII goes out as it is,
-    // other rows are converted in one buffer kept for them.
+    // A batch run hands over a row for each line of its log: the lines are gathered here and
+    // handed to stdout in large pieces, plain ASCII as it is, other rows converted.
     void writeRow(const std::string& row) {
         if (isPlainAscii(row)) {
-            fwrite_unlocked(row.data(), 1, row.size(), stdout);
+            lines_ += row;
         } else {
-            line_.clear();
-            appendCp437AsUtf8(line_, row);
-            fwrite_unlocked(line_.data(), 1, line_.size(), stdout);
+            appendCp437AsUtf8(lines_, row);
         }
-        putc_unlocked('\n', stdout);
+        lines_ += '\n';
+        if (lines_.size() >= handOverBytes) handOver();
     }
 
     // Lines are pushed out at most every 50 ms unless forced, so a fast batch run is not
     // slowed by a write per line and a watcher still sees the log move.
     void present(const Screen&, bool force) override {
+        handOver();
         const auto now = std::chrono::steady_clock::now();
         if (force || now - lastFlush_ > std::chrono::milliseconds(50)) {
             std::fflush(stdout);
@@ -39,11 +40,22 @@ class HeadlessRenderer : public Renderer {
         }
     }
 
-    void suspend() override { std::fflush(stdout); }
+    void suspend() override {
+        handOver();
+        std::fflush(stdout);
+    }
 
   private:
+    static constexpr std::size_t handOverBytes = 1 << 15;
+
+    void handOver() {
+        if (lines_.empty()) return;
+        std::fwrite(lines_.data(), 1, lines_.size(), stdout);
+        lines_.clear();
+    }
+
     std::chrono::steady_clock::time_point lastFlush_{};
-    std::string line_;
+    std::string lines_;
 };
 
 class StdinKeySource : public KeySource {

@@ -29,6 +29,20 @@ namespace {
 // statements, and each would otherwise take and give back memory of its own.
 thread_local std::string spareLineBytes;
 
+// Whether no byte is a control byte (below 32, taking no column), eight bytes at a time.
+bool takesAColumnEach(std::string_view bytes) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, sizeof w);
+        if ((w - 32 * ones) & ~w & highs) return false;
+    }
+    for (; i < bytes.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) < 32) return false;
+    return true;
+}
+
 }  // namespace
 
 PrintLine::PrintLine(int startColumn, int width) : column_(startColumn), width_(width) {
@@ -55,9 +69,7 @@ void PrintLine::put(char c) {
 
 void PrintLine::putAll(std::string_view text) {
     // Printable bytes that end before the line's width go in at once.
-    const bool printable = std::all_of(text.begin(), text.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) >= 32; });
-    if (printable && column_ + int(text.size()) <= width_) {
+    if (column_ + int(text.size()) <= width_ && takesAColumnEach(text)) {
         bytes_ += text;
         column_ += int(text.size());
         return;
@@ -126,9 +138,7 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
     const std::size_t start = bytes_.size();
     appendUsing(bytes_, tmpl, values, count);
     const std::string_view added = std::string_view(bytes_).substr(start);
-    const bool printable = std::all_of(added.begin(), added.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) >= 32; });
-    if (printable && column_ + int(added.size()) <= width_) {
+    if (column_ + int(added.size()) <= width_ && takesAColumnEach(added)) {
         column_ += int(added.size());
         return *this;
     }

@@ -36,16 +36,40 @@ void Screen::locate(int row, int column) {
     wrapPending_ = false;
 }
 
+namespace {
+
+static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1 &&
+              std::endian::native == std::endian::little);
+constexpr std::uint64_t characterBytes = 0x00ff00ff00ff00ffull;
+constexpr std::uint64_t attributeBytes = 0x0100010001000100ull;
+constexpr std::uint64_t fourBlanks = 0x0020002000200020ull;
+static_assert(Screen::columns % 4 == 0);
+
+// The cells of a text in one attribute, four at a time: the batch run's log is printed here.
+void fillCells(Cell* cells, std::string_view text, std::uint8_t attr) {
+    const std::uint64_t attrs = attributeBytes * attr;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint32_t chars = 0;
+        std::memcpy(&chars, text.data() + i, sizeof chars);
+        std::uint64_t four = chars;
+        four = (four | (four << 16)) & 0x0000ffff0000ffffull;
+        four = (four | (four << 8)) & characterBytes;
+        four |= attrs;
+        std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
+    }
+    for (; i < text.size(); ++i)
+        cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attr};
+}
+
+}  // namespace
+
 void Screen::emitRow() {
     rowPending_ = false;
     if (!rowSink_) return;
     // Trailing blanks are cut, four cells at a time while whole groups are blank.
     const Cell* cells = &cells_[std::size_t(index(row_, 1))];
     int length = extent_[std::size_t(placeOf(row_))];
-    static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 &&
-                  std::endian::native == std::endian::little);
-    constexpr std::uint64_t characterBytes = 0x00ff00ff00ff00ffull;
-    constexpr std::uint64_t fourBlanks = 0x0020002000200020ull;
     while (length >= 4) {
         std::uint64_t four = 0;
         std::memcpy(&four, cells + length - 4, sizeof four);
@@ -75,8 +99,10 @@ void Screen::emitRow() {
 
 void Screen::scroll() {
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
-    const auto bottom = cells_.begin() + index(scrollRows, 1);
-    std::fill(bottom, bottom + columns, Cell{' ', attr_});
+    Cell* const bottom = &cells_[std::size_t(index(scrollRows, 1))];
+    const std::uint64_t blanks = fourBlanks | attributeBytes * attr_;
+    for (int c = 0; c < columns; c += 4)
+        std::memcpy(static_cast<void*>(bottom + c), &blanks, sizeof blanks);
     extent_[std::size_t(placeOf(scrollRows))] = 0;
     ++version_;
 }
@@ -123,9 +149,7 @@ void Screen::print(std::string_view text) {
     std::size_t done = 0;
     if (!wrapPending_ && !text.empty()) {
         done = std::min(text.size(), std::size_t(columns - column_ + 1));
-        Cell* cells = &cells_[std::size_t(index(row_, column_))];
-        for (std::size_t i = 0; i < done; ++i)
-            cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attr_};
+        fillCells(&cells_[std::size_t(index(row_, column_))], text.substr(0, done), attr_);
         widen(row_, column_ + int(done) - 1);
         if (!muted_) rowPending_ = true;
         version_ += done;
