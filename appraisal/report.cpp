@@ -27,6 +27,21 @@ std::string reportTextAt(console::Console& console, console::RandomFile& file,
     return textOf(file, table);
 }
 
+std::string_view reportTextInto(std::string& into, console::Console& console,
+                                console::RandomFile& file, const formats::RandomTable& table,
+                                long recordNo) {
+    getRecord(console, file, recordNo);
+    const auto record = recordOf(file);
+    const formats::Field& field = table.fields.front();
+    // As the text field reads it: the bytes the record holds, NULs past its end.
+    const auto offset = std::size_t(field.offset);
+    const std::size_t present =
+        offset < record.size() ? std::min(std::size_t(field.width), record.size() - offset) : 0;
+    into.assign(std::size_t(field.width), '\0');
+    if (present > 0) into.replace(0, present, reinterpret_cast<const char*>(record.data()) + offset, present);
+    return into;
+}
+
 float valueAtFactor(const Table1<float, factorCount>& values, float factorNo) {
     const double k = console::roundHalfAway(factorNo);
     if (!(k >= 1 && k <= factorCount)) return 0.0f;

@@ -59,6 +59,10 @@ void printEmptyLine(console::Console& console);
 // Text lookups of the report: the text field of a record of an open report file.
 std::string reportTextAt(console::Console& console, console::RandomFile& file,
                          const formats::RandomTable& table, long recordNo);
+// The same into a buffer the caller keeps for it, without allocating once it has grown.
+std::string_view reportTextInto(std::string& into, console::Console& console,
+                                console::RandomFile& file, const formats::RandomTable& table,
+                                long recordNo);
 
 // A value of a 1-based table taken at a real index made whole; an index outside the table
 // reads as 0, as an unset entry does.

@@ -2,6 +2,7 @@
 // risk, as appraised and as achievable, in one of sixteen line layouts chosen by the line's
 // place in the cause's block and by the kind of factor.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -140,12 +141,15 @@ Kind kindOf(int factorNo) {
 struct LineValues {
     std::vector<UsingValue> values;
     std::size_t split = 0;
+    std::array<std::string, 3> texts;  // the line's texts, which its values view
 };
 
 // Reads the line's texts and gathers its values, with the cause title and the total risks
 // where the place shows them.
-LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& files, Place place,
-                            int rank, int cause, int factorNo) {
+// The line's values are gathered in buffers kept from line to line: a report prints a hundred
+// of them.
+const LineValues& factorLineValues(Console& console, const Storage& s, ReportFiles& files,
+                                   Place place, int rank, int cause, int factorNo) {
     const Appraisal& a = s.appraisal;
     const Table1<float, factorCount>& achieved = s.person.factor;
     const bool known = factorNo >= 1 && factorNo <= factorCount;
@@ -153,10 +157,16 @@ LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& fil
     const auto ci = std::size_t(cause);
     const bool showsTitle = place == Place::first || place == Place::single;
     const bool showsTotals = place == Place::last || place == Place::single;
-    LineValues line;
+    thread_local LineValues line;
+    line.split = 0;
     auto& v = line.values;
-    v.reserve(12);
-    if (showsTitle) v.emplace_back(s.tables.causeTitle[ci]);
+    v.clear();
+    const auto text = [&](std::size_t i, console::RandomFile& file,
+                          const formats::RandomTable& table, long recordNo) {
+        return UsingValue::view(
+            reportTextInto(line.texts[i], console, file, table, recordNo));
+    };
+    if (showsTitle) v.push_back(UsingValue::view(s.tables.causeTitle[ci]));
     const auto appraisedTotal = [&] {
         if (showsTotals) v.emplace_back(a.appraisedTotalRisk[std::size_t(rank)]);
         line.split = v.size();
@@ -176,21 +186,20 @@ LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& fil
             break;
         }
         case Kind::smoking: {
-            v.emplace_back(reportTextAt(console, *files.rrskfct, formats::rrskfct, factorNo));
-            v.emplace_back(
-                reportTextAt(console, *files.rsmohed, formats::rsmohed,
+            v.push_back(text(0, *files.rrskfct, formats::rrskfct, factorNo));
+            v.push_back(text(1, *files.rsmohed, formats::rsmohed,
                              smokingRecordRounded(a.appraisedValue[f::yearsSinceQuitting],
                                                   a.appraisedValue[f::smokingClass])));
             v.emplace_back(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
-            v.emplace_back(reportTextAt(
-                console, *files.rsmohed, formats::rsmohed,
+            v.push_back(text(
+                2, *files.rsmohed, formats::rsmohed,
                 smokingRecordRounded(achieved[f::yearsSinceQuitting], achieved[f::smokingClass])));
             v.emplace_back(a.partialRisk[fi][ci]);
             break;
         }
         case Kind::number: {
-            v.emplace_back(reportTextAt(console, *files.rrskfct, formats::rrskfct, factorNo));
+            v.push_back(text(0, *files.rrskfct, formats::rrskfct, factorNo));
             v.emplace_back(a.appraisedValue[fi]);
             v.emplace_back(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
@@ -199,13 +208,13 @@ LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& fil
             break;
         }
         case Kind::text: {
-            v.emplace_back(reportTextAt(console, *files.rrskfct, formats::rrskfct, factorNo));
-            v.emplace_back(reportTextAt(console, *files.rprthed, formats::rprthed,
-                                        levelRecordRounded(float(factorNo), a.appraisedValue[fi])));
+            v.push_back(text(0, *files.rrskfct, formats::rrskfct, factorNo));
+            v.push_back(text(1, *files.rprthed, formats::rprthed,
+                             levelRecordRounded(float(factorNo), a.appraisedValue[fi])));
             v.emplace_back(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
-            v.emplace_back(reportTextAt(console, *files.rprthed, formats::rprthed,
-                                        levelRecordRounded(float(factorNo), achieved[fi])));
+            v.push_back(text(2, *files.rprthed, formats::rprthed,
+                             levelRecordRounded(float(factorNo), achieved[fi])));
             v.emplace_back(a.partialRisk[fi][ci]);
             break;
         }
@@ -216,7 +225,7 @@ LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& fil
 
 void printFactorLine(Console& console, const Storage& s, ReportFiles& files, Place place, int rank,
                      int cause, int factorNo) {
-    const LineValues line = factorLineValues(console, s, files, place, rank, cause, factorNo);
+    const LineValues& line = factorLineValues(console, s, files, place, rank, cause, factorNo);
     const LineLayout& layout = lineLayouts[int(place)][int(kindOf(factorNo))];
     const UsingValue* values = line.values.data();
     console.lprint([&](PrintLine& l) {

@@ -55,12 +55,21 @@ class UsingValue {
     UsingValue(const std::string& v) : value_(v) {}
     UsingValue(std::string&& v) : value_(std::move(v)) {}
     UsingValue(const char* v) : value_(std::string(v)) {}
-    bool isText() const { return std::holds_alternative<std::string>(value_); }
+    // A text held elsewhere, which must outlive the value (a line's texts in a buffer reused).
+    static UsingValue view(std::string_view v) {
+        UsingValue value(0.0f);
+        value.value_ = v;
+        return value;
+    }
+    bool isText() const { return value_.index() != 0; }
     float number() const { return std::get<float>(value_); }
-    const std::string& text() const { return std::get<std::string>(value_); }
+    std::string_view text() const {
+        if (const auto* owned = std::get_if<std::string>(&value_)) return *owned;
+        return std::get<std::string_view>(value_);
+    }
 
   private:
-    std::variant<float, std::string> value_;
+    std::variant<float, std::string, std::string_view> value_;
 };
 
 // Fills a template's fields from left to right and returns the printed characters. A number
