@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "appraisal/notes.h"
 #include "console/basic_number.h"
@@ -31,10 +33,17 @@ void appendNumber(std::string& out, float value, bool json = false) {
         if (json) out += "null";
         return;
     }
-    const std::size_t start = out.size();
-    console::appendNumberText(out, value);
-    const std::size_t point = start + (out[start] == '-' ? 1 : 0);
-    if (out[point] == '.') out.insert(point, 1, '0');
+    char text[24];
+    char* begin = text + 1;  // room for the zero before a leading point
+    char* const end = console::writeNumberText(begin, value);
+    if (begin[0] == '.') {
+        *--begin = '0';
+    } else if (begin[0] == '-' && begin[1] == '.') {
+        begin[-1] = '-';
+        begin[0] = '0';
+        --begin;
+    }
+    out.append(begin, std::size_t(end - begin));
 }
 
 void appendInteger(std::string& out, long value) {
@@ -62,19 +71,39 @@ bool isControl(unsigned char byte) {
 // ---- CSV (RFC 4180): a field with a quote, a comma, a line end or another control byte is
 // quoted, its quotes doubled.
 
+// Whether a text goes into a row as it is: printable ASCII without a quote or a comma. Eight
+// bytes at a time, as most texts are.
+bool plainCsvText(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        const std::uint64_t special = hasZeroByte(w ^ ('"' * ones)) | hasZeroByte(w ^ (',' * ones)) |
+                                      hasZeroByte(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w) |
+                                      w;
+        if (special & highs) return false;
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '"' || byte == ',' || isControl(byte) || byte >= 0x80) return false;
+    }
+    return true;
+}
+
 void appendCsvText(std::string& out, std::string_view text) {
-    bool quote = false, ascii = true;
+    if (plainCsvText(text)) {
+        out += text;
+        return;
+    }
+    bool quote = false;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        quote |= (c == '"') | (c == ',') | (byte < 0x20) | (byte == 0x7f);
-        ascii &= byte < 0x80;
+        quote |= (c == '"') | (c == ',') | isControl(byte);
     }
     if (!quote) {
-        if (ascii) {
-            out += text;
-        } else {
-            appendUtf8(out, text);
-        }
+        appendUtf8(out, text);
         return;
     }
     out += '"';

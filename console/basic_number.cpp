@@ -293,6 +293,10 @@ void appendNumberText(std::string& out, float value) {
     appendNumberText(out, decimal7(value));
 }
 
+char* writeNumberText(char* p, float value) {
+    return writeNumberText(p, decimal7(value));
+}
+
 // The free form written at `p` (at most 17 characters); returns the end. A whole number of at
 // most seven digits prints as its digits: the trace's cause and factor numbers, rows and classes
 // take this way.

@@ -36,6 +36,8 @@ std::string freeForm(int value);
 void appendFreeForm(std::string& out, float value);
 // numberText appended to `out`.
 void appendNumberText(std::string& out, float value);
+// numberText written at `p`, which has room for 16 characters; returns the end.
+char* writeNumberText(char* p, float value);
 
 // Blanks that follow an item ending at `column0` (counted from 0) up to the next 14-column zone.
 inline int zonePadding(int column0) {
