@@ -114,26 +114,29 @@ void appendCsvText(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
+// The items joined by "; ", into `text`.
+void join(std::string& text, const std::vector<std::string>& items) {
+    text.clear();
     for (const std::string& item : items) {
         if (!text.empty()) text += "; ";
         text += item;
     }
-    return text;
 }
 
-// "SYSTOLIC: 165 -> 140", "ALCOHOL: 15-24 DRINKS/WEEK -> 3-6 DRINKS/WEEK".
-std::string recommendationText(const RecommendationWords& w) {
-    std::string text = trimmed(w.name);
-    if (!text.empty()) text += ": ";
+// "SYSTOLIC: 165 -> 140", "ALCOHOL: 15-24 DRINKS/WEEK -> 3-6 DRINKS/WEEK", appended.
+void appendRecommendationText(std::string& text, const RecommendationWords& w) {
+    const std::size_t start = text.size();
+    text += trimmedView(w.name);
+    if (text.size() > start) text += ": ";
     if (!w.fromText.empty() || !w.toText.empty()) {
-        text += trimmed(w.fromText) + " -> " + trimmed(w.toText);
+        text += trimmedView(w.fromText);
+        text += " -> ";
+        text += trimmedView(w.toText);
     } else {
-        text += console::numberText(float(console::roundHalfAway(w.from))) + " -> " +
-                console::numberText(float(console::roundHalfAway(w.to)));
+        console::appendNumberText(text, float(console::roundHalfAway(w.from)));
+        text += " -> ";
+        console::appendNumberText(text, float(console::roundHalfAway(w.to)));
     }
-    return text;
 }
 
 // ---- JSON: control bytes as \u escapes, other bytes as UTF-8.
@@ -322,17 +325,23 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         out += ',';
         appendNumber(out, r.age);
         text(outcomeName(r.outcome));
-        text(joined(r.reasons));
-        text(joined(r.missing));
+        // One buffer for the joined lists of every row.
+        thread_local std::string list;
+        join(list, r.reasons);
+        text(list);
+        join(list, r.missing);
+        text(list);
         for (const float v :
              {r.appraisedAge, r.achievableAge, r.ageDifference, r.totalRiskFactor,
               r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal,
               r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)})
             number(v);
-        std::vector<std::string> recommendations;
-        for (const RecommendationWords& w : r.recommendations)
-            recommendations.push_back(recommendationText(w));
-        text(joined(recommendations));
+        list.clear();
+        for (const RecommendationWords& w : r.recommendations) {
+            if (!list.empty()) list += "; ";
+            appendRecommendationText(list, w);
+        }
+        text(list);
         for (int rank = 1; rank <= otherCausesRank; ++rank) {
             const CauseFigures& c = r.causes[std::size_t(rank - 1)];
             if (rank <= leadingRanks) text(appraised ? std::string_view(c.title) : "");
@@ -411,15 +420,15 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
             out += "{\"factor\":";
             appendNumber(out, w.factorNo, true);
             key(out, "name");
-            appendJsonText(out, trimmed(w.name));
+            appendJsonText(out, trimmedView(w.name));
             key(out, "from");
             appendNumber(out, w.from, true);
             key(out, "to");
             appendNumber(out, w.to, true);
             key(out, "from_text");
-            appendJsonText(out, trimmed(w.fromText));
+            appendJsonText(out, trimmedView(w.fromText));
             key(out, "to_text");
-            appendJsonText(out, trimmed(w.toText));
+            appendJsonText(out, trimmedView(w.toText));
             out += '}';
         }
         out += ']';

@@ -191,23 +191,8 @@ Digits7 computeDecimal7(float value) {
     return d;
 }
 
-// The reports print the same few table figures over and over: the digits of the values seen
-// last are kept, one per slot of the value's bits.
 Digits7 decimal7(float value) {
-    struct Slot {
-        std::uint32_t bits = 0;
-        Digits7 digits;
-    };
-    constexpr std::size_t slots = 1024;
-    thread_local std::array<Slot, slots> seen{};  // bits 0 (zero) is the empty decimal
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Slot& slot = seen[(bits ^ (bits >> 13) ^ (bits >> 23)) % slots];
-    if (slot.bits != bits) {
-        slot.bits = bits;
-        slot.digits = computeDecimal7(value);
-    }
-    return slot.digits;
+    return computeDecimal7(value);
 }
 
 // numberText's characters, written at `p` (at most 15 of them); returns the end.
