@@ -38,7 +38,8 @@ std::string_view reportTextInto(std::string& into, console::Console& console,
     const std::size_t present =
         offset < record.size() ? std::min(std::size_t(field.width), record.size() - offset) : 0;
     into.assign(std::size_t(field.width), '\0');
-    if (present > 0) into.replace(0, present, reinterpret_cast<const char*>(record.data()) + offset, present);
+    if (present > 0)
+        into.replace(0, present, reinterpret_cast<const char*>(record.data()) + offset, present);
     return into;
 }
 

@@ -163,8 +163,7 @@ const LineValues& factorLineValues(Console& console, const Storage& s, ReportFil
     v.clear();
     const auto text = [&](std::size_t i, console::RandomFile& file,
                           const formats::RandomTable& table, long recordNo) {
-        return UsingValue::view(
-            reportTextInto(line.texts[i], console, file, table, recordNo));
+        return UsingValue::view(reportTextInto(line.texts[i], console, file, table, recordNo));
     };
     if (showsTitle) v.push_back(UsingValue::view(s.tables.causeTitle[ci]));
     const auto appraisedTotal = [&] {

@@ -80,9 +80,9 @@ bool plainCsvText(std::string_view text) {
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t w = 0;
         std::memcpy(&w, text.data() + i, sizeof w);
-        const std::uint64_t special = hasZeroByte(w ^ ('"' * ones)) | hasZeroByte(w ^ (',' * ones)) |
-                                      hasZeroByte(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w) |
-                                      w;
+        const std::uint64_t special = hasZeroByte(w ^ ('"' * ones)) |
+                                      hasZeroByte(w ^ (',' * ones)) |
+                                      hasZeroByte(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w) | w;
         if (special & highs) return false;
     }
     for (; i < text.size(); ++i) {

@@ -309,9 +309,25 @@ char* writeFreeForm(char* p, float value) {
     return p;
 }
 
+// The trace lines show the same few table figures again and again: the free forms of the
+// values seen last are kept, one per slot of the value's bits.
 void appendFreeForm(std::string& out, float value) {
-    char text[24];
-    out.append(text, std::size_t(writeFreeForm(text, value) - text));
+    struct Slot {
+        std::uint32_t bits = 0;
+        std::uint8_t length = 0;  // 0: empty
+        char text[19] = {};
+    };
+    static_assert(sizeof(Slot) == 24);
+    constexpr std::size_t slots = 256;
+    thread_local std::array<Slot, slots> seen{};
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Slot& slot = seen[(bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) % slots];
+    if (slot.bits != bits || slot.length == 0) {
+        slot.length = std::uint8_t(writeFreeForm(slot.text, value) - slot.text);
+        slot.bits = bits;
+    }
+    out.append(slot.text, slot.length);
 }
 
 std::string freeForm(int value) {
@@ -420,7 +436,8 @@ char* writeNumericField(char* p, float value, int width, int decimals, bool hasP
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const auto shape = std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
-    Slot& slot = seen[(bits ^ (bits >> 11) ^ (bits >> 22) ^ (std::uint32_t(shape) * 0x9e37u)) % slots];
+    Slot& slot =
+        seen[(bits ^ (bits >> 11) ^ (bits >> 22) ^ (std::uint32_t(shape) * 0x9e37u)) % slots];
     if (slot.bits == bits && slot.shape == shape) {
         std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
         return p + slot.length;
@@ -531,11 +548,13 @@ void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
                  std::size_t count) {
     const std::vector<Field>& fields = parsedTemplate(tmpl).fields;
     const std::size_t used = std::min(count, fields.size());
-    // Written in place into room for the longest line the fields can make, then cut to size.
-    const std::size_t start = out.size();
-    out.resize(start + tmpl.size() + used * numericFieldSlack);
-    char* const begin = out.data();
-    char* p = begin + start;
+    // Written into room for the longest line the fields can make, then appended at once.
+    const std::size_t room = tmpl.size() + used * numericFieldSlack;
+    thread_local std::array<char, 1024> scratch;
+    std::string large;
+    char* const begin =
+        room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
+    char* p = begin;
     const auto literal = [&](std::size_t from, std::size_t to) {
         std::memcpy(p, tmpl.data() + from, to - from);
         p += to - from;
@@ -554,9 +573,9 @@ void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
             if (values[v].isText()) {
                 text = values[v].text();
             } else {
-                text = std::string_view(digits, std::size_t(writeNumberText(
-                                                    digits, decimal7(values[v].number())) -
-                                                digits));
+                text = std::string_view(
+                    digits,
+                    std::size_t(writeNumberText(digits, decimal7(values[v].number())) - digits));
             }
             const std::size_t shown = std::min(text.size(), f.length);
             std::memcpy(p, text.data(), shown);
@@ -567,7 +586,7 @@ void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
     }
     const std::size_t restStart = used < fields.size() ? fields[used].start : tmpl.size();
     literal(pos, restStart);
-    out.resize(std::size_t(p - begin));
+    out.append(begin, std::size_t(p - begin));
 }
 
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count) {

@@ -117,6 +117,11 @@ bool isPlainAscii(std::string_view bytes) {
         const std::uint64_t above126 = w | (w + ones);
         if ((below32 | above126) & highs) return false;
     }
+    if (i < bytes.size() && bytes.size() >= 8) {  // the last eight bytes, overlapping
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + bytes.size() - 8, sizeof w);
+        return !((((w - 32 * ones) & ~w) | (w | (w + ones))) & highs);
+    }
     for (; i < bytes.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
         if (b < 32 || b >= 127) return false;

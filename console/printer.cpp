@@ -38,6 +38,11 @@ bool takesAColumnEach(std::string_view bytes) {
         std::memcpy(&w, bytes.data() + i, sizeof w);
         if ((w - 32 * ones) & ~w & highs) return false;
     }
+    if (i < bytes.size() && bytes.size() >= 8) {  // the last eight bytes, overlapping
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + bytes.size() - 8, sizeof w);
+        return !((w - 32 * ones) & ~w & highs);
+    }
     for (; i < bytes.size(); ++i)
         if (static_cast<unsigned char>(bytes[i]) < 32) return false;
     return true;
