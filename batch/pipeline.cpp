@@ -59,6 +59,9 @@ PieceRows appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage
                         const std::string& name, std::string_view bytes, bool lastPiece,
                         long firstRecordNo) {
     PieceRows rows;
+    // A row is about six times its answer record: room for them at once, not by doubling.
+    rows.tails.reserve(bytes.size() * 6 + 1024);
+    rows.ends.reserve(bytes.size() / 64 + 16);
     console::SequentialFile file(name, bytes);
     long recordNo = firstRecordNo;
     const auto add = [&](const appraisal::RecordResult& result) {

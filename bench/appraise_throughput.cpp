@@ -1,4 +1,5 @@
-// appraise_throughput [N ...] [--runs R] [--jobs J]: records per second of the batch command
+// appraise_throughput [N ...] [--runs R] [--jobs J] [--program APPRAISE]: records per second of
+// the batch command
 // on one thread and on all cores, the speed-up, and peak memory.
 //
 // Lays out the default tables (mktables on data/) in a temporary directory, writes N varied
@@ -81,21 +82,24 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     int runs = 3;
     int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    fs::path appraise = fs::path(VIVORA_BIN_DIR) / "appraise";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--jobs" && i + 1 < argc) {
             cores = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--program" && i + 1 < argc) {
+            appraise = fs::absolute(argv[++i]);
         } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
             sizes.push_back(std::atoi(arg.c_str()));
         } else {
-            std::cerr << "usage: appraise_throughput [N ...] [--runs R] [--jobs J]\n";
+            std::cerr << "usage: appraise_throughput [N ...] [--runs R] [--jobs J] "
+                         "[--program APPRAISE]\n";
             return 2;
         }
     }
     if (sizes.empty()) sizes = {100000, 1000000};
-    const fs::path appraise = fs::path(VIVORA_BIN_DIR) / "appraise";
     const fs::path mktables = fs::path(VIVORA_BIN_DIR) / "mktables";
     std::string pattern = (fs::temp_directory_path() / "appraise-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
@@ -113,9 +117,10 @@ int main(int argc, char** argv) {
         const double base1 = medianRun(dir, command(1), runs).wallSeconds;
         const double baseAll = medianRun(dir, command(cores), runs).wallSeconds;
         std::printf(
-            "appraise, %d runs each, medians; %d cores; an empty answer file takes "
+            "%s, %d runs each, medians; %d cores, load average %s; an empty answer file takes "
             "%.3f s (1 thread), %.3f s (%d)\n",
-            runs, cores, base1, baseAll, cores);
+            appraise.string().c_str(), runs, cores, bench::loadAverage().c_str(), base1, baseAll,
+            cores);
         std::printf("%9s %8s %12s %10s %8s %12s %10s %9s %9s\n", "records", "1: wall", "records/s",
                     "peak MB", "N: wall", "records/s", "peak MB", "speed-up", "of cores");
         for (int n : sizes) {

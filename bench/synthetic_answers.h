@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -129,6 +130,15 @@ struct Usage {
     double cpuSeconds = 0;  // user + system
     long peakRssKb = 0;
 };
+
+// The machine's load average over the last minute, as the figures' context ("6.42").
+inline std::string loadAverage() {
+    double load[1] = {0};
+    if (::getloadavg(load, 1) != 1) return "unknown";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", load[0]);
+    return text;
+}
 
 inline double cpuSecondsOf(const rusage& usage) {
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

@@ -256,9 +256,10 @@ int main(int argc, char** argv) {
             emptyRuns.push_back(runVita1(disk, vita1));
         const RunFigures base = medianOf(emptyRuns);
         std::printf(
-            "%s, %d runs each, medians; an empty HDATA takes %.3f s (%.3f s CPU), peak %.1f MB\n",
-            vita1.string().c_str(), runs, base.wallSeconds, base.cpuSeconds,
-            double(base.peakRssKb) / 1024);
+            "%s, %d runs each, medians; load average %s; an empty HDATA takes %.3f s (%.3f s "
+            "CPU), peak %.1f MB\n",
+            vita1.string().c_str(), runs, bench::loadAverage().c_str(), base.wallSeconds,
+            base.cpuSeconds, double(base.peakRssKb) / 1024);
         std::printf("%9s %9s %9s %11s %11s %9s %8s %8s %10s %9s\n", "records", "wall s", "CPU s",
                     "records/s", "per CPU s", "floor s", "ratio", "peak MB", "printer MB",
                     "screen MB");

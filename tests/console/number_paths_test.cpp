@@ -190,4 +190,30 @@ TEST(NumericFields, FreeFormIsASignPositionTheNumberAndABlank) {
     EXPECT_EQ(" 1E+07 ", console::freeForm(1e7f));
 }
 
+// The fields and free forms of values printed before are kept: a value printed again, in the
+// same shape or in another, and values whose bits differ little, come out as fresh ones.
+TEST(NumericFields, KeptFormsAreTheFreshOnes) {
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, 1e30f, -1e30f, 3.4e38f, 1.25e-5f, 99.95f};
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float v = float(seed % 5000) / 100.0f;
+        if (seed & 2) v = std::nextafter(v, 100.0f);  // neighbours share most of their bits
+        values.push_back(seed & 1 ? -v : v);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (float v : values) {
+            for (const auto& [width, decimals] :
+                 {std::pair{5, 1}, std::pair{6, 1}, std::pair{4, 2}, std::pair{8, 0}}) {
+                ASSERT_EQ(fieldByStrings(v, width, decimals, decimals > 0),
+                          console::formatNumericField(v, width, decimals, decimals > 0))
+                    << v << " width " << width << " round " << round;
+            }
+            std::string line = "x";
+            console::appendFreeForm(line, v);
+            ASSERT_EQ("x" + console::freeForm(v), line) << v << " round " << round;
+        }
+    }
+}
+
 }  // namespace

@@ -81,6 +81,28 @@ TEST(PrinterLine, AutomaticBreakAfterTheLastColumnAndControlBytes) {
     }));
 }
 
+// A control byte anywhere in a text or a filled template takes no column, also where the
+// line's bytes are looked at eight at a time.
+TEST(PrinterLine, AControlByteAnywhereTakesNoColumn) {
+    for (std::size_t length = 1; length <= 19; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char control : {'\x00', '\x0f', '\x1b', '\x1f'}) {
+                std::string text(length, 'A');
+                text[at] = control;
+                PrintLine line(1, 132);
+                line.raw(text);
+                ASSERT_EQ(int(length), line.column()) << length << " " << at << " " << int(control);
+                PrintLine filled(1, 132);
+                filled.formatted(text + "\\  \\", {"XYZ"});
+                ASSERT_EQ(int(length) + 4, filled.column()) << length << " " << at;
+            }
+        }
+    }
+    PrintLine printable(1, 132);
+    printable.raw(std::string("\x20\x7f\x80\xff") + "12345678");
+    EXPECT_EQ(13, printable.column());
+}
+
 TEST(PrinterLine, AFailedStatementLeavesNothingAndCanBeSentAgain) {
     TestPrinter p;
     p.send([](PrintLine& l) { l.text("FIRST").endLine(); });

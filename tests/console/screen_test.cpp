@@ -112,6 +112,60 @@ TEST(Screen, TranscriptGetsEachRowWhenTheCursorLeavesIt) {
     EXPECT_EQ((std::vector<std::string>{"              TITLE", "", "partial", "end"}), rows);
 }
 
+// A row goes to the transcript up to its last character that is not blank, whatever wrote it
+// last: a shorter text over a longer one, a scroll, a clear, a character put alone.
+TEST(Screen, TranscriptRowsEndAtTheirLastCharacter) {
+    Screen s;
+    std::vector<std::string> rows;
+    s.setRowSink([&](const std::string& r) { rows.push_back(r); });
+    s.locate(3, 1);
+    s.printLine("A LONGER LINE OF TEXT");
+    s.locate(3, 1);
+    s.printLine("SHORT");
+    s.locate(3, 79);
+    s.put('Z');
+    s.locate(4, 1);
+    s.print("   ");
+    s.newLine();
+    s.clear();
+    s.locate(3, 1);
+    s.print("AFTER CLEAR");
+    s.newLine();
+    for (int i = 0; i < 30; ++i)
+        s.printLine(std::string(std::size_t(30 - i), char('a' + i % 26)));
+    s.locate(24, 1);
+    s.print("LAST");
+    s.flushTranscript();
+    std::vector<std::string> expected = {"A LONGER LINE OF TEXT", "SHORTGER LINE OF TEXT",
+                                         "SHORTGER LINE OF TEXT" + std::string(57, ' ') + "Z", "",
+                                         "AFTER CLEAR"};
+    for (int i = 0; i < 30; ++i)
+        expected.push_back(std::string(std::size_t(30 - i), char('a' + i % 26)));
+    expected.push_back("LAST");
+    EXPECT_EQ(expected, rows);
+    s.setKeyLineVisible(true);
+    s.setKeyLabel(10, "END");
+    EXPECT_EQ(80u, s.rowBytes(25).size());
+    EXPECT_EQ("10END   ", s.rowBytes(25).substr(72));
+}
+
+TEST(CodePage437, PlainAsciiIsFoundEightBytesAtATime) {
+    for (std::size_t length = 0; length <= 19; ++length) {
+        ASSERT_TRUE(console::isPlainAscii(std::string(length, '~')));
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text(length, ' ');
+                text[at] = char(byte);
+                ASSERT_EQ(byte >= 32 && byte < 127, console::isPlainAscii(text))
+                    << length << " " << at << " " << byte;
+            }
+        }
+    }
+    std::string converted = "ab";
+    console::appendCp437AsUtf8(converted, "\x01 \xb0");
+    EXPECT_EQ("ab\u263A \u2591", converted);
+}
+
 TEST(CodePage437, GlyphTableBothWays) {
     EXPECT_EQ(U'\u263A', console::cp437ToUnicode(1));
     EXPECT_EQ(U'\u2302', console::cp437ToUnicode(127));
