@@ -525,12 +525,13 @@ struct ParsedTemplate {
 };
 
 const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
-    constexpr std::size_t slots = 64;
+    constexpr std::size_t slots = 256;
     thread_local std::array<std::pair<const char*, ParsedTemplate>, slots> cache{};
-    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(tmpl.data()) >> 3) % slots;
-    auto& [where, parsed] = cache[slot];
-    if (where == tmpl.data() && std::string_view(parsed.text) == tmpl) return parsed;
-    where = tmpl.data();
+    const auto where = reinterpret_cast<std::uintptr_t>(tmpl.data());
+    const std::size_t slot = ((where >> 3) ^ (where >> 11) ^ tmpl.size()) % slots;
+    auto& [cachedAt, parsed] = cache[slot];
+    if (cachedAt == tmpl.data() && std::string_view(parsed.text) == tmpl) return parsed;
+    cachedAt = tmpl.data();
     parsed.text.assign(tmpl);
     parsed.fields.clear();
     for (std::size_t pos = 0;;) {
