@@ -36,6 +36,7 @@ std::vector<RunLogFile> runLogFilesOf(const char* setting, std::string& problem)
 struct RunLog::Open {
     int fd = -1;
     long lastRecord = 0;  // the record whose row the file holds last (0: none yet)
+    off_t endOfRow = -1;  // the size the file had after this run's last row, as far as seen
 };
 
 RunLog::RunLog(std::vector<RunLogFile> files) : files_(std::move(files)), open_(files_.size()) {}
@@ -68,12 +69,14 @@ void RunLog::writeRow(long recordNo, const RecordResult& result) {
         }
         struct stat st {};
         if (::fstat(o.fd, &st) != 0) fail(errno);
-        std::string bytes;
+        thread_local std::string bytes;  // one buffer for the rows of the run
+        bytes.clear();
         if (st.st_size == 0) {
             if (file.format == RowFormat::csv) bytes = csvHeader();
-        } else {
+        } else if (st.st_size != o.endOfRow) {
             // A last line left incomplete by a writer that died gets its line end first, so
-            // that every row of this run stands on a line of its own.
+            // that every row of this run stands on a line of its own; a file that ends where
+            // this run's last row ended ends with that row's line end.
             char last = '\n';
             if (::pread(o.fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
                 bytes = file.format == RowFormat::csv ? "\r\n" : "\n";
@@ -83,6 +86,7 @@ void RunLog::writeRow(long recordNo, const RecordResult& result) {
         const ssize_t n = ::write(o.fd, bytes.data(), bytes.size());
         if (n == ssize_t(bytes.size())) {
             o.lastRecord = recordNo;
+            o.endOfRow = st.st_size + n;
             continue;
         }
         const int err = n < 0 ? errno : ENOSPC;

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "appraisal/run_log.h"
 #include "appraisal/run_record.h"
 #include "tests/appraisal/run_helpers.h"
 
@@ -56,6 +58,47 @@ TEST(RunLog, ARowForEachRecordAsItIsFinished) {
     }
     EXPECT_EQ("*** THE VALUE OF  8 IS INVALID FOR FACTOR2", rows[2][12]);
     EXPECT_FALSE(std::filesystem::exists("RUNLOG.JSONL"));
+}
+
+// Another writer's incomplete line between two rows of one run, and a second run after it:
+// every row of a run starts on a line of its own, also where the file ended at the run's own
+// last row when it was seen before.
+TEST(RunLog, AnotherWritersIncompleteLineBetweenRowsGetsItsLineEnd) {
+    fixtures::Diskette disk;
+    appraisal::AnswerRecord answers;
+    answers.idText = "ID";
+    const auto append = [](const std::string& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::app) << bytes;
+    };
+    const auto row = [&](appraisal::RunLog& log, long recordNo) {
+        log.writeAtEnd(recordNo, appraisal::unreadableRecord(answers, "test"));
+    };
+    for (const auto& [name, format] : {std::pair{"R.CSV", appraisal::RowFormat::csv},
+                                       std::pair{"R.JSONL", appraisal::RowFormat::jsonl}}) {
+        const std::string lineEnd = format == appraisal::RowFormat::csv ? "\r\n" : "\n";
+        {
+            appraisal::RunLog log({{name, format}});
+            log.setRun({"RUN", "2026-12-20", "10:00:00"});
+            row(log, 1);
+            row(log, 2);
+            append(name, "PARTIAL");
+            row(log, 3);
+            row(log, 4);
+            append(name, "CUT");
+        }
+        appraisal::RunLog next({{name, format}});
+        next.setRun({"NEXT", "2026-12-20", "10:01:00"});
+        row(next, 1);
+        const std::string text = fixtures::readFile(name);
+        EXPECT_NE(std::string::npos, text.find(lineEnd + "PARTIAL" + lineEnd)) << name;
+        EXPECT_NE(std::string::npos, text.find(lineEnd + "CUT" + lineEnd)) << name;
+        std::size_t lines = 0;
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1))
+            ++lines;
+        EXPECT_EQ(format == appraisal::RowFormat::csv ? 8u : 7u, lines) << name;
+        EXPECT_EQ(lineEnd, text.substr(text.size() - lineEnd.size())) << name;
+    }
 }
 
 // ESC at the poll before the first copy ends the program: the person was appraised, and the
