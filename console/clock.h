@@ -14,6 +14,13 @@ class Clock {
     virtual ~Clock() = default;
     virtual double now() = 0;  // seconds on a steady clock
     virtual void sleepUntil(double seconds) = 0;
+    // Sleeps until `seconds` or until the file descriptor `fd` has something to read, whichever
+    // comes first; true when the sleep ended early (input, or a signal).
+    virtual bool sleepUntilInput(double seconds, int fd) {
+        (void)fd;
+        sleepUntil(seconds);
+        return false;
+    }
     virtual std::tm localTime() = 0;  // the system date and time of day
 };
 
@@ -22,10 +29,11 @@ class SystemClock : public Clock {
   public:
     double now() override;
     void sleepUntil(double seconds) override;
+    bool sleepUntilInput(double seconds, int fd) override;
     std::tm localTime() override;
 };
 
-// A clock that jumps to the time slept to, for tests.
+// A clock that jumps to the time slept to, for tests: no input ever ends its sleeps early.
 class VirtualClock : public Clock {
   public:
     double now() override { return seconds; }

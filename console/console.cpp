@@ -117,11 +117,35 @@ std::string Console::pollKey() {
     return keyboard_.take();
 }
 
+namespace {
+
+double nextTickAfter(double seconds) {
+    return (std::floor(seconds / tickSeconds) + 1.0) * tickSeconds;
+}
+
+// Input that wakes a wait without giving a key (a resize, half an escape sequence) may wake it
+// this many times in one tick; the rest of the tick is then slept, so a wait never spins.
+constexpr int wakesWithoutKeyPerTick = 4;
+
+}  // namespace
+
 void Console::tick() {
     renderer_->present(screen_, true);
     pushPrinter();
-    const double now = clock_->now();
-    const double next = (std::floor(now / tickSeconds) + 1.0) * tickSeconds;
+    clock_->sleepUntil(nextTickAfter(clock_->now()));
+    if (keys_) keys_->pump(keyboard_);
+}
+
+void Console::sleepToTickOrKey() {
+    renderer_->present(screen_, true);
+    pushPrinter();
+    const double next = nextTickAfter(clock_->now());
+    for (int wakes = 0; keys_ && wakes < wakesWithoutKeyPerTick; ++wakes) {
+        const int fd = keys_->inputDescriptor();
+        if (fd < 0 || !clock_->sleepUntilInput(next, fd)) break;
+        keys_->pump(keyboard_);
+        if (!keyboard_.empty()) return;
+    }
     clock_->sleepUntil(next);
     if (keys_) keys_->pump(keyboard_);
 }
@@ -131,15 +155,16 @@ bool Console::keysCanArrive() {
     return !keyboard_.exhausted() || (keys_ && keys_->pending());
 }
 
-std::string Console::waitKey(std::string_view waitingFor) {
+std::string Console::waitKey(std::string_view waitingFor, const std::function<void()>& beforePoll) {
     for (;;) {
+        if (beforePoll) beforePoll();
         std::string k = pollKey();
         if (!k.empty()) return k;
         if (!keysCanArrive()) {
             fail(std::string("waiting for ") + std::string(waitingFor) +
                  ", but no key can come: the input is closed");
         }
-        tick();
+        sleepToTickOrKey();
     }
 }
 

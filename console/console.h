@@ -61,9 +61,12 @@ class Console {
     std::string pollKey();
     // Sleeps to the next timer tick, showing the screen and taking typed keys meanwhile.
     void tick();
-    // Polls at the tick until a key arrives. When no key can ever arrive (input closed without
-    // a terminal) the program ends with a message naming `waitingFor`.
-    std::string waitKey(std::string_view waitingFor);
+    // The wait for a key of every program: `beforePoll` (an animation step, a message written
+    // again) runs before each poll; between polls the screen is shown and the wait sleeps to
+    // the next timer tick or until a key arrives, whichever comes first. When no key can ever
+    // arrive (input closed without a terminal) the program ends with a message naming
+    // `waitingFor`.
+    std::string waitKey(std::string_view waitingFor, const std::function<void()>& beforePoll = {});
     // True when a key may still come (a terminal, or input that is not closed).
     bool keysCanArrive();
     // Brings the display up to date now.
@@ -141,6 +144,8 @@ class Console {
     int closeDown(int status);
 
   private:
+    // The sleep between two polls of a key wait.
+    void sleepToTickOrKey();
     void pushPrinter();
     void finishPrinting();
     // What the printer has not delivered, with its failure unless `said` names it already;

@@ -47,12 +47,14 @@ class StdinKeySource : public KeySource {
             if (::poll(&p, 1, 0) <= 0) return;
             if (!(p.revents & (POLLIN | POLLHUP))) {
                 keyboard.setClosed(true);
+                closed_ = true;
                 return;
             }
             char buf[256];
             const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
             if (n <= 0) {
                 keyboard.setClosed(true);
+                closed_ = true;
                 return;
             }
             for (ssize_t i = 0; i < n; ++i) {
@@ -69,8 +71,11 @@ class StdinKeySource : public KeySource {
         }
     }
 
+    int inputDescriptor() const override { return closed_ ? -1 : STDIN_FILENO; }
+
   private:
     bool lastWasCr_ = false;
+    bool closed_ = false;  // end of input: a closed stdin stays readable and must not wake waits
 };
 
 }  // namespace

@@ -372,6 +372,9 @@ class TerminalKeys : public KeySource {
         }
     }
 
+    // Curses reads the keys from stdin.
+    int inputDescriptor() const override { return STDIN_FILENO; }
+
   private:
     static std::string functionKey(int code) {
         switch (code) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
+#include <tuple>
 
 #include "console/console.h"
 #include "console/operator_prompt.h"
@@ -38,6 +40,138 @@ TEST(Keys, PollNeverWaitsAndWaitEndsWhenNoKeyCanCome) {
     ASSERT_EQ(1u, c->messages().size());
     EXPECT_EQ("PROG.EXE: waiting for Y or N, but no key can come: the input is closed",
               c->messages()[0]);
+}
+
+// Keys that arrive on a descriptor at set times of a virtual clock whose sleeps end early when
+// one arrives, as poll(2) on the terminal ends them.
+struct ArrivingKeys {
+    std::vector<std::pair<double, std::string>> arrivals;  // sorted by time
+    bool wakeWithoutKeys = false;                          // input that never makes a key
+    int wakes = 0;
+};
+
+class InputClock : public console::VirtualClock {
+  public:
+    explicit InputClock(ArrivingKeys& keys) : keys_(keys) {}
+    bool sleepUntilInput(double until, int fd) override {
+        EXPECT_EQ(7, fd);
+        if (++keys_.wakes > 1000) throw std::runtime_error("the wait spins");
+        if (keys_.wakeWithoutKeys) return true;
+        for (const auto& [at, key] : keys_.arrivals) {
+            if (at > seconds && at < until) {
+                seconds = at;
+                return true;
+            }
+        }
+        sleepUntil(until);
+        return false;
+    }
+
+  private:
+    ArrivingKeys& keys_;
+};
+
+class DescriptorKeys : public console::KeySource {
+  public:
+    DescriptorKeys(ArrivingKeys& keys, console::Clock& clock) : keys_(keys), clock_(clock) {}
+    void pump(console::Keyboard& keyboard) override {
+        auto& a = keys_.arrivals;
+        while (!a.empty() && a.front().first <= clock_.now()) {
+            keyboard.push(a.front().second);
+            a.erase(a.begin());
+        }
+    }
+    bool pending() const override { return !keys_.arrivals.empty() || keys_.wakeWithoutKeys; }
+    int inputDescriptor() const override { return 7; }
+
+  private:
+    ArrivingKeys& keys_;
+    console::Clock& clock_;
+};
+
+// What a wait showed, and when: (clock, screen version, forced).
+class RecordingRenderer : public console::Renderer {
+  public:
+    RecordingRenderer(console::Clock& clock, std::vector<std::tuple<double, std::uint64_t>>& shown)
+        : clock_(clock), shown_(shown) {}
+    void present(const console::Screen& screen, bool force) override {
+        if (force) shown_.emplace_back(clock_.now(), screen.version());
+    }
+
+  private:
+    console::Clock& clock_;
+    std::vector<std::tuple<double, std::uint64_t>>& shown_;
+};
+
+struct WakingConsole {
+    explicit WakingConsole(ArrivingKeys& keys) {
+        console::ConsoleParts parts;
+        auto clockPart = std::make_unique<InputClock>(keys);
+        clock = clockPart.get();
+        parts.keys = std::make_unique<DescriptorKeys>(keys, *clock);
+        parts.clock = std::move(clockPart);
+        parts.renderer = std::make_unique<RecordingRenderer>(*clock, shown);
+        parts.printer = std::make_unique<console::MemoryPrinterTarget>();
+        parts.audio = std::make_unique<console::NullAudioOutput>();
+        console = std::make_unique<Console>("PROG.EXE", std::move(parts));
+    }
+    InputClock* clock = nullptr;
+    std::vector<std::tuple<double, std::uint64_t>> shown;
+    std::unique_ptr<Console> console;
+};
+
+// A key that arrives between two ticks is taken when it arrives, not at the next tick; the
+// steps before the polls keep the tick's pace when no key comes.
+TEST(Keys, AWaitWakesWhenAKeyArrivesAndOtherwiseKeepsTheTick) {
+    const double start = 1000.0;
+    const double tick = console::tickSeconds;
+    ArrivingKeys keys{{{start + 3.5 * tick, "a"}, {start + 3.6 * tick, "b"}}};
+    WakingConsole w(keys);
+    std::vector<double> steps;
+    const auto step = [&] { steps.push_back(w.clock->now()); };
+    EXPECT_EQ("a", w.console->waitKey("a key", step));
+    EXPECT_DOUBLE_EQ(start + 3.5 * tick, w.clock->now());
+    // One step per tick up to the key, and one for the poll that took it.
+    ASSERT_EQ(5u, steps.size());
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_NEAR(steps[i] - steps[i - 1], tick, 1e-9) << i;
+    EXPECT_DOUBLE_EQ(start + 3.5 * tick, steps[4]);
+
+    // The program shows what the key did: the next wait shows it before it sleeps, at once.
+    w.console->screen().print("A");
+    const std::uint64_t typed = w.console->screen().version();
+    w.shown.clear();
+    EXPECT_EQ("b", w.console->waitKey("a key", step));
+    ASSERT_FALSE(w.shown.empty());
+    EXPECT_EQ(std::make_tuple(start + 3.5 * tick, typed), w.shown.front());
+    EXPECT_DOUBLE_EQ(start + 3.6 * tick, w.clock->now());
+
+    // With no key to come the next poll is at the tick after the last one, on the same grid.
+    steps.clear();
+    keys.arrivals = {{start + 6.0 * tick + 1e-6, "c"}};
+    EXPECT_EQ("c", w.console->waitKey("a key", step));
+    ASSERT_EQ(5u, steps.size());
+    EXPECT_NEAR(start + 4 * tick, steps[1], 1e-9);
+    EXPECT_NEAR(start + 5 * tick, steps[2], 1e-9);
+    EXPECT_NEAR(start + 6 * tick, steps[3], 1e-9);
+}
+
+// Input that never makes a key (a resize, half an escape sequence, a hung-up terminal) wakes a
+// wait a few times in a tick at most: the rest of the tick is slept, the wait does not spin.
+TEST(Keys, InputWithoutKeysDoesNotMakeTheWaitSpin) {
+    ArrivingKeys keys;
+    keys.wakeWithoutKeys = true;
+    WakingConsole w(keys);
+    int polls = 0;
+    const double start = w.clock->now();
+    w.console->keyboard().setClosed(false);
+    EXPECT_THROW(w.console->waitKey("a key",
+                                    [&] {
+                                        if (++polls > 10) throw std::runtime_error("enough");
+                                    }),
+                 std::runtime_error);
+    EXPECT_NEAR(10 * console::tickSeconds, w.clock->now() - start, console::tickSeconds);
+    EXPECT_LE(keys.wakes, 10 * 4);
 }
 
 TEST(Ticks, WaitsAreOnTheTimerTick) {

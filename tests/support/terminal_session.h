@@ -1,14 +1,18 @@
 #pragma once
 // Programs of the suite as processes: a shell command, a wait for a condition, and a real 80x25
 // terminal under a tmux server of the test's own.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/fixture_tables.h"
 
@@ -33,6 +37,45 @@ bool eventually(Condition condition, double seconds = 20) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return condition();
+}
+
+// Runs a program found on PATH with its arguments, without a shell; returns what it wrote on
+// stdout (its stderr is dropped).
+inline std::string commandOutput(const std::vector<std::string>& argv) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        if (null >= 0) ::dup2(null, STDERR_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    if (null >= 0) ::close(null);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        text.append(buffer, std::size_t(n));
+    }
+    ::close(out[0]);
+    if (pid > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return text;
 }
 
 // One 80x25 pane without a status line, running `program` (a file of the directory, started
@@ -65,17 +108,24 @@ class TerminalSession {
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
-    // Keys by tmux's names ("Enter", "BSpace", "Left", "Escape", "F10"), or literal text.
-    void keys(const std::string& names) { tmux("send-keys -t run " + names); }
-    void type(const std::string& text) { tmux("send-keys -t run -l " + shellQuoted(text)); }
+    // Keys by tmux's names, separated by blanks ("Enter", "BSpace Left", "Escape", "F10"), or
+    // literal text.
+    void keys(const std::string& names) {
+        std::vector<std::string> argv = {"send-keys", "-t", "run"};
+        std::istringstream in(names);
+        for (std::string name; in >> name;)
+            argv.push_back(name);
+        direct(argv);
+    }
+    void type(const std::string& text) { direct({"send-keys", "-t", "run", "-l", text}); }
 
-    std::string screen() { return query("capture-pane -p -t run"); }
+    std::string screen() { return direct({"capture-pane", "-p", "-t", "run"}); }
     bool shows(const std::string& text, double seconds = 20) {
         return eventually([&] { return screen().find(text) != std::string::npos; }, seconds);
     }
     // Whether the pane shows the terminal's alternate screen (where a full-screen program is).
     bool onAlternateScreen() {
-        return query("display-message -p -t run '#{alternate_on}'") == "1\n";
+        return direct({"display-message", "-p", "-t", "run", "#{alternate_on}"}) == "1\n";
     }
     // Resizes the window, as a person dragging its corner would.
     void resize(int columns, int rows) {
@@ -107,10 +157,10 @@ class TerminalSession {
         return n;
     }
     int tmux(const std::string& arguments) { return shell("tmux -L " + socket_ + " " + arguments); }
-    std::string query(const std::string& arguments) {
-        const std::string file = directory_ + "/.tmux-answer";
-        tmux(arguments + " > " + shellQuoted(file));
-        return readFile(file);
+    // tmux run without a shell: what is called for every key and every look at the screen.
+    std::string direct(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"tmux", "-L", socket_});
+        return commandOutput(arguments);
     }
     std::string socket_;
     std::string directory_;

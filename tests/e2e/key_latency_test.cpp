@@ -1,0 +1,139 @@
+// Keys answered at once, in a real terminal under tmux: the time from a key sent to the screen
+// read back showing it, at PRSETUP's number line and in a WHYSMOKE questionnaire field, and the
+// processor time a program takes while it waits for a key with nothing typed.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/terminal_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The row of a captured screen (1-based), or an empty text.
+std::string rowOf(const std::string& screen, int row) {
+    std::istringstream in(screen);
+    std::string line;
+    for (int r = 1; r <= row && std::getline(in, line); ++r) {
+        if (r == row) return line;
+    }
+    return {};
+}
+
+struct Latency {
+    double medianMs = 0, slowestMs = 0;
+};
+
+// Sends each key in turn and reads the screen back until `row` changes; every key must change
+// it. The time counts from before the key is sent to the screen read back that shows it.
+Latency keyToScreen(fixtures::TerminalSession& terminal, int row,
+                    const std::vector<std::string>& keys) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ms;
+    for (const std::string& key : keys) {
+        const std::string before = rowOf(terminal.screen(), row);
+        const auto sent = Clock::now();
+        terminal.keys(key);
+        const auto giveUp = sent + std::chrono::seconds(2);
+        while (rowOf(terminal.screen(), row) == before && Clock::now() < giveUp) {
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
+}
+
+// Processor time (user and system) of a process over `seconds`, as a share of that time.
+double idleCpuShare(const std::string& pid, double seconds) {
+    const auto cpuTicks = [&] {
+        std::ifstream in("/proc/" + pid + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::vector<std::string> f;
+        for (std::string x; fields >> x;)
+            f.push_back(x);
+        return f.size() > 12 ? std::stol(f[11]) + std::stol(f[12]) : -1L;
+    };
+    const long before = cpuTicks();
+    const auto start = std::chrono::steady_clock::now();
+    fixtures::eventually([] { return false; }, seconds);
+    const long after = cpuTicks();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return double(after - before) / double(::sysconf(_SC_CLK_TCK)) / wall;
+}
+
+class KeyToScreen : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fixtures::makeTempDirectory("keys");
+        for (const char* program : {PRSETUP_PROGRAM, WHYSMOKE_PROGRAM})
+            fs::copy_file(program, dir_ / fs::path(program).filename());
+        fixtures::writeFile(dir_ / "whysmoke.sh",
+                            "#!/bin/sh\nVIVORA_SOUND=off exec ./WHYSMOKE.EXE\n");
+        fs::permissions(dir_ / "whysmoke.sh", fs::perms::owner_all);
+    }
+
+    void report(const std::string& where, const Latency& latency, double cpuShare) {
+        std::cout << where << ": key to screen median " << latency.medianMs << " ms, slowest "
+                  << latency.slowestMs << " ms; idle processor " << 100 * cpuShare << " %\n";
+    }
+
+    fs::path dir_;
+};
+
+// The median stays under 20 ms, a tick of 55 ms being what a key waited for before; a wait
+// that spun would take the whole processor.
+constexpr double medianLimitMs = 20;
+constexpr double idleCpuLimit = 0.05;
+
+TEST_F(KeyToScreen, AtPrsetupsNumberLine) {
+    fixtures::TerminalSession terminal(dir_, "PRSETUP.EXE");
+    ASSERT_TRUE(terminal.shows("ENTER Y=CONTINUE")) << terminal.screen();
+    terminal.keys("y");
+    ASSERT_TRUE(terminal.shows("PLEASE ENTER THE PRINTER CONTROL CODES 0,0,0"))
+        << terminal.screen();
+    std::vector<std::string> keys;
+    for (int i = 0; i < 15; ++i) {
+        keys.push_back(std::to_string(i % 10));
+        keys.push_back("BSpace");
+    }
+    const Latency latency = keyToScreen(terminal, 15, keys);
+    const double cpu = idleCpuShare(terminal.programPid(), 2);
+    report("PRSETUP number line", latency, cpu);
+    EXPECT_LT(latency.medianMs, medianLimitMs);
+    EXPECT_LT(cpu, idleCpuLimit);
+}
+
+TEST_F(KeyToScreen, InAWhysmokeQuestionnaireField) {
+    fixtures::TerminalSession terminal(dir_, "whysmoke.sh");
+    ASSERT_TRUE(terminal.shows("PRESS ANY KEY TO CONTINUE")) << terminal.screen();
+    terminal.keys("x");
+    ASSERT_TRUE(terminal.shows("You will be asked to answer some simple questions"));
+    terminal.keys("x");
+    ASSERT_TRUE(terminal.shows("1. My first name is")) << terminal.screen();
+    // A letter moves the field cursor on, the left arrow back: row 4 changes at every key,
+    // while the smoke rises in column 62.
+    std::vector<std::string> keys;
+    for (char c = 'A'; c < 'A' + 15; ++c) {
+        keys.push_back(std::string(1, c));
+        keys.push_back("Left");
+    }
+    const Latency latency = keyToScreen(terminal, 4, keys);
+    const double cpu = idleCpuShare(terminal.programPid(), 2);
+    report("WHYSMOKE questionnaire field", latency, cpu);
+    EXPECT_LT(latency.medianMs, medianLimitMs);
+    EXPECT_LT(cpu, idleCpuLimit);
+}
+
+}  // namespace
