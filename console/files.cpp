@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -379,44 +378,16 @@ float SequentialFile::readNumber() {
     const std::string_view item = itemText;
     skipSeparator();
     if (item.empty()) return 0.0f;  // an empty item between two commas reads as 0
-    // Decimal text only: sign, digits, point, fraction, exponent (E or D).
-    bool valid = true, digits = false;
-    std::size_t i = 0, exponentAt = std::string_view::npos;
-    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
-    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
-        ++i, digits = true;
-    if (i < item.size() && item[i] == '.') {
-        ++i;
-        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
-            ++i, digits = true;
-    }
-    const auto isExponentMark = [](char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; };
-    if (digits && i < item.size() && isExponentMark(item[i])) {
-        exponentAt = i++;
-        if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
-        bool expDigits = false;
-        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
-            ++i, expDigits = true;
-        valid = expDigits;
-    }
-    if (!digits || i != item.size()) valid = false;
-    if (!valid) {
+    const std::optional<double> value = parseDecimal(item);
+    if (!value) {
         throw BasicError(error::typeMismatch,
                          "reading " + name_ + ": not a number: " + shownItem(item));
     }
-    // The nearest double, then the nearest float to it (as strtod and a conversion would).
-    std::string text(item[0] == '+' ? item.substr(1) : item);
-    if (exponentAt != std::string_view::npos) text[exponentAt - (item[0] == '+')] = 'E';
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        value = std::strtod(text.c_str(), nullptr);  // beyond the double range
-    }
-    if (!(std::fabs(value) <= 3.4028235677973366e38)) {
+    if (!fitsSingle(*value)) {
         throw BasicError(error::overflow,
                          "reading " + name_ + ": number too large: " + shownItem(item));
     }
-    return float(value);
+    return float(*value);
 }
 
 std::int16_t SequentialFile::readInteger() {
