@@ -33,18 +33,6 @@ class SystemClock : public Clock {
     std::tm localTime() override;
 };
 
-// A clock that jumps to the time slept to, for tests: no input ever ends its sleeps early.
-class VirtualClock : public Clock {
-  public:
-    double now() override { return seconds; }
-    void sleepUntil(double until) override {
-        if (until > seconds) seconds = until;
-    }
-    std::tm localTime() override { return wallTime; }
-    double seconds = 1000.0;
-    std::tm wallTime{0, 0, 12, 20, 11, 126, 0, 0, 0, 0, nullptr};  // 12-20-2026 12:00:00
-};
-
 // The date as the programs print it: MM-DD-YYYY.
 std::string dateText(const std::tm& t);
 

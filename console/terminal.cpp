@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "console/backends.h"
 #include "console/cp437.h"
+#include "console/terminal.h"
 
 // Curses comes last: its macros (clear, move, scroll) would rename the console's methods.
 #define NCURSES_WIDECHAR 1

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/operator_prompt.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int statusOf(const std::function<void()>& f) {
 }
 
 TEST(Keys, PollNeverWaitsAndWaitEndsWhenNoKeyCanCome) {
-    auto c = Console::forTest("PROG.EXE");
+    auto c = fixtures::testConsole("PROG.EXE");
     EXPECT_EQ("", c->pollKey());
     c->keyboard().push(console::key::extended(console::key::up));
     EXPECT_EQ(std::string("\0H", 2), c->pollKey());
@@ -50,7 +51,7 @@ struct ArrivingKeys {
     int wakes = 0;
 };
 
-class InputClock : public console::VirtualClock {
+class InputClock : public fixtures::VirtualClock {
   public:
     explicit InputClock(ArrivingKeys& keys) : keys_(keys) {}
     bool sleepUntilInput(double until, int fd) override {
@@ -111,7 +112,7 @@ struct WakingConsole {
         parts.keys = std::make_unique<DescriptorKeys>(keys, *clock);
         parts.clock = std::move(clockPart);
         parts.renderer = std::make_unique<RecordingRenderer>(*clock, shown);
-        parts.printer = std::make_unique<console::MemoryPrinterTarget>();
+        parts.printer = std::make_unique<fixtures::MemoryPrinterTarget>();
         parts.audio = std::make_unique<console::NullAudioOutput>();
         console = std::make_unique<Console>("PROG.EXE", std::move(parts));
     }
@@ -175,7 +176,7 @@ TEST(Keys, InputWithoutKeysDoesNotMakeTheWaitSpin) {
 }
 
 TEST(Ticks, WaitsAreOnTheTimerTick) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     const double start = c->clock().now();
     for (int i = 0; i < 182; ++i)
         c->tick();
@@ -183,7 +184,7 @@ TEST(Ticks, WaitsAreOnTheTimerTick) {
 }
 
 TEST(Retry, TheOperationIsRepeatedFromItsBeginningAfterTheHandler) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     std::vector<int> seen;
     c->setErrorHandler(
         [&](const BasicError& e, int attempt) { seen.push_back(e.number() * 10 + attempt); });
@@ -197,12 +198,12 @@ TEST(Retry, TheOperationIsRepeatedFromItsBeginningAfterTheHandler) {
 }
 
 TEST(Retry, WithoutAHandlerTheErrorGoesOn) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     EXPECT_THROW(c->retry([] { throw BasicError(53, "opening X"); }), BasicError);
 }
 
-std::unique_ptr<Console> promptConsole() {
-    auto c = Console::forTest("VITA1.EXE");
+std::unique_ptr<fixtures::TestConsole> promptConsole() {
+    auto c = fixtures::testConsole("VITA1.EXE");
     c->setErrorHandler(console::operatorPromptHandler(
         *c, {{27, "PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE"}}));
     return c;
@@ -273,7 +274,7 @@ TEST(OperatorPrompt, WithoutInputARepeatingFailureEndsWithItsNumberAndContext) {
 }
 
 // The printer holds statements back, as a printer file does, and its pushes fail as asked.
-std::unique_ptr<Console> deliveryConsole(int failingPushes) {
+std::unique_ptr<fixtures::TestConsole> deliveryConsole(int failingPushes) {
     auto c = promptConsole();
     c->memoryPrinter()->holdBack = true;
     c->memoryPrinter()->failNextPushes = failingPushes;
@@ -395,12 +396,12 @@ TEST(Clock, DateTextAndTimeOfDay) {
     t.tm_mon = 0;
     t.tm_mday = 5;
     EXPECT_EQ("01-05-2026", console::dateText(t));
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     EXPECT_EQ("12-20-2026", c->dateText());
 }
 
 TEST(Speaker, EachToneStartsWhenThePreviousOneHasEnded) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     const double start = c->clock().now();
     c->speaker().sound(440, 18.2);  // returns at once: the tone sounds while the program goes on
     EXPECT_NEAR(0.0, c->clock().now() - start, 1e-9);
@@ -412,7 +413,7 @@ TEST(Speaker, EachToneStartsWhenThePreviousOneHasEnded) {
 }
 
 TEST(ProgramStart, AMissingProgramIsFileNotFound) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     try {
         c->startProgram("NOSUCH.EXE");
         FAIL();

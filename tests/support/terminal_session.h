@@ -2,6 +2,7 @@
 // Programs of the suite as processes: a shell command, a wait for a condition, and a real 80x25
 // terminal under a tmux server of the test's own.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,29 +41,26 @@ bool eventually(Condition condition, double seconds = 20) {
 }
 
 // Runs a program found on PATH with its arguments, without a shell; returns what it wrote on
-// stdout (its stderr is dropped).
+// stdout (its stderr is dropped). posix_spawn does not copy the test process, which is large
+// under the sanitizers: a look at the screen costs the same in both builds.
 inline std::string commandOutput(const std::vector<std::string>& argv) {
     int out[2];
-    if (::pipe(out) != 0) return {};
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (::pipe2(out, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        if (null >= 0) ::dup2(null, STDERR_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    if (null >= 0) ::close(null);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
@@ -70,7 +68,7 @@ inline std::string commandOutput(const std::vector<std::string>& argv) {
         text.append(buffer, std::size_t(n));
     }
     ::close(out[0]);
-    if (pid > 0) {
+    if (spawned == 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
