@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 DISKETTE := diskette
 
-.PHONY: run test deps build build-asan diskette format bench clean
+.PHONY: run test deps build build-asan diskette format format-check bench clean
 
 deps:
 	@./scripts/deps.sh
@@ -24,7 +24,8 @@ run: diskette
 	@cd $(DISKETTE) && ./VITA1.EXE </dev/null
 	@echo "printer output: $(DISKETTE)/LPT1.PRN"
 
-test: build build-asan
+# The layout of the sources is checked first: a file clang-format would change fails the test.
+test: format-check build build-asan
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -33,9 +34,11 @@ bench: build
 	@./$(BUILD)/bench/vita1_throughput
 	@./$(BUILD)/bench/prn2pdf_throughput
 
-format:
-	@find console pdf appraisal printsetup smoketest dataentry tools tests bench \
-	  -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+format: deps
+	@JOBS=$(JOBS) ./scripts/format.sh
+
+format-check: deps
+	@JOBS=$(JOBS) ./scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(DISKETTE)

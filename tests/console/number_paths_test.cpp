@@ -62,15 +62,27 @@ TEST(Decimal7, HalvesAndCarriesOnTheEighthDigit) {
     EXPECT_EQ(8, console::toDecimal7(9999999.5f).pointPosition);
 }
 
-TEST(Decimal7, SameDigitsAsTheExactExpansionAcrossTheRange) {
-    // Every 4093rd positive bit pattern, subnormals to the largest float, and their negatives.
-    for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 4093) {
+// Every 4093rd positive bit pattern, subnormals to the largest float, and their negatives, in
+// slices that run side by side.
+constexpr std::uint32_t patternStep = 4093;
+constexpr std::uint32_t patternCount = (0x7f800000u - 1 + patternStep - 1) / patternStep;
+constexpr std::uint32_t sliceCount = 8;
+
+class Decimal7AcrossTheRange : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(Decimal7AcrossTheRange, SameDigitsAsTheExactExpansion) {
+    const std::uint32_t first = GetParam() * patternCount / sliceCount;
+    const std::uint32_t last = (GetParam() + 1) * patternCount / sliceCount;
+    for (std::uint32_t k = first; k < last; ++k) {
+        const std::uint32_t bits = 1 + k * patternStep;
         float v;
         std::memcpy(&v, &bits, sizeof v);
         expectSame(v);
         expectSame(-v);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, Decimal7AcrossTheRange, ::testing::Range(0u, sliceCount));
 
 TEST(Decimal7, SameDigitsForEveryFloatNearCommonReportValues) {
     // All floats within a few thousand steps of values the programs print often.

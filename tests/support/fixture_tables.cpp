@@ -11,6 +11,7 @@
 
 #include "console/basic_number.h"
 #include "console/mbf.h"
+#include "tests/support/temp_directory.h"
 
 namespace fixtures {
 
@@ -109,6 +110,7 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
 std::string makeTempDirectory(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    removeWhenTheTestsEnd(pattern);
     return pattern;
 }
 

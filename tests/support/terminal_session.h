@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/fixture_tables.h"
+#include "tests/support/program_process.h"
 
 namespace fixtures {
 
@@ -100,6 +101,9 @@ class TerminalSession {
     }
     ~TerminalSession() {
         tmux("kill-server >/dev/null 2>&1");
+        // A program killed with the server leaves what libfaketime made for it.
+        const std::string pid = readFile(directory_ + "/.PID");
+        if (!pid.empty()) removeFakeTimeMemory(std::atoi(pid.c_str()));
         // The server's socket file stays behind otherwise.
         shell("rm -f /tmp/tmux-" + std::to_string(::getuid()) + "/" + socket_);
     }

@@ -148,7 +148,6 @@ TEST_F(DataEntryProcess, TwoPersonsEnteredInATerminalGiveExactlyTheExpectedHdata
         EXPECT_NE(0u, name.find(".HDATA.")) << "a temporary is left: " << name;
 }
 
-#ifdef VITA1_PROGRAM
 TEST_F(DataEntryProcess, Vita1TranslatesBothRecordsAndListsTheMissingAnswer) {
     // Small tables in which the blood pressure's upper number has a lower bound that 0 does
     // not meet, so that the man's empty answer is the one missing answer.
@@ -169,11 +168,6 @@ TEST_F(DataEntryProcess, Vita1TranslatesBothRecordsAndListsTheMissingAnswer) {
 }
 
 TEST_F(DataEntryProcess, Vita1WithTheDeliveredTablesListsTheMissingAnswer) {
-#ifndef MKTABLES_PROGRAM
-    GTEST_SKIP() << "the table compiler mktables is not part of this build";
-#else
-    if (!fs::exists(MKTABLES_PROGRAM) || !fs::exists(fs::path(DATA_DIRECTORY) / "factors.csv"))
-        GTEST_SKIP() << "no mktables or no table sources in " << DATA_DIRECTORY;
     ASSERT_EQ(0, shell(shellQuoted(MKTABLES_PROGRAM) + " " + shellQuoted(DATA_DIRECTORY) + " " +
                        shellQuoted(dir_) + " > " + shellQuoted(path("mktables.log")) + " 2>&1"))
         << readFile(path("mktables.log"));
@@ -185,8 +179,6 @@ TEST_F(DataEntryProcess, Vita1WithTheDeliveredTablesListsTheMissingAnswer) {
     const std::string printed = readFile(path("LPT1.PRN"));
     EXPECT_EQ(1u, count(printed, incompleteNotice + "SYSTOLIC\r\n")) << printed;
     EXPECT_EQ(1u, count(printed, incompleteNotice));
-#endif
 }
-#endif
 
 }  // namespace
