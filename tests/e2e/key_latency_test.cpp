@@ -20,12 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The row of a captured screen (1-based), or an empty text.
-std::string rowOf(const std::string& screen, int row) {
+// Where a key shows: columns `first` to `last` of a row (1-based).
+struct Cells {
+    int row, first, last;
+};
+
+// Those cells of a captured screen (as far as the row reaches), or an empty text.
+std::string cellsOf(const std::string& screen, const Cells& cells) {
     std::istringstream in(screen);
     std::string line;
-    for (int r = 1; r <= row && std::getline(in, line); ++r) {
-        if (r == row) return line;
+    for (int r = 1; r <= cells.row && std::getline(in, line); ++r) {
+        if (r < cells.row) continue;
+        if (line.size() < std::size_t(cells.first)) return {};
+        return line.substr(std::size_t(cells.first - 1), std::size_t(cells.last - cells.first + 1));
     }
     return {};
 }
@@ -34,18 +41,21 @@ struct Latency {
     double medianMs = 0, slowestMs = 0;
 };
 
-// Sends each key in turn and reads the screen back until `row` changes; every key must change
-// it. The time counts from before the key is sent to the screen read back that shows it.
-Latency keyToScreen(fixtures::TerminalSession& terminal, int row,
+// Sends each key in turn and reads the screen back until the cells change; every key must
+// change them. The time counts from before the key is sent to the screen read back that shows
+// it; keys and looks at the screen go through one control-mode client of tmux.
+Latency keyToScreen(fixtures::TerminalSession& terminal, const Cells& cells,
                     const std::vector<std::string>& keys) {
     using Clock = std::chrono::steady_clock;
+    fixtures::TmuxControl& tmux = terminal.control();
+    const auto screen = [&] { return tmux.run("capture-pane -p -t run"); };
     std::vector<double> ms;
     for (const std::string& key : keys) {
-        const std::string before = rowOf(terminal.screen(), row);
+        const std::string before = cellsOf(screen(), cells);
         const auto sent = Clock::now();
-        terminal.keys(key);
+        tmux.run("send-keys -t run " + key);
         const auto giveUp = sent + std::chrono::seconds(2);
-        while (rowOf(terminal.screen(), row) == before && Clock::now() < giveUp) {
+        while (cellsOf(screen(), cells) == before && Clock::now() < giveUp) {
         }
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     }
@@ -108,7 +118,9 @@ TEST_F(KeyToScreen, AtPrsetupsNumberLine) {
         keys.push_back(std::to_string(i % 10));
         keys.push_back("BSpace");
     }
-    const Latency latency = keyToScreen(terminal, 15, keys);
+    // The line being typed, after the prompt of 45 characters.
+    const Latency latency = keyToScreen(terminal, {15, 46, 50}, keys);
+    EXPECT_EQ("", cellsOf(terminal.screen(), {15, 46, 50})) << terminal.screen();
     const double cpu = idleCpuShare(terminal.programPid(), 2);
     report("PRSETUP number line", latency, cpu);
     EXPECT_LT(latency.medianMs, medianLimitMs);
@@ -122,14 +134,15 @@ TEST_F(KeyToScreen, InAWhysmokeQuestionnaireField) {
     ASSERT_TRUE(terminal.shows("You will be asked to answer some simple questions"));
     terminal.keys("x");
     ASSERT_TRUE(terminal.shows("1. My first name is")) << terminal.screen();
-    // A letter moves the field cursor on, the left arrow back: row 4 changes at every key,
-    // while the smoke rises in column 62.
+    // A letter moves the field cursor on, the left arrow back: the name field (row 4, columns
+    // 22 to 29) changes at every key, while the smoke rises in column 62 of the same row.
     std::vector<std::string> keys;
     for (char c = 'A'; c < 'A' + 15; ++c) {
         keys.push_back(std::string(1, c));
         keys.push_back("Left");
     }
-    const Latency latency = keyToScreen(terminal, 4, keys);
+    const Latency latency = keyToScreen(terminal, {4, 22, 29}, keys);
+    EXPECT_EQ("O", cellsOf(terminal.screen(), {4, 22, 22})) << terminal.screen();
     const double cpu = idleCpuShare(terminal.programPid(), 2);
     report("WHYSMOKE questionnaire field", latency, cpu);
     EXPECT_LT(latency.medianMs, medianLimitMs);
