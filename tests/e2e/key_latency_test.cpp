@@ -121,7 +121,7 @@ TEST_F(KeyToScreen, AtPrsetupsNumberLine) {
     // The line being typed, after the prompt of 45 characters.
     const Latency latency = keyToScreen(terminal, {15, 46, 50}, keys);
     EXPECT_EQ("", cellsOf(terminal.screen(), {15, 46, 50})) << terminal.screen();
-    const double cpu = idleCpuShare(terminal.programPid(), 2);
+    const double cpu = idleCpuShare(terminal.programPid(), 1);
     report("PRSETUP number line", latency, cpu);
     EXPECT_LT(latency.medianMs, medianLimitMs);
     EXPECT_LT(cpu, idleCpuLimit);
@@ -143,7 +143,7 @@ TEST_F(KeyToScreen, InAWhysmokeQuestionnaireField) {
     }
     const Latency latency = keyToScreen(terminal, {4, 22, 29}, keys);
     EXPECT_EQ("O", cellsOf(terminal.screen(), {4, 22, 22})) << terminal.screen();
-    const double cpu = idleCpuShare(terminal.programPid(), 2);
+    const double cpu = idleCpuShare(terminal.programPid(), 1);
     report("WHYSMOKE questionnaire field", latency, cpu);
     EXPECT_LT(latency.medianMs, medianLimitMs);
     EXPECT_LT(cpu, idleCpuLimit);
