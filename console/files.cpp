@@ -359,17 +359,18 @@ bool isLineEnd(char c) {
 
 }  // namespace
 
-float SequentialFile::readNumber() {
-    // Line ends before an item are skipped like blanks: items may be spread over lines freely.
+// Line ends before an item are skipped like blanks: items may be spread over lines freely.
+void SequentialFile::skipToItem() {
     for (;;) {
         skipBlanks();
-        if (has(pos_) && isLineEnd(at(pos_))) {
-            ++pos_;
-            continue;
-        }
-        break;
+        if (!has(pos_) || !isLineEnd(at(pos_))) break;
+        ++pos_;
     }
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
+}
+
+float SequentialFile::readNumber() {
+    skipToItem();
     std::string itemText;
     while (has(pos_) && at(pos_) != ',' && at(pos_) != ' ' && at(pos_) != '\t' &&
            !isLineEnd(at(pos_))) {
@@ -396,15 +397,7 @@ std::int16_t SequentialFile::readInteger() {
 }
 
 std::string SequentialFile::readText() {
-    for (;;) {
-        skipBlanks();
-        if (has(pos_) && isLineEnd(at(pos_))) {
-            ++pos_;
-            continue;
-        }
-        break;
-    }
-    if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
+    skipToItem();
     std::string text;
     if (at(pos_) == '"') {
         ++pos_;

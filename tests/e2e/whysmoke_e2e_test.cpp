@@ -164,16 +164,11 @@ TEST_F(Whysmoke, InATerminalAWholeTestRunPrintsTheReportAndPlaysBothTunes) {
                        "ASAN_OPTIONS=" +
                            asanOptions + " VIVORA_SOUND=wav:sound.wav VIVORA_PRINTER=LPT1.PRN");
     fixtures::TerminalSession terminal(dir_, "run.sh");
-    const auto showing = [&](const std::string& text) {
-        return terminal.shows(text) ? ::testing::AssertionSuccess()
-                                    : ::testing::AssertionFailure()
-                                          << "never showed: " << text << "\n"
-                                          << terminal.screen();
-    };
-    const auto shown = [&](const std::string& text) {
-        return terminal.screen().find(text) != std::string::npos
-                   ? ::testing::AssertionSuccess()
-                   : ::testing::AssertionFailure() << "not shown: " << text << "\n"
+    // Whether the screen shows a text within `seconds` (0: now).
+    const auto showing = [&](const std::string& text, double seconds = 20) {
+        return terminal.shows(text, seconds) ? ::testing::AssertionSuccess()
+                                             : ::testing::AssertionFailure()
+                                                   << "not shown: " << text << "\n"
                                                    << terminal.screen();
     };
     ASSERT_TRUE(showing("TAKE THIS SHORT TEST AND YOU WILL UNDERSTAND SOME OF THE REASONS WHY"));
@@ -185,7 +180,7 @@ TEST_F(Whysmoke, InATerminalAWholeTestRunPrintsTheReportAndPlaysBothTunes) {
     ASSERT_TRUE(showing("7. I smoke cigarettes automatically without even"));
     terminal.keys("4 Up Up");  // item 7 answered, back to item 6 on the first page
     ASSERT_TRUE(showing("1. My first name is  ALICE"));
-    EXPECT_TRUE(shown("6. When I run out of cigarettes"));
+    EXPECT_TRUE(showing("6. When I run out of cigarettes", 0));
     terminal.keys("Down");
     ASSERT_TRUE(showing("7. I smoke cigarettes automatically without even"));
     terminal.keys("Down 4 4 4 4");
@@ -201,11 +196,11 @@ TEST_F(Whysmoke, InATerminalAWholeTestRunPrintsTheReportAndPlaysBothTunes) {
           "3.  12       ACCENTUATION OF PLEASURE-PLEASURABLE RELAXATION",
           "4.  11       REDUCTION OF NEGATIVE FEELINGS OR CRUTCH",
           "5.  10       CRAVING OR PSYCHOLOGICAL ADDICTION", "6.  9       HABIT"}) {
-        EXPECT_TRUE(shown(score));
+        EXPECT_TRUE(showing(score, 0));
     }
     terminal.keys("q N");
     ASSERT_TRUE(showing("Unless you stop smoking you are at an increased chance of dying from:"));
-    EXPECT_TRUE(shown("██ ALICE    ██"));
+    EXPECT_TRUE(showing("██ ALICE    ██", 0));
     ASSERT_TRUE(showing("Would you like to reconsider your decision to not stop smoking?"));
     terminal.keys("Y");
     ASSERT_TRUE(
