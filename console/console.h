@@ -53,7 +53,8 @@ struct ConsoleParts {
 class Console {
   public:
     Console(std::string programName, ConsoleParts parts);
-    ~Console();
+    // Virtual: a test console adds to it.
+    virtual ~Console();
 
     const std::string& programName() const { return programName_; }
     bool hasTerminal() const { return terminal_; }

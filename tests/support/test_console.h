@@ -76,7 +76,7 @@ class RecordingHost : public console::ProcessHost {
 class TestConsole : public console::Console {
   public:
     explicit TestConsole(const std::string& programName = "TEST.EXE");
-    ~TestConsole();
+    ~TestConsole() override;
 
     // The screen rows as the program completed them (UTF-8).
     std::vector<std::string>& transcript() { return transcript_; }
