@@ -4,25 +4,39 @@ BUILD := build
 ASAN_BUILD := build-asan
 DISKETTE := diskette
 
-.PHONY: run test deps build build-asan diskette format format-check bench clean
+.PHONY: run test deps build build-asan diskette package format format-check bench fuzz clean
 
 deps:
 	@./scripts/deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+	@./scripts/build.sh $(BUILD) $(JOBS)
 
 build-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVIVORA_SANITIZE=ON >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVIVORA_SANITIZE=ON \
+	  -DCMAKE_RULE_MESSAGES=OFF >/dev/null
+	@./scripts/build.sh $(ASAN_BUILD) $(JOBS)
 
 diskette: build
 	@./scripts/make-diskette.sh $(BUILD) $(DISKETTE)
 
-run: diskette
-	@cd $(DISKETTE) && ./VITA1.EXE </dev/null
-	@echo "printer output: $(DISKETTE)/LPT1.PRN"
+# The run's screen log goes to $(DISKETTE)/VITA1.LOG; the summary and the files are shown.
+run: build
+	@./scripts/make-diskette.sh $(BUILD) $(DISKETTE) >/dev/null
+	@./scripts/run-vita1.sh $(DISKETTE)
+
+# The Debian package of what `cmake --install` installs, $(BUILD)/vivora_VERSION_ARCH.deb,
+# checked by lintian when it is there.
+package: build
+	@./scripts/deps.sh package
+	@rm -f $(BUILD)/vivora_*.deb
+	@cd $(BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@echo "package: $$(ls $(BUILD)/vivora_*.deb)"
+	@if command -v lintian >/dev/null; then \
+	  lintian --fail-on error,warning $(BUILD)/vivora_*.deb && \
+	  echo "lintian: no errors, no warnings"; \
+	else echo "lintian is not installed: the package is not checked"; fi
 
 # The layout of the sources is checked first: a file clang-format would change fails the test.
 test: format-check build build-asan
@@ -34,6 +48,13 @@ bench: build
 	@./$(BUILD)/bench/vita1_throughput
 	@./$(BUILD)/bench/prn2pdf_throughput
 
+# The parser harnesses under libFuzzer: FUZZ_SECONDS each (default 60), FUZZ_JOBS at a time.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+fuzz:
+	@./scripts/deps.sh fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) JOBS=$(JOBS) ./scripts/fuzz.sh
+
 format: deps
 	@JOBS=$(JOBS) ./scripts/format.sh
 
@@ -41,4 +62,4 @@ format-check: deps
 	@JOBS=$(JOBS) ./scripts/format.sh --check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DISKETTE)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(DISKETTE)

@@ -3,23 +3,12 @@
 #include "appraisal/state.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "formats/translation.h"
 
 namespace appraisal {
 
-// Points of the six graded answers (28, 29, 30, 31, 32, 41) by their value 1..6.
-inline constexpr std::array<std::array<std::int16_t, 7>, 7> answerPoints = {{
-    {0, 0, 0, 0, 0, 0, 0},
-    {0, 1, 2, 3, 5, 3, 3},  // answer 28
-    {0, 1, 5, 9, 5, 5, 5},  // answer 29
-    {0, 2, 5, 8, 5, 5, 5},  // answer 30
-    {0, 4, 2, 2, 4, 3, 3},  // answer 31
-    {0, 6, 9, 3, 5, 5, 5},  // answer 32
-    {0, 2, 1, 4, 5, 4, 3},  // answer 41
-}};
-
 // The factors whose invalid value rejects a record: age, height, weight, smoking class.
-inline constexpr std::array<int, 4> criticalFactors = {f::age, f::heightInShoes, f::weight,
-                                                       f::smokingClass};
+using formats::criticalFactors;
 
 // Reads the next 52 items of HDATA (a failure repeats the read from the record's start).
 void readAnswerRecord(console::Console& console, console::SequentialFile& hdata,

@@ -1,6 +1,4 @@
 // The input checks: the sex code and factors 2..38 against the accepted ranges of EDT.
-#include <algorithm>
-
 #include "appraisal/answers.h"
 #include "appraisal/tables.h"
 
@@ -10,14 +8,6 @@ using console::Console;
 using console::PrintLine;
 
 namespace {
-
-// People of this age or older get the age letter, and any invalid value rejects them.
-constexpr float letterAge = 76.0f;
-
-bool isCritical(int factorNo) {
-    return std::find(criticalFactors.begin(), criticalFactors.end(), factorNo) !=
-           criticalFactors.end();
-}
 
 std::string factorNameFor(Console& console, console::RandomFile& rrskfct, int factorNo) {
     getRecord(console, rrskfct, factorNo);
@@ -57,35 +47,41 @@ void printInvalidValue(Console& console, Number value, const std::string& factor
 
 bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState& run) {
     console.screen().printLine("CHECK INPUT DATA FOR ERRORS");
-    auto rrskfct = openRandom(console, "RRSKFCT", rrskfctRecordLength);
+    auto rrskfct = openRandom(console, formats::rrskfct);
     loadEdt(console, checks);
 
     const float age = person.factor[f::age];
-    if (age >= letterAge) printAgeLetter(console, age);
+    if (age >= formats::letterAge) printAgeLetter(console, age);
 
     checks.rejectFlag = 0;
     checks.missingCount = 0;
+    const formats::RecordVerdict verdict =
+        formats::judgeRecord(checks.edtLimit, person.sexCode, person.factor);
 
-    if (person.sexCode != 1 && person.sexCode != 2) {
+    if (verdict.sexInvalid) {
         printInvalidValue(console, int(person.sexCode), factorNameFor(console, *rrskfct, 1));
         person.sexCode = 1;
         checks.rejectFlag = 1;
     }
 
+    // The factors in order up to the first that rejects: the dropped ones set to 0 and named.
     for (int n = 2; n <= factorCount && checks.rejectFlag == 0; ++n) {
-        const float value = person.factor[n];
-        const auto& limit = checks.edtLimit[n];
-        if (limit[2][person.sexCode] <= value && value <= limit[1][person.sexCode]) continue;
-        if (age >= letterAge) {
-            // The age letter stands as the reason.
-            checks.rejectFlag = 1;
-        } else if (isCritical(n)) {
-            printInvalidValue(console, value, factorNameFor(console, *rrskfct, n));
-            checks.rejectFlag = 1;
-        } else {
-            person.factor[n] = 0;
-            ++checks.missingCount;
-            checks.missingFactorName[checks.missingCount] = factorNameFor(console, *rrskfct, n);
+        switch (verdict.factorVerdict[std::size_t(n)]) {
+            case formats::FactorVerdict::valid:
+                break;
+            case formats::FactorVerdict::rejects:
+                // At the letter age the age letter stands as the reason.
+                if (!verdict.ageLetter) {
+                    printInvalidValue(console, person.factor[n],
+                                      factorNameFor(console, *rrskfct, n));
+                }
+                checks.rejectFlag = 1;
+                break;
+            case formats::FactorVerdict::dropped:
+                person.factor[n] = 0;
+                ++checks.missingCount;
+                checks.missingFactorName[checks.missingCount] = factorNameFor(console, *rrskfct, n);
+                break;
         }
     }
 

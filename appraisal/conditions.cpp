@@ -13,12 +13,8 @@ using console::PrintLine;
 
 namespace {
 
-// The overweight rows of OWTAB: row 11 is the desirable weight, row 86 is 75 percent over.
-constexpr int owRowAtDesirableWeight = 11;
-constexpr int owTabLastRow = 86;
-// Records of RWTTAB per sex: heights 58..84 inches in shoes.
-constexpr long rwtRecordsPerSex = 27;
-constexpr long rwtFirstWomensRecord = 28;
+using formats::owTabRowAtDesirableWeight;
+constexpr int owTabLastRow = formats::owTabRowCount;
 // Partial risks of blood pressure never go below this floor.
 constexpr float pressureRiskFloor = 0.4f;
 
@@ -101,8 +97,8 @@ QuitterLimits womenQuitterLimits(float ageBy5) {
 
 long rwtRecordWithinTable(float heightInShoes, int sexCode) {
     const long record = rwtRecordNoFor(heightInShoes, sexCode);
-    const long first = sexCode == 1 ? 1 : rwtFirstWomensRecord;
-    return std::clamp(record, first, first + rwtRecordsPerSex - 1);
+    const long first = formats::rwtKey(formats::firstHeightInShoes, sexCode);
+    return std::clamp(record, first, first + formats::rwtRecordsPerSex - 1);
 }
 
 int frameIndexFor(float frameSize) {
@@ -124,7 +120,7 @@ float menQuitterHeartRisk(float ageBy5, std::int16_t ageClass) {
 void weightSetUp(Console& console, Storage& s, PassFiles& files) {
     auto& factor = s.person.factor;
     auto& cv = s.conditions;
-    files.rwttab = openRandom(console, "RWTTAB", rwttabRecordLength);
+    files.rwttab = openRandom(console, formats::rwttab);
     cv.rwtRecordNo = std::int16_t(rwtRecordWithinTable(factor[f::heightInShoes], s.person.sexCode));
     getRecord(console, *files.rwttab, cv.rwtRecordNo);
     const auto weights = desirableWeightsOf(*files.rwttab);
@@ -135,7 +131,8 @@ void weightSetUp(Console& console, Storage& s, PassFiles& files) {
     cv.owRow = console.retry([&] {
         const std::int16_t percent =
             console::toInt16(cv.percentOverweightExact, "computing the overweight row");
-        return console::toInt16(percent + owRowAtDesirableWeight, "computing the overweight row");
+        return console::toInt16(percent + owTabRowAtDesirableWeight,
+                                "computing the overweight row");
     });
     printScreen(console, freeForm(int(cv.owRow)));
 }
@@ -199,10 +196,12 @@ void bloodPressureMethod(Console& console, Storage& s, int row, int cause) {
 void weightMethod(Console& console, Storage& s, int row, int cause) {
     auto& cv = s.conditions;
     printScreen(console, "WEIGHT APPRAISAL");
+    const auto known = std::find_if(rules::weightCauses.begin(), rules::weightCauses.end(),
+                                    [&](const rules::WeightCause& w) { return w.cause == cause; });
     int column = 1;
-    if (cause == 21) {
-        column = 2;
-    } else if (cause != 25 && cause != 26) {
+    if (known != rules::weightCauses.end()) {
+        column = known->owTabColumn;
+    } else {
         printRowError(console, s.run.recordNo, ". WEIGHT IS NOT A FACTOR OF DISEASE ", cause, row);
     }
     const int owRow = cv.owRow;
@@ -229,33 +228,34 @@ bool smokingMethod(Console& console, Storage& s, PassFiles& files, int row, int 
         return true;
     }
     getRecord(console, *files.rm2, row);
-    const float v = rm2FieldsOf(*files.rm2)[std::size_t(categoryIndex(factor[f::smokingClass]))];
+    const float v = rm2FieldOf(*files.rm2, categoryIndex(factor[f::smokingClass]));
     const bool woman = s.person.sexCode == 2;
     const QuitterLimits limits = womenQuitterLimits(ageBy5);
+    const auto known = std::find_if(rules::smokingCauses.begin(), rules::smokingCauses.end(),
+                                    [&](const rules::SmokingCause& c) { return c.cause == cause; });
+    if (known == rules::smokingCauses.end()) {
+        printRowError(
+            console, s.run.recordNo,
+            woman ? ". SMOKING DOES NOT AFFECT DISEASE " : ". SMOKING IS NOT EFFECT DISEASE ",
+            cause, row);
+        return false;
+    }
     float risk = 0;
-    switch (cause) {
-        case 6:
+    switch (known->rule) {
+        case rules::QuitterRule::lungCancer:
             risk = v * (0.9f - years * 0.1f);
             risk = std::max(risk, woman ? limits.lungFloor : 0.2f);
             break;
-        case 26:
+        case rules::QuitterRule::heartDisease:
             risk = woman ? std::min(v, limits.heartCeiling)
                          : menQuitterHeartRisk(ageBy5, s.appraisal.ageClass);
             break;
-        case 28:
-        case 29:
-        case 33:
+        case rules::QuitterRule::noRisk:
             risk = 1.0f;
             break;
-        case 34:
+        case rules::QuitterRule::emphysema:
             risk = std::max(v * 0.7f, 0.2f);
             break;
-        default:
-            printRowError(
-                console, s.run.recordNo,
-                woman ? ". SMOKING DOES NOT AFFECT DISEASE " : ". SMOKING IS NOT EFFECT DISEASE ",
-                cause, row);
-            return false;
     }
     cv.smokingRisk = risk;
     s.appraisal.partialRisk[f::smokingClass][cause] = cv.smokingRisk;

@@ -47,31 +47,21 @@ void showTitle(Console& console) {
 }
 
 void readPrintStyle(Console& console, RunState& run) {
-    auto file = openSequential(console, "PRINTSTY");
+    auto file = openSequential(console, std::string(formats::printStyleFileName));
     const std::size_t start = file->position();
     console.retry([&] {
         file->seek(start);
-        for (float& value : run.printStyle)
-            value = file->readNumber();
+        run.printStyle = formats::readPrintStyle(*file);
     });
-    run.controlCode1 = run.printStyle[0];
-    run.controlCode2 = run.printStyle[1];
-    run.controlCode3 = run.printStyle[2];
-    run.copiesPerAppraisal = run.printStyle[3];
 }
 
 void sendControlCodes(Console& console, const RunState& run) {
-    console.lprint([&](console::PrintLine& line) {
-        const char codes[3] = {char(console::toByte(run.controlCode1, "sending control code 1")),
-                               char(console::toByte(run.controlCode2, "sending control code 2")),
-                               char(console::toByte(run.controlCode3, "sending control code 3"))};
-        line.raw(std::string_view(codes, 3)).endLine();
-    });
+    formats::printControlCodes(console, run.printStyle);
 }
 
 void printRecordCopies(Console& console, Storage& storage) {
     RunState& run = storage.run;
-    const float copiesLimit = run.copiesPerAppraisal;
+    const float copiesLimit = run.printStyle.copiesPerAppraisal;
     for (run.copyNo = 1; run.copyNo <= copiesLimit; run.copyNo += 1) {
         // ESC here ends the program without clearing the screen.
         if (escapePressed(console)) console.end(0);

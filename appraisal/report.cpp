@@ -18,9 +18,10 @@ void printEmptyLine(console::Console& console) {
     console.lprint([](console::PrintLine& line) { line.endLine(); });
 }
 
-std::string reportTextAt(console::Console& console, console::RandomFile& file, long recordNo) {
+std::string reportTextAt(console::Console& console, console::RandomFile& file,
+                         const formats::RandomTable& table, long recordNo) {
     getRecord(console, file, recordNo);
-    return textOf(file);
+    return textOf(file, table);
 }
 
 float valueAtFactor(const Table1<float, factorCount>& values, float factorNo) {

@@ -8,6 +8,7 @@
 #include "appraisal/state.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "formats/table_files.h"
 
 namespace appraisal {
 
@@ -50,7 +51,8 @@ void printClosingNotes(console::Console& console, const Storage& storage, Report
 void printEmptyLine(console::Console& console);
 
 // Text lookups of the report: the text field of a record of an open report file.
-std::string reportTextAt(console::Console& console, console::RandomFile& file, long recordNo);
+std::string reportTextAt(console::Console& console, console::RandomFile& file,
+                         const formats::RandomTable& table, long recordNo);
 
 // A value of a 1-based table taken at a real index made whole; an index outside the table
 // reads as 0, as an unset entry does.

@@ -118,10 +118,20 @@ constexpr bool layoutLengthsHold() {
 }
 static_assert(layoutLengthsHold(), "every detail line is 124 characters");
 
+// Each factor is shown as its method evaluated it: by its wordings where it was looked up by
+// category, by its values where it was measured.
 Kind kindOf(int factorNo) {
-    if (factorNo == f::systolicPressure) return Kind::pressure;
-    if (factorNo == f::smokingClass) return Kind::smoking;
-    if (factorNo == f::milesPerYear || factorNo == f::weight) return Kind::number;
+    switch (rules::methodFor(factorNo)) {
+        case rules::Method::bloodPressure:
+            return Kind::pressure;
+        case rules::Method::smoking:
+            return Kind::smoking;
+        case rules::Method::miles:
+        case rules::Method::weight:
+            return Kind::number;
+        case rules::Method::categoryLookup:
+            return Kind::text;
+    }
     return Kind::text;
 }
 
@@ -166,21 +176,21 @@ LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& fil
             break;
         }
         case Kind::smoking: {
-            v.emplace_back(reportTextAt(console, *files.rrskfct, factorNo));
+            v.emplace_back(reportTextAt(console, *files.rrskfct, formats::rrskfct, factorNo));
             v.emplace_back(
-                reportTextAt(console, *files.rsmohed,
+                reportTextAt(console, *files.rsmohed, formats::rsmohed,
                              smokingRecordRounded(a.appraisedValue[f::yearsSinceQuitting],
                                                   a.appraisedValue[f::smokingClass])));
             v.emplace_back(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
             v.emplace_back(reportTextAt(
-                console, *files.rsmohed,
+                console, *files.rsmohed, formats::rsmohed,
                 smokingRecordRounded(achieved[f::yearsSinceQuitting], achieved[f::smokingClass])));
             v.emplace_back(a.partialRisk[fi][ci]);
             break;
         }
         case Kind::number: {
-            v.emplace_back(reportTextAt(console, *files.rrskfct, factorNo));
+            v.emplace_back(reportTextAt(console, *files.rrskfct, formats::rrskfct, factorNo));
             v.emplace_back(a.appraisedValue[fi]);
             v.emplace_back(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
@@ -189,12 +199,12 @@ LineValues factorLineValues(Console& console, const Storage& s, ReportFiles& fil
             break;
         }
         case Kind::text: {
-            v.emplace_back(reportTextAt(console, *files.rrskfct, factorNo));
-            v.emplace_back(reportTextAt(console, *files.rprthed,
+            v.emplace_back(reportTextAt(console, *files.rrskfct, formats::rrskfct, factorNo));
+            v.emplace_back(reportTextAt(console, *files.rprthed, formats::rprthed,
                                         levelRecordRounded(float(factorNo), a.appraisedValue[fi])));
             v.emplace_back(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
-            v.emplace_back(reportTextAt(console, *files.rprthed,
+            v.emplace_back(reportTextAt(console, *files.rprthed, formats::rprthed,
                                         levelRecordRounded(float(factorNo), achieved[fi])));
             v.emplace_back(a.partialRisk[fi][ci]);
             break;

@@ -37,9 +37,6 @@ static_assert(complianceBanner.size() == 124 && closingRule.size() == 71);
 static_assert(smokingLineTemplate.size() == 106 && textLineTemplate.size() == 106);
 static_assert(pressureLineTemplate.size() == 104 && weightLineTemplate.size() == 104);
 
-// RSMOHED rows: the from-text is read in the row of ten years since quitting.
-constexpr float smokingRow10Offset = 54;
-
 long truncatedRecord(float value) {
     const double t = std::trunc(value);
     return std::fabs(t) < 1e9 ? long(t) : 0;
@@ -48,38 +45,45 @@ long truncatedRecord(float value) {
 void printRecommendationLine(Console& console, const Storage& s, ReportFiles& files, float k) {
     const Table1<float, factorCount>& appraised = s.appraisal.appraisedValue;
     const Table1<float, factorCount>& achievable = s.person.factor;
-    const std::string name = reportTextAt(console, *files.rrskfct, truncatedRecord(k));
-    if (k == f::yearsSinceQuitting) {
-        const std::string from =
-            reportTextAt(console, *files.rsmohed,
-                         truncatedRecord(smokingRow10Offset + appraised[f::smokingClass]));
-        const std::string to =
-            reportTextAt(console, *files.rsmohed, truncatedRecord(achievable[f::smokingClass]));
-        console.lprint([&](PrintLine& l) {
-            l.formatted(smokingLineTemplate, {from, to}).endLine();
-        });
-        return;
-    }
+    const std::string name =
+        reportTextAt(console, *files.rrskfct, formats::rrskfct, truncatedRecord(k));
     const float from = valueAtFactor(appraised, k);
     const float to = valueAtFactor(achievable, k);
-    if (k == f::systolicPressure || k == f::diastolicPressure) {
-        console.lprint([&](PrintLine& l) {
-            l.formatted(pressureLineTemplate, {name, from, to}).endLine();
-        });
-        return;
+    switch (rules::recommendationLineFor(k)) {
+        case rules::RecommendationLine::smoking: {
+            // From the row of ten years since quitting to the row of one year.
+            const std::string fromText = reportTextAt(
+                console, *files.rsmohed, formats::rsmohed,
+                smokingRecordTruncated(float(formats::lastYearsRow), appraised[f::smokingClass]));
+            const std::string toText =
+                reportTextAt(console, *files.rsmohed, formats::rsmohed,
+                             smokingRecordTruncated(1.0f, achievable[f::smokingClass]));
+            console.lprint([&](PrintLine& l) {
+                l.formatted(smokingLineTemplate, {fromText, toText}).endLine();
+            });
+            return;
+        }
+        case rules::RecommendationLine::pressure:
+            console.lprint([&](PrintLine& l) {
+                l.formatted(pressureLineTemplate, {name, from, to}).endLine();
+            });
+            return;
+        case rules::RecommendationLine::weight:
+            console.lprint([&](PrintLine& l) {
+                l.formatted(weightLineTemplate, {name, from, to}).endLine();
+            });
+            return;
+        case rules::RecommendationLine::levelTexts: {
+            const std::string fromText = reportTextAt(console, *files.rprthed, formats::rprthed,
+                                                      levelRecordTruncated(k, from));
+            const std::string toText = reportTextAt(console, *files.rprthed, formats::rprthed,
+                                                    levelRecordTruncated(k, to));
+            console.lprint([&](PrintLine& l) {
+                l.formatted(textLineTemplate, {name, fromText, toText}).endLine();
+            });
+            return;
+        }
     }
-    if (k == f::weight) {
-        console.lprint([&](PrintLine& l) {
-            l.formatted(weightLineTemplate, {name, from, to}).endLine();
-        });
-        return;
-    }
-    const std::string fromText =
-        reportTextAt(console, *files.rprthed, levelRecordTruncated(k, from));
-    const std::string toText = reportTextAt(console, *files.rprthed, levelRecordTruncated(k, to));
-    console.lprint([&](PrintLine& l) {
-        l.formatted(textLineTemplate, {name, fromText, toText}).endLine();
-    });
 }
 
 }  // namespace
@@ -88,10 +92,10 @@ void printRecommendations(Console& console, const Storage& s, ReportFiles& files
     const Appraisal& a = s.appraisal;
     printEmptyLine(console);
     console.lprint([](PrintLine& l) { l.text(complianceBanner).endLine(); });
-    files.rrskfct = openRandom(console, "RRSKFCT", rrskfctRecordLength);
-    files.rprthed = openRandom(console, "RPRTHED", rprthedRecordLength);
+    files.rrskfct = openRandom(console, formats::rrskfct);
+    files.rprthed = openRandom(console, formats::rprthed);
     printEmptyLine(console);
-    files.rsmohed = openRandom(console, "RSMOHED", rsmohedRecordLength);
+    files.rsmohed = openRandom(console, formats::rsmohed);
 
     if (a.recommendationCount == 0) {
         console.lprint([](PrintLine& l) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "appraisal/conditions.h"
 #include "appraisal/report.h"
 #include "console/basic_number.h"
 
@@ -45,13 +46,8 @@ std::string_view groupLabel(float raceSexGroup) {
 
 // The title of a cause number; a number outside the titles reads as an empty title.
 const std::string& titleOf(const Tables& tables, int cause) {
-    return tables.causeTitle[cause >= 0 && cause <= 54 ? std::size_t(cause) : 0];
-}
-
-// frameSize made whole; a value outside 1..3 gives index 0, an empty name and weight 0.
-std::size_t frameIndex(float frameSize) {
-    const double f = console::roundHalfAway(frameSize);
-    return f >= 1 && f <= 3 ? std::size_t(f) : 0;
+    return tables
+        .causeTitle[cause >= 0 && cause <= formats::cause::totalTitle ? std::size_t(cause) : 0];
 }
 
 void printTableHead(Console& console) {
@@ -91,9 +87,10 @@ void printWeightParagraph(Console& console, const Storage& s) {
     const float weight = a.appraisedValue[f::weight];
     const float p = a.percentOverweight;
     const int height = s.person.heightInches;
-    const std::size_t frame = frameIndex(s.person.factor[f::frameSize]);
+    // The frame the desirable weight was taken for (a blanked frame size is medium).
+    const int frame = frameIndexFor(s.person.factor[f::frameSize]);
     const std::string& frameName = s.run.frameName[frame];
-    const float desirable = frame == 0 ? 0.0f : s.conditions.desirableWeight[frame];
+    const float desirable = s.conditions.desirableWeight[frame];
 
     if (p > weightTolerancePercent) {
         console.lprint([&](PrintLine& l) {
@@ -160,14 +157,14 @@ void printSummaryPage(Console& console, const Storage& s) {
     }
     console.lprint([&](PrintLine& l) {
         l.formatted(remainingRowTemplate,
-                    {tables.causeTitle[53], a.averageChance[13], a.appraisedChance[13],
-                     a.achievableChance[13], a.chanceDifference[13]});
+                    {tables.causeTitle[formats::cause::remainingCausesTitle], a.averageChance[13],
+                     a.appraisedChance[13], a.achievableChance[13], a.chanceDifference[13]});
         l.endLine();
     });
     console.lprint([&](PrintLine& l) {
         l.formatted(remainingRowTemplate,
-                    {tables.causeTitle[54], a.averageChanceTotal, a.appraisedChance[14],
-                     a.achievableChanceTotal, a.chanceDifference[14]});
+                    {tables.causeTitle[formats::cause::totalTitle], a.averageChanceTotal,
+                     a.appraisedChance[14], a.achievableChanceTotal, a.chanceDifference[14]});
         l.endLine();
     });
     const std::string rule(tableRuleLength, '-');

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "appraisal/conditions.h"
 #include "appraisal/tables.h"
@@ -15,23 +16,19 @@ using console::PrintLine;
 
 namespace {
 
-// RM2 records whose row pairs act as multipliers on the total risk rather than by folding.
-constexpr int rectalRm2Record = 2;   // cause 5, factor 27
-constexpr int breastRm2Record = 20;  // cause 10, factor 35
 constexpr int lastLeadingRank = 12;
 constexpr int otherCausesRank = 13;
 constexpr int totalRank = 14;
-// The risk age given when no age of AGETAB reaches the person's total chance.
-constexpr float riskAgeBeyondTable = 80.0f;
 
 bool isMultiplierPair(int cause, int factorNo) {
-    return (cause == 5 && factorNo == 27) || (cause == 10 && factorNo == 35);
+    return rules::multiplierPairOf(cause, factorNo) != nullptr;
 }
 
 // A row whose cause or factor number lies outside 1..52 or 1..38 refers to nothing the
 // program holds (an unset row reads as zeros); such a row never applies.
-bool rowRefersToKnownCauseAndFactor(const std::array<std::int16_t, 6>& m1Row) {
-    return m1Row[1] >= 1 && m1Row[1] <= causeCount && m1Row[2] >= 1 && m1Row[2] <= factorCount;
+bool rowRefersToKnownCauseAndFactor(const formats::M1Row& row) {
+    return row.cause >= 1 && row.cause <= causeCount && row.factor >= 1 &&
+           row.factor <= factorCount;
 }
 
 bool isLeadingCause(const PassResult& result, int cause) {
@@ -43,7 +40,7 @@ bool isLeadingCause(const PassResult& result, int cause) {
 
 float rm2Field(Console& console, console::RandomFile& rm2, int record, float factorValue) {
     getRecord(console, rm2, record);
-    return rm2FieldsOf(rm2)[std::size_t(categoryIndex(factorValue))];
+    return rm2FieldOf(rm2, categoryIndex(factorValue));
 }
 
 // Lists the row's factor under its cause. A cause has ten places; rows beyond the tenth still
@@ -69,23 +66,6 @@ void printAgeDependenceError(Console& console, std::int16_t recordNo, int cause,
     });
 }
 
-enum class AgeTest { applies, skipped, tableError };
-
-AgeTest testAgeDependence(const std::array<std::int16_t, 6>& m1Row, std::int16_t ageClass) {
-    const std::int16_t limit = m1Row[4];
-    if (limit == 0) return AgeTest::applies;
-    switch (m1Row[5]) {
-        case 1:
-            return limit < ageClass ? AgeTest::skipped : AgeTest::applies;
-        case 2:
-            return limit != ageClass ? AgeTest::skipped : AgeTest::applies;
-        case 3:
-            return limit > ageClass ? AgeTest::skipped : AgeTest::applies;
-        default:
-            return AgeTest::tableError;
-    }
-}
-
 void setUpPass(Console& console, Storage& s, PassFiles& files) {
     auto& a = s.appraisal;
     a.ageBy5 = s.person.factor[f::age] / 5.0f;
@@ -98,9 +78,9 @@ void setUpPass(Console& console, Storage& s, PassFiles& files) {
         acc.atMostOneProduct[c] = 1;
         acc.factorCount[c] = 0;
     }
-    files.rm2 = openRandom(console, "RM2", rm2RecordLength);
+    files.rm2 = openRandom(console, formats::rm2);
     weightSetUp(console, s, files);
-    files.rtop12 = openRandom(console, "RTOP12", rtop12RecordLength);
+    files.rtop12 = openRandom(console, formats::rtop12);
     getRecord(console, *files.rtop12,
               topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]));
     const auto causes = topCausesOf(*files.rtop12);
@@ -152,34 +132,34 @@ bool evaluateRows(Console& console, Storage& s, PassFiles& files) {
     setUpPass(console, s, files);
     const auto& factor = s.person.factor;
     for (int row = 1; row <= m1RowCount; ++row) {
-        const auto& m1Row = s.tables.m1[row];
+        const formats::M1Row& m1Row = s.tables.m1[row];
         if (!rowRefersToKnownCauseAndFactor(m1Row)) continue;
-        const int n = m1Row[2];
+        const int n = m1Row.factor;
         if (factor[n] == 0.0f) continue;
-        const int c = m1Row[1];
+        const int c = m1Row.cause;
         if (!isLeadingCause(s.passResult, c)) continue;
-        if (m1Row[3] != 0 && m1Row[3] != s.person.sexCode) continue;
-        const AgeTest age = testAgeDependence(m1Row, s.appraisal.ageClass);
-        if (age == AgeTest::skipped) continue;
-        if (age == AgeTest::tableError) {
+        if (m1Row.sex != 0 && m1Row.sex != s.person.sexCode) continue;
+        const rules::AgeTest age = rules::ageDependence(m1Row, s.appraisal.ageClass);
+        if (age == rules::AgeTest::skipped) continue;
+        if (age == rules::AgeTest::tableError) {
             printAgeDependenceError(console, s.run.recordNo, c, row);
             return false;
         }
 
-        switch (n) {
-            case f::milesPerYear:
+        switch (rules::methodFor(n)) {
+            case rules::Method::miles:
                 milesMethod(console, s, c);
                 break;
-            case f::systolicPressure:
+            case rules::Method::bloodPressure:
                 bloodPressureMethod(console, s, row, c);
                 break;
-            case f::weight:
+            case rules::Method::weight:
                 weightMethod(console, s, row, c);
                 break;
-            case f::smokingClass:
+            case rules::Method::smoking:
                 if (!smokingMethod(console, s, files, row, c)) return false;
                 break;
-            default:
+            case rules::Method::categoryLookup:
                 categoryLookup(console, s, files, row, c, n);
                 break;
         }
@@ -201,7 +181,7 @@ void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
     r.homicideFlag = 0;
     r.suicideFlag = 0;
 
-    files.rdth = openRandom(console, "RDTH", rdthRecordLength);
+    files.rdth = openRandom(console, formats::rdth);
     const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
     getRecord(console, *files.rtop12, record);
     const auto causes = topCausesOf(*files.rtop12);
@@ -214,13 +194,14 @@ void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
     float chanceTotal = 0;
     for (int j = 1; j <= lastLeadingRank; ++j) {
         const int c = r.topCause[j];
-        if (c == 52) r.homicideFlag = 1;
-        if (c == 51) r.suicideFlag = 1;
+        if (c == formats::cause::homicide) r.homicideFlag = 1;
+        if (c == formats::cause::suicide) r.suicideFlag = 1;
         r.passTotalRisk[j] = totalRiskOf(s.accumulators, c);
-        if (c == 5 && factor[27] != 0.0f)
-            r.passTotalRisk[j] *= rm2Field(console, *files.rm2, rectalRm2Record, factor[27]);
-        if (c == 10 && factor[35] != 0.0f)
-            r.passTotalRisk[j] *= rm2Field(console, *files.rm2, breastRm2Record, factor[35]);
+        for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
+            const float value = factor[pair.factorNo];
+            if (c == pair.cause && value != 0.0f)
+                r.passTotalRisk[j] *= rm2Field(console, *files.rm2, pair.rm2Record, value);
+        }
         r.passAverage[j] = r.dyingChance[j];
         averageTotal += r.passAverage[j];
         r.passChance[j] = r.passAverage[j] * r.passTotalRisk[j];
@@ -242,97 +223,71 @@ void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
 
 float riskAgeFor(const Tables& tables, float total, float group) {
     const double g = console::roundHalfAway(group);
-    if (!(g >= 1 && g <= 4)) return riskAgeBeyondTable;
+    if (!(g >= 1 && g <= formats::raceSexGroupCount)) return rules::riskAgeBeyondTable;
     const auto column = std::size_t(g);
-    for (int a = 10; a <= 79; ++a) {
+    for (int a = rules::firstRiskAge; a <= formats::ageTab.ranges[0].last; ++a) {
         const float reached = tables.ageTab[a][column];
         if (!(reached >= total)) continue;
         if (reached == total) return float(a);
         const float below = tables.ageTab[a - 1][column];
         return float(a - 1) + (total - below) / (reached - below);
     }
-    return riskAgeBeyondTable;
+    return rules::riskAgeBeyondTable;
 }
 
 void applyChangeRules(Storage& s) {
     auto& factor = s.person.factor;
     auto& a = s.appraisal;
     a.recommendationCount = 0;
-    a.percentOverweight = float(s.conditions.owRow - 11);
-    auto recommend = [&](int factorNo) {
+    a.percentOverweight = float(s.conditions.owRow - formats::owTabRowAtDesirableWeight);
+    bool weightWentToDesirable = false;
+    for (const rules::ChangeRule& rule : rules::changeRules) {
+        if (rule.skippedAtDesirable && weightWentToDesirable) continue;
+        float& value = factor[rule.factorNo];
+        std::optional<float> changed;
+        switch (rule.kind) {
+            case rules::ChangeKind::values:
+                for (int i = 0; i < rule.changeCount && !changed; ++i) {
+                    if (value == rule.changes[std::size_t(i)].from)
+                        changed = rule.changes[std::size_t(i)].to;
+                }
+                break;
+            case rules::ChangeKind::ceiling:
+                if (value > rule.high) changed = rule.to;
+                break;
+            case rules::ChangeKind::between:
+                if (rule.low < value && value < rule.high) changed = rule.to;
+                break;
+            case rules::ChangeKind::allBut:
+                if (value != rule.kept[0] && value != rule.kept[1]) changed = rule.to;
+                break;
+            case rules::ChangeKind::quitSmoking: {
+                const float smokingClass = factor[f::smokingClass];
+                if (value == 0 && 0 < smokingClass && smokingClass < formats::highestSmokingClass)
+                    changed = 1.0f;
+                break;
+            }
+            case rules::ChangeKind::weight: {
+                const float p = a.percentOverweight;
+                const float desirable =
+                    s.conditions.desirableWeight[frameIndexFor(factor[f::frameSize])];
+                if (p > rules::weightToDesirablePercent && p <= rules::weightLargeExcessPercent) {
+                    changed = value - (value - desirable) * rules::weightShareRemoved;
+                } else if (p > rules::weightLargeExcessPercent) {
+                    changed = value - (value - desirable) * rules::weightShareRemovedAbove40;
+                } else if (p > rules::weightSmallExcessPercent &&
+                           p <= rules::weightToDesirablePercent) {
+                    changed = desirable;
+                    weightWentToDesirable = true;
+                }
+                break;
+            }
+        }
+        if (!changed) continue;
+        if (rule.fromAge != 0 && !(factor[f::age] >= rule.fromAge)) continue;
+        value = *changed;
         a.recommendationCount = std::int16_t(a.recommendationCount + 1);
-        a.recommendedFactor[a.recommendationCount] = float(factorNo);
-    };
-
-    if (factor[18] == 1 || factor[18] == 2) {
-        factor[18] = factor[18] == 1 ? 5.0f : 6.0f;
-        recommend(18);
-    }
-    const float smokingClass = factor[f::smokingClass];
-    if (factor[f::yearsSinceQuitting] == 0 && 0 < smokingClass && smokingClass < 7) {
-        // The smoker is appraised as having stopped a year ago.
-        factor[f::yearsSinceQuitting] = 1;
-        recommend(f::yearsSinceQuitting);
-    }
-    if (factor[f::systolicPressure] > 140) {
-        factor[f::systolicPressure] = 140;
-        recommend(f::systolicPressure);
-    }
-    if (factor[f::diastolicPressure] > 88) {
-        factor[f::diastolicPressure] = 88;
-        recommend(f::diastolicPressure);
-    }
-    const float drinking = factor[f::drinkingClass];
-    if (drinking == 1 || drinking == 2 || drinking == 3) {
-        factor[f::drinkingClass] = drinking == 1 ? 6.0f : 4.0f;
-        recommend(f::drinkingClass);
-    }
-    if (factor[38] == 1 || factor[38] == 3) {
-        factor[38] = factor[38] + 1;
-        recommend(38);
-    }
-    if (0 < factor[35] && factor[35] < 4) {
-        factor[35] = 6;
-        recommend(35);
-    }
-
-    // Weight: the constants are kept exactly (0.8499999, not 0.85): the achievable weights of
-    // earlier reports depend on them. Down to the desirable weight skips the exercise rule.
-    const float percent = a.percentOverweight;
-    const float desirable = s.conditions.desirableWeight[frameIndexFor(factor[f::frameSize])];
-    float& weight = factor[f::weight];
-    bool testExercise = true;
-    if (percent > 15 && percent <= 40) {
-        weight = weight - (weight - desirable) * 0.8499999f;
-        recommend(f::weight);
-    } else if (percent > 40) {
-        weight = weight - (weight - desirable) * 0.75f;
-        recommend(f::weight);
-    } else if (percent > 3 && percent <= 15) {
-        weight = desirable;
-        recommend(f::weight);
-        testExercise = false;
-    }
-    if (testExercise && factor[13] == 1) {
-        factor[13] = 2;
-        recommend(13);
-    }
-
-    if (factor[17] == 1 || factor[17] == 2) {
-        factor[17] = factor[17] + 1;
-        recommend(17);
-    }
-    if (factor[8] != 4 && factor[8] != 0) {
-        factor[8] = 4;
-        recommend(8);
-    }
-    if (factor[27] == 2 && factor[f::age] >= 40) {
-        factor[27] = 3;
-        recommend(27);
-    }
-    if (factor[f::pointsClass] == 1) {
-        factor[f::pointsClass] = factor[f::pointsClass] + 3;
-        recommend(f::pointsClass);
+        a.recommendedFactor[a.recommendationCount] = float(rule.factorNo);
     }
 }
 

@@ -6,36 +6,41 @@
 #include <cstdint>
 #include <string>
 
+#include "appraisal/rules.h"
+#include "console/table1.h"
+#include "formats/answer_record.h"
+#include "formats/factors.h"
+#include "formats/print_style.h"
+#include "formats/table_files.h"
+
 namespace appraisal {
 
-inline constexpr int factorCount = 38;
-inline constexpr int causeCount = 52;
-inline constexpr int m1RowCount = 112;
-inline constexpr int rankCount = 14;           // 1..12 leading causes, 13 all others, 14 total
-inline constexpr int maxFactorsPerCause = 10;  // places of causeFactor per cause
+using console::Table1;
+using formats::causeCount;
+using formats::factorCount;
+using formats::m1RowCount;
+using rules::maxFactorsPerCause;
+inline constexpr int rankCount = 14;  // 1..12 leading causes, 13 all others, 14 total
 
-template <class T, int N>
-using Table1 = std::array<T, N + 1>;  // indices 1..N
+// Named entries of the factor record.
+namespace f = formats::factor;
 
 // Sequential tables read at start-up.
 struct Tables {
     // [age column 1..10][pressure class 1..6][coefficient 1..2]
     std::array<std::array<std::array<float, 3>, 7>, 11> sysTab{};
     std::array<std::array<std::array<float, 3>, 7>, 11> diaTab{};
-    // [row 1..112][column 1..5]
-    std::array<std::array<std::int16_t, 6>, m1RowCount + 1> m1{};
+    Table1<formats::M1Row, m1RowCount> m1{};
     // [row 1..86][column 1..2]
     std::array<std::array<float, 3>, 87> owTab{};
     // [age 5..79][raceSexGroup 1..4]; ages below 5 are never filled
     std::array<std::array<float, 5>, 80> ageTab{};
-    Table1<std::string, 54> causeTitle{};
+    Table1<std::string, formats::cause::totalTitle> causeTitle{};
 };
 
 // Values of the whole run.
 struct RunState {
-    std::array<float, 4> printStyle{};
-    float controlCode1 = 0, controlCode2 = 0, controlCode3 = 0;
-    float copiesPerAppraisal = 1;
+    formats::PrintStyle printStyle;  // controlCode1..3 and copiesPerAppraisal
     std::int16_t recordNo = 0;
     std::int16_t rejectedCount = 0;
     std::int16_t appraisedCount = 0;
@@ -46,13 +51,7 @@ struct RunState {
 };
 
 // One record of HDATA: 52 items.
-struct AnswerRecord {
-    std::string nameText1, nameText2, unusedText3, idText;
-    std::int16_t sexCode = 0;
-    std::int16_t raceCode = 0;
-    Table1<float, 44> answer{};
-    std::string unusedText51, unusedText52;
-};
+using formats::AnswerRecord;
 
 // The person's coded risk factors and the values the translation leaves.
 struct Person {
@@ -64,18 +63,9 @@ struct Person {
     std::int16_t pointsTotal = 0;
 };
 
-// Named entries of the factor record.
-namespace f {
-inline constexpr int raceSexGroup = 1, age = 2, drinkingClass = 3, pointsClass = 6,
-                     milesPerYear = 7, systolicPressure = 10, diastolicPressure = 11,
-                     heightInShoes = 14, weight = 15, frameSize = 16, smokingClass = 19,
-                     yearsSinceQuitting = 20;
-}
-
 // Results of the input checks.
 struct CheckResult {
-    // [factor 1..38][bound 1..2][sexCode 1..2]: bound 1 the highest accepted value, 2 the lowest
-    std::array<std::array<std::array<float, 3>, 3>, factorCount + 1> edtLimit{};
+    formats::EdtLimits edtLimit{};  // [factor][bound][sexCode], loaded for every record
     std::int16_t rejectFlag = 0;
     std::int16_t missingCount = 0;
     Table1<std::string, factorCount> missingFactorName{};

@@ -14,9 +14,11 @@ std::unique_ptr<SequentialFile> openSequential(Console& console, const std::stri
     return console.retry([&] { return std::make_unique<SequentialFile>(name); });
 }
 
-std::unique_ptr<RandomFile> openRandom(Console& console, const std::string& name,
-                                       int recordLength) {
-    return console.retry([&] { return std::make_unique<RandomFile>(name, recordLength); });
+std::unique_ptr<RandomFile> openRandom(Console& console, const formats::RandomTable& table) {
+    return console.retry([&] {
+        return std::make_unique<RandomFile>(std::string(table.fileName), table.recordLength(),
+                                            console::WhenMissing::fileNotFound);
+    });
 }
 
 void getRecord(Console& console, RandomFile& file, long recordNo) {
@@ -35,100 +37,79 @@ void readWhole(Console& console, SequentialFile& file, Reader reader) {
     });
 }
 
-void readCoefficientTable(SequentialFile& file,
-                          std::array<std::array<std::array<float, 3>, 7>, 11>& table) {
-    for (int coefficient = 1; coefficient <= 2; ++coefficient) {
-        for (int column = 1; column <= 10; ++column) {
-            for (int pressureClass = 1; pressureClass <= 6; ++pressureClass) {
-                table[column][pressureClass][coefficient] = file.readNumber();
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void readSysTab(SequentialFile& file, Tables& tables) {
-    readCoefficientTable(file, tables.sysTab);
+    formats::readSequentialTable(file, formats::sysTab, tables.sysTab);
 }
 void readDiaTab(SequentialFile& file, Tables& tables) {
-    readCoefficientTable(file, tables.diaTab);
+    formats::readSequentialTable(file, formats::diaTab, tables.diaTab);
 }
 
 void readM1(SequentialFile& file, Tables& tables) {
-    for (int row = 1; row <= m1RowCount; ++row) {
-        for (int column = 1; column <= 5; ++column)
-            tables.m1[row][column] = file.readInteger();
-    }
+    formats::forEachItem(formats::m1, [&](const formats::ItemIndex& i) {
+        tables.m1[std::size_t(i[0])].*formats::m1Columns[std::size_t(i[1] - 1)] =
+            file.readInteger();
+    });
 }
 
 void readOwTab(SequentialFile& file, Tables& tables) {
-    for (int row = 1; row <= 86; ++row) {
-        for (int column = 1; column <= 2; ++column)
-            tables.owTab[row][column] = file.readNumber();
-    }
+    formats::readSequentialTable(file, formats::owTab, tables.owTab);
 }
 
 void readAgeTab(SequentialFile& file, Tables& tables) {
-    for (int age = 5; age <= 79; ++age) {
-        for (int group = 1; group <= 4; ++group)
-            tables.ageTab[age][group] = file.readNumber();
-    }
+    formats::readSequentialTable(file, formats::ageTab, tables.ageTab);
 }
 
 void readTitles(SequentialFile& file, Tables& tables) {
-    for (int cause = 1; cause <= 54; ++cause)
-        tables.causeTitle[cause] = file.readText();
+    formats::readSequentialTable(file, formats::titles, tables.causeTitle);
 }
 
 void readEdt(SequentialFile& file, CheckResult& checks) {
-    for (int sex = 1; sex <= 2; ++sex) {
-        for (int bound = 1; bound <= 2; ++bound) {
-            for (int factor = 1; factor <= factorCount; ++factor) {
-                checks.edtLimit[factor][bound][sex] = file.readNumber();
-            }
-        }
-    }
+    formats::readEdt(file, checks.edtLimit);
 }
 
 void loadSequentialTables(Console& console, Tables& tables) {
     auto& screen = console.screen();
     auto say = [&](const char* line) { screen.printLine(line); };
+    auto open = [&](const formats::SequentialTable& table) {
+        return openSequential(console, std::string(table.fileName));
+    };
     {
-        auto file = openSequential(console, "SYSTAB");
+        auto file = open(formats::sysTab);
         say("LOAD DATA TABLES INTO MEMORY");
         say("LOAD SYSTAB");
         readWhole(console, *file, [&](SequentialFile& f) { readSysTab(f, tables); });
     }
     {
-        auto file = openSequential(console, "DIATAB");
+        auto file = open(formats::diaTab);
         say("LOAD DIATAB");
         readWhole(console, *file, [&](SequentialFile& f) { readDiaTab(f, tables); });
     }
     {
-        auto file = openSequential(console, "M1");
+        auto file = open(formats::m1);
         say("LOAD M1");
         readWhole(console, *file, [&](SequentialFile& f) { readM1(f, tables); });
     }
     say("LOAD OWTAB");
     {
-        auto file = openSequential(console, "OWTAB");
+        auto file = open(formats::owTab);
         readWhole(console, *file, [&](SequentialFile& f) { readOwTab(f, tables); });
     }
     say("LOAD AGETAB");
     {
-        auto file = openSequential(console, "AGETAB");
+        auto file = open(formats::ageTab);
         readWhole(console, *file, [&](SequentialFile& f) { readAgeTab(f, tables); });
     }
     say("LOAD TITLES");
     {
-        auto file = openSequential(console, "TITLES");
+        auto file = open(formats::titles);
         readWhole(console, *file, [&](SequentialFile& f) { readTitles(f, tables); });
     }
 }
 
 void loadEdt(Console& console, CheckResult& checks) {
-    auto file = openSequential(console, "EDT");
+    auto file = openSequential(console, std::string(formats::edt.fileName));
     readWhole(console, *file, [&](SequentialFile& f) { readEdt(f, checks); });
 }
 
@@ -142,67 +123,84 @@ long whole(float value) {
     return std::fabs(r) < 1e9 ? long(r) : 0;
 }
 
+long truncated(float value) {
+    const double t = std::trunc(value);
+    return std::fabs(t) < 1e9 ? long(t) : 0;
+}
+
 }  // namespace
 
 long topRecordNo(float raceSexGroup, float age) {
-    return whole(raceSexGroup * 66.0f + age - 75.0f);
+    return whole(formats::groupAgeKey(raceSexGroup, age));
 }
 
 long rwtRecordNoFor(float heightInShoes, int sexCode) {
-    return whole(sexCode == 1 ? heightInShoes - 57.0f : heightInShoes - 30.0f);
+    return whole(formats::rwtKey(heightInShoes, sexCode));
 }
 
 long levelRecordRounded(float factorNo, float value) {
-    return whole(7.0f * (factorNo - 1.0f) + value);
+    return whole(formats::levelKey(factorNo, value));
 }
 
 long levelRecordTruncated(float factorNo, float value) {
-    const double t = std::trunc(7.0f * factorNo + value - 7.0f);
-    return std::fabs(t) < 1e9 ? long(t) : 0;
+    return truncated(formats::levelKeyAsRecommended(factorNo, value));
 }
 
 long smokingRecordRounded(float years, float smokingClass) {
     float a = float(console::roundHalfAway(years));
-    if (a == 0.0f) a = 10.0f;
-    return whole(6.0f * (a - 1.0f) + smokingClass);
+    if (a == 0.0f) a = float(formats::lastYearsRow);
+    return whole(formats::smokingKey(a, smokingClass));
 }
 
-// ---- Record layouts ----
+long smokingRecordTruncated(float years, float smokingClass) {
+    return truncated(formats::smokingKey(years, smokingClass));
+}
+
+// ---- Fields of the current records ----
+
+namespace {
+
+// The current record's bytes.
+std::span<const std::uint8_t> recordOf(const RandomFile& file) {
+    return {file.record(), std::size_t(file.recordLength())};
+}
+
+// The 4-byte reals of a record, [1..N]. Field by field: a pass reads these for every row.
+template <std::size_t N>
+std::array<float, N + 1> singlesOf(const RandomFile& file, const formats::RandomTable& table) {
+    std::array<float, N + 1> singles{};
+    for (std::size_t k = 1; k <= N && k <= table.fields.size(); ++k)
+        singles[k] = formats::singleField(table.fields[k - 1], recordOf(file));
+    return singles;
+}
+
+}  // namespace
 
 std::string factorNameOf(const RandomFile& rrskfct) {
-    return rrskfct.text(0, 8);
+    return textOf(rrskfct, formats::rrskfct);
 }
 
-std::array<float, 8> rm2FieldsOf(const RandomFile& rm2) {
-    std::array<float, 8> fields{};
-    for (int k = 1; k <= 7; ++k)
-        fields[k] = rm2.mbf((k - 1) * 4);
-    return fields;
+float rm2FieldOf(const RandomFile& rm2, int k) {
+    return formats::singleField(formats::rm2.fields[std::size_t(k - 1)], recordOf(rm2));
 }
 
-std::array<float, 4> desirableWeightsOf(const RandomFile& rwttab) {
-    std::array<float, 4> weights{};
-    for (int k = 1; k <= 3; ++k)
-        weights[k] = rwttab.mbf((k - 1) * 4);
-    return weights;
+std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(const RandomFile& rwttab) {
+    return singlesOf<formats::rwttabFields.size()>(rwttab, formats::rwttab);
 }
 
-std::array<std::int16_t, 15> topCausesOf(const RandomFile& rtop12) {
-    std::array<std::int16_t, 15> causes{};
-    for (int j = 1; j <= 14; ++j)
-        causes[j] = rtop12.integer((j - 1) * 2);
+std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(const RandomFile& rtop12) {
+    std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
+    for (std::size_t j = 1; j < causes.size(); ++j)
+        causes[j] = formats::integerField(formats::rtop12.fields[j - 1], recordOf(rtop12));
     return causes;
 }
 
-std::array<float, 15> dyingChancesOf(const RandomFile& rdth) {
-    std::array<float, 15> chances{};
-    for (int j = 1; j <= 14; ++j)
-        chances[j] = rdth.mbf((j - 1) * 4);
-    return chances;
+std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(const RandomFile& rdth) {
+    return singlesOf<formats::rdthFields.size()>(rdth, formats::rdth);
 }
 
-std::string textOf(const RandomFile& file) {
-    return file.text(0, file.recordLength());
+std::string textOf(const RandomFile& file, const formats::RandomTable& table) {
+    return formats::textField(table.fields.front(), recordOf(file));
 }
 
 }  // namespace appraisal

@@ -1,6 +1,6 @@
 #pragma once
-// The table files: the sequential tables loaded at start-up, and the record numbers and
-// record layouts of the random-access tables.
+// The table files as the appraisal program reads them: the sequential tables loaded at
+// start-up, and the records of the random-access tables (layouts and keys in formats/).
 #include <array>
 #include <memory>
 #include <string>
@@ -8,25 +8,19 @@
 #include "appraisal/state.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "formats/table_files.h"
 
 namespace appraisal {
-
-// Record lengths of the random-access tables.
-inline constexpr int rrskfctRecordLength = 8;
-inline constexpr int rm2RecordLength = 28;
-inline constexpr int rwttabRecordLength = 12;
-inline constexpr int rtop12RecordLength = 28;
-inline constexpr int rdthRecordLength = 56;
-inline constexpr int rprthedRecordLength = 20;
-inline constexpr int rsmohedRecordLength = 20;
 
 // Opens a sequential file for input, through the error handler (a missing file is error 53,
 // retried after the operator's key).
 std::unique_ptr<console::SequentialFile> openSequential(console::Console& console,
                                                         const std::string& name);
-// Opens a random-access file (a missing one is created empty), through the error handler.
-std::unique_ptr<console::RandomFile> openRandom(console::Console& console, const std::string& name,
-                                                int recordLength);
+// Opens a random-access table, through the error handler. A missing or empty table is error
+// 53 like a missing sequential one, and nothing is created: every figure of a report would
+// otherwise come out as 0.
+std::unique_ptr<console::RandomFile> openRandom(console::Console& console,
+                                                const formats::RandomTable& table);
 // Reads the record, through the error handler.
 void getRecord(console::Console& console, console::RandomFile& file, long recordNo);
 
@@ -46,18 +40,22 @@ void readEdt(console::SequentialFile& file, CheckResult& checks);
 
 // Record numbers of the random-access tables (keys computed in single precision, then made
 // whole as each table says).
-long topRecordNo(float raceSexGroup, float age);             // RTOP12 and RDTH
-long rwtRecordNoFor(float heightInShoes, int sexCode);       // RWTTAB
-long levelRecordRounded(float factorNo, float value);        // RPRTHED, detail page
-long levelRecordTruncated(float factorNo, float value);      // RPRTHED, recommendations
-long smokingRecordRounded(float years, float smokingClass);  // RSMOHED, detail page
+long topRecordNo(float raceSexGroup, float age);               // RTOP12 and RDTH
+long rwtRecordNoFor(float heightInShoes, int sexCode);         // RWTTAB
+long levelRecordRounded(float factorNo, float value);          // RPRTHED, detail page
+long levelRecordTruncated(float factorNo, float value);        // RPRTHED, recommendations
+long smokingRecordRounded(float years, float smokingClass);    // RSMOHED, detail page
+long smokingRecordTruncated(float years, float smokingClass);  // RSMOHED, recommendations
 
-// Fields of the current record of each random-access table.
-std::string factorNameOf(const console::RandomFile& rrskfct);                 // 8 characters
-std::array<float, 8> rm2FieldsOf(const console::RandomFile& rm2);             // [1..7]
-std::array<float, 4> desirableWeightsOf(const console::RandomFile& rwttab);   // [1..3]
-std::array<std::int16_t, 15> topCausesOf(const console::RandomFile& rtop12);  // [1..14]
-std::array<float, 15> dyingChancesOf(const console::RandomFile& rdth);        // [1..14]
-std::string textOf(const console::RandomFile& file);                          // RPRTHED, RSMOHED
+// Fields of the current record of each random-access table, 1-based.
+std::string factorNameOf(const console::RandomFile& rrskfct);  // 8 characters
+float rm2FieldOf(const console::RandomFile& rm2, int k);       // rm2Field k, 1..7
+std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(
+    const console::RandomFile& rwttab);
+std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(
+    const console::RandomFile& rtop12);
+std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(const console::RandomFile& rdth);
+// The text of a record of a table of one text field: RRSKFCT, RPRTHED, RSMOHED.
+std::string textOf(const console::RandomFile& file, const formats::RandomTable& table);
 
 }  // namespace appraisal

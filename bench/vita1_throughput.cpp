@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "console/basic_number.h"
+#include "formats/answer_record.h"
+#include "formats/print_style.h"
 
 namespace {
 
@@ -43,9 +45,13 @@ std::string answerRecord(int n, std::mt19937& random) {
     auto pick = [&](int low, int high) {
         return std::uniform_int_distribution<int>(low, high)(random);
     };
-    std::vector<float> answer(45, 0.0f);
-    const int sexCode = pick(1, 2);
-    const int raceCode = pick(1, 2);
+    formats::AnswerRecord record;
+    auto& answer = record.answer;
+    record.nameText1 = "NAME" + std::to_string(n);
+    record.nameText2 = "SYNTHETIC";
+    record.idText = "BENCH-" + std::to_string(n);
+    record.sexCode = std::int16_t(pick(1, 2));
+    record.raceCode = std::int16_t(pick(1, 2));
     answer[1] = float(pick(18, 75));  // age
     const int heightInches = pick(60, 75);
     answer[2] = float(heightInches / 12);
@@ -81,12 +87,7 @@ std::string answerRecord(int n, std::mt19937& random) {
     for (int i : {37, 38, 39, 40, 42, 43, 44})
         answer[std::size_t(i)] = float(pick(1, 2));
 
-    std::string line = "\"NAME" + std::to_string(n) + "\",\"SYNTHETIC\",\"\",\"BENCH-" +
-                       std::to_string(n) + "\"," + std::to_string(sexCode) + "," +
-                       std::to_string(raceCode);
-    for (int i = 1; i <= 44; ++i)
-        line += "," + console::numberText(answer[std::size_t(i)]);
-    return line + ",\"\",\"\"\r\n";
+    return formats::answerRecordLine(record);
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
             throw std::runtime_error("mktables failed on " + std::string(VIVORA_DATA_DIR));
         }
         // The print style: codes 0, 0, 0 and one copy.
-        writeFile(disk / "PRINTSTY", " 0             0             0             1 \r\n\x1a");
+        writeFile(disk / formats::printStyleFileName, formats::printStyleRecord({0, 0, 0, 1}));
         writeFile(disk / "VITAIN1.EXE", "#!/bin/sh\nexit 0\n");
         fs::permissions(disk / "VITAIN1.EXE", fs::perms::owner_all);
         checkRecordsAreAccepted(disk, vita1);

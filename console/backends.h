@@ -4,6 +4,7 @@
 // and live sound (console/audio_sdl.h) are libraries of their own, linked where they are used.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/keyboard.h"
 #include "console/renderer.h"
@@ -16,6 +17,14 @@ std::unique_ptr<Renderer> makeHeadlessRenderer();
 void attachHeadlessTranscript(Renderer& renderer, Screen& screen);
 // Keys are the bytes of stdin (a line end is ENTER); end of input closes the keyboard.
 std::unique_ptr<KeySource> makeStdinKeySource();
+// Turns bytes of stdin into keys; a CR LF split between two reads still counts once.
+class StdinKeyDecoder {
+  public:
+    void decode(std::string_view bytes, Keyboard& keyboard);
+
+  private:
+    bool lastWasCr_ = false;
+};
 
 // Sound from a setting: "off", "wav:FILE", or empty for live sound opened by `liveSound` at
 // the first tone (silent when it gives none, or there is none).

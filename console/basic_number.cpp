@@ -283,6 +283,15 @@ std::string freeForm(int value) {
     return text;
 }
 
+std::string zonedNumbers(std::initializer_list<float> values) {
+    std::string line;
+    for (const float value : values) {
+        if (!line.empty()) line.append(std::size_t(zonePadding(int(line.size()))), ' ');
+        line += freeForm(value);
+    }
+    return line;
+}
+
 namespace {
 
 // One numeric field, appended: the whole part and the field's places of the seven-digit

@@ -51,6 +51,9 @@ std::string freeForm(int value);
 inline int zonePadding(int column0) {
     return 14 - column0 % 14;
 }
+// Numbers in free form on one line from column 0, each but the last followed by blanks to the
+// next 14-column zone (as a line of items separated by commas prints them).
+std::string zonedNumbers(std::initializer_list<float> values);
 
 // One value of a formatted line: a number for a "#" field or a text for a "\  \" field.
 class UsingValue {

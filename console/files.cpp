@@ -449,8 +449,14 @@ bool sameFile(const CachedContents& cached, const struct stat& st) {
 
 }  // namespace
 
-RandomFile::RandomFile(std::string name, int recordLength)
+RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissing)
     : name_(std::move(name)), recordLength_(recordLength), current_(std::size_t(recordLength), 0) {
+    const bool mustHoldRecords = whenMissing == WhenMissing::fileNotFound;
+    const auto refuseEmpty = [&] {
+        if (mustHoldRecords && contents_->empty()) {
+            throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
+        }
+    };
     // A table opened for every record: while the file on disk is the one read before, one stat
     // stands for the open, the fstat and the close.
     {
@@ -459,12 +465,13 @@ RandomFile::RandomFile(std::string name, int recordLength)
         if (cached != contentsCache().end() && ::stat(name_.c_str(), &st) == 0 &&
             S_ISREG(st.st_mode) && sameFile(cached->second, st)) {
             contents_ = cached->second.data;
+            refuseEmpty();
             fileTracker().opened(name_);
             return;
         }
     }
     int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) {
+    if (fd < 0 && errno == ENOENT && !mustHoldRecords) {
         fd = ::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     }
     if (fd < 0) throw BasicError(diskErrorFromErrno(errno), "opening " + name_);
@@ -483,6 +490,7 @@ RandomFile::RandomFile(std::string name, int recordLength)
         contents_ = std::move(data);
     }
     ::close(fd);
+    refuseEmpty();
     fileTracker().opened(name_);
 }
 
@@ -498,7 +506,10 @@ void RandomFile::get(long recordNo) {
     // A record beyond the end (and, soundly, a record number below 1) reads as zero bytes.
     std::fill(current_.begin(), current_.end(), std::uint8_t(0));
     if (recordNo < 1) return;
-    const std::size_t offset = std::size_t(recordNo - 1) * std::size_t(recordLength_);
+    // Compared as a record count first: a huge record number times the length would wrap.
+    const auto index = std::size_t(recordNo - 1);
+    if (index >= contents_->size() / std::size_t(recordLength_) + 1) return;
+    const std::size_t offset = index * std::size_t(recordLength_);
     if (offset >= contents_->size()) return;
     const std::size_t n = std::min(std::size_t(recordLength_), contents_->size() - offset);
     std::memcpy(current_.data(), contents_->data() + offset, n);

@@ -84,11 +84,19 @@ void writeFileAtomically(const std::string& name, std::string_view contents);
 // Tests: runs after the temporary is written and flushed, before it is renamed into place.
 extern std::function<void(const std::string& temporary)> testHookBeforeRename;
 
-// A random-access file of fixed-length records. Opening a missing file creates it empty; a
-// record beyond the end reads as zero bytes. The contents are taken when the file is opened.
+// What opening a random-access file does when there is no such file.
+enum class WhenMissing {
+    createEmpty,   // as DOS does: an empty file is made
+    fileNotFound,  // error 53, also for an empty file, and nothing is made
+};
+
+// A random-access file of fixed-length records. Opening a missing file creates it empty
+// (unless told otherwise); a record beyond the end reads as zero bytes. The contents are taken
+// when the file is opened.
 class RandomFile {
   public:
-    RandomFile(std::string name, int recordLength);
+    RandomFile(std::string name, int recordLength,
+               WhenMissing whenMissing = WhenMissing::createEmpty);
     ~RandomFile();
     RandomFile(const RandomFile&) = delete;
     RandomFile& operator=(const RandomFile&) = delete;

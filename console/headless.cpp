@@ -57,28 +57,31 @@ class StdinKeySource : public KeySource {
                 closed_ = true;
                 return;
             }
-            for (ssize_t i = 0; i < n; ++i) {
-                const char c = buf[i];
-                // A line end is ENTER; CR LF counts once.
-                if (c == '\n') {
-                    if (!lastWasCr_) keyboard.push(std::string(1, key::enter));
-                    lastWasCr_ = false;
-                    continue;
-                }
-                lastWasCr_ = c == '\r';
-                keyboard.push(std::string(1, c == '\r' ? key::enter : c));
-            }
+            decoder_.decode(std::string_view(buf, std::size_t(n)), keyboard);
         }
     }
 
     int inputDescriptor() const override { return closed_ ? -1 : STDIN_FILENO; }
 
   private:
-    bool lastWasCr_ = false;
+    StdinKeyDecoder decoder_;
     bool closed_ = false;  // end of input: a closed stdin stays readable and must not wake waits
 };
 
 }  // namespace
+
+void StdinKeyDecoder::decode(std::string_view bytes, Keyboard& keyboard) {
+    for (const char c : bytes) {
+        // A line end is ENTER; CR LF counts once.
+        if (c == '\n') {
+            if (!lastWasCr_) keyboard.push(std::string(1, key::enter));
+            lastWasCr_ = false;
+            continue;
+        }
+        lastWasCr_ = c == '\r';
+        keyboard.push(std::string(1, c == '\r' ? key::enter : c));
+    }
+}
 
 std::unique_ptr<Renderer> makeHeadlessRenderer() {
     return std::make_unique<HeadlessRenderer>();

@@ -351,29 +351,26 @@ class TerminalKeys : public KeySource {
             wint_t ch = 0;
             const int kind = get_wch(&ch);
             if (kind == ERR) return;
-            if (kind == KEY_CODE_YES) {
-                if (ch == KEY_RESIZE) {
-                    renderer_.noteResize();
-                    continue;
-                }
-                const std::string k = functionKey(int(ch));
-                if (!k.empty()) keyboard.push(k);
+            if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+                renderer_.noteResize();
                 continue;
             }
-            if (ch == '\n' || ch == '\r') {
-                keyboard.push(std::string(1, key::enter));
-            } else if (ch == 127) {
-                keyboard.push(std::string(1, key::backspace));
-            } else if (ch < 128) {
-                keyboard.push(std::string(1, char(ch)));
-            } else if (auto b = unicodeToCp437(char32_t(ch))) {
-                keyboard.push(std::string(1, char(*b)));
-            }
+            const std::string k = keyText(kind == KEY_CODE_YES, std::uint32_t(ch));
+            if (!k.empty()) keyboard.push(k);
         }
     }
 
     // Curses reads the keys from stdin.
     int inputDescriptor() const override { return STDIN_FILENO; }
+
+    static std::string keyText(bool isFunctionKey, std::uint32_t code) {
+        if (isFunctionKey) return functionKey(int(code));
+        if (code == '\n' || code == '\r') return std::string(1, key::enter);
+        if (code == 127) return std::string(1, key::backspace);
+        if (code < 128) return std::string(1, char(code));
+        if (auto b = unicodeToCp437(char32_t(code))) return std::string(1, char(*b));
+        return {};
+    }
 
   private:
     static std::string functionKey(int code) {
@@ -414,6 +411,10 @@ class TerminalKeys : public KeySource {
 };
 
 }  // namespace
+
+std::string cursesKeyText(bool functionKey, std::uint32_t code) {
+    return TerminalKeys::keyText(functionKey, code);
+}
 
 TerminalBackend makeTerminalBackend() {
     auto renderer = std::make_unique<TerminalRenderer>();

@@ -69,6 +69,7 @@ void keepCursorVisible(const FieldDefinition& def, FieldEdit& edit) {
 
 int fieldWidth(const FieldDefinition& def) {
     if (def.kind == FieldKind::text) return def.visibleColumns;
+    if (def.kind == FieldKind::choice) return 1;
     int width = 1;
     for (const auto& r : def.allowed) {
         for (int v : {r.low, r.high})
@@ -107,7 +108,40 @@ bool isAllowedValue(const FieldDefinition& def, std::string_view text) {
     return intersectsAllowed(def, value, value);
 }
 
+namespace {
+
+std::string listed(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += i + 1 == parts.size() ? " or " : ", ";
+        out += parts[i];
+    }
+    return out;
+}
+
+bool typedByLetters(const FieldDefinition& def) {
+    return std::any_of(def.choices.begin(), def.choices.end(),
+                       [](const Choice& c) { return c.key < '0' || c.key > '9'; });
+}
+
+// The choices the field allows, in their order.
+std::vector<const Choice*> allowedChoices(const FieldDefinition& def) {
+    std::vector<const Choice*> out;
+    for (const Choice& c : def.choices) {
+        if (intersectsAllowed(def, c.code, c.code)) out.push_back(&c);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string allowedText(const FieldDefinition& def) {
+    if (def.kind == FieldKind::choice) {
+        std::vector<std::string> parts;
+        for (const Choice* c : allowedChoices(def))
+            parts.push_back(std::string(1, c->key) + " (" + std::string(c->word) + ")");
+        return parts.empty() ? "none" : listed(parts);
+    }
     std::vector<std::string> parts;
     for (const auto& r : def.allowed) {
         if (r.low == r.high) {
@@ -119,15 +153,18 @@ std::string allowedText(const FieldDefinition& def) {
             parts.push_back(std::to_string(r.low) + " to " + std::to_string(r.high));
         }
     }
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += i + 1 == parts.size() ? " or " : ", ";
-        out += parts[i];
-    }
-    return out;
+    return parts.empty() ? "none" : listed(parts);
 }
 
 std::string allowedHint(const FieldDefinition& def) {
+    if (def.kind == FieldKind::choice && typedByLetters(def)) {
+        std::string out;
+        for (const Choice* c : allowedChoices(def)) {
+            if (!out.empty()) out += "/";
+            out += c->key;
+        }
+        return out;
+    }
     std::string out;
     for (const auto& r : def.allowed) {
         if (!out.empty()) out += ",";
@@ -147,44 +184,102 @@ FieldEdit beginEdit(const FieldDefinition& def, const std::string& value) {
     return edit;
 }
 
+namespace {
+
+KeyOutcome refuse(FieldEdit& edit, std::string why) {
+    edit.refusedSinceChange = true;
+    KeyOutcome out;
+    out.refusal = std::move(why);
+    return out;
+}
+
+// The allowed values, said to come from EDT when EDT narrowed them.
+std::string allowedPhrase(const FieldDefinition& def) {
+    return (def.narrowedByEdt ? "EDT: " : "") + allowedText(def);
+}
+
+char upper(unsigned char ch) {
+    return ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : char(ch);
+}
+
+// One key picks a choice; the field holds the choice's code.
+KeyOutcome typeChoice(const FieldDefinition& def, FieldEdit& edit, unsigned char ch) {
+    KeyOutcome out;
+    if (ch == ' ') {
+        out.changed = !edit.text.empty();
+        edit.text.clear();
+        edit.refusedSinceChange = false;
+        return out;
+    }
+    const char key = upper(ch);
+    const Choice* picked = nullptr;
+    for (const Choice& c : def.choices) {
+        if (c.key == key) picked = &c;
+    }
+    const std::string kept = edit.text.empty()
+                                 ? std::string()
+                                 : "; the field still holds " + shownValue(def, edit.text) + " (" +
+                                       std::string(meaningOf(def, edit.text)) + ")";
+    if (!picked) return refuse(edit, "Type " + allowedText(def) + kept);
+    if (!intersectsAllowed(def, picked->code, picked->code)) {
+        return refuse(edit, std::string(1, picked->key) + " (" + std::string(picked->word) +
+                                ") is not an answer EDT allows; type " + allowedText(def) + kept);
+    }
+    out.changed = edit.text != std::to_string(picked->code);
+    edit.text = std::to_string(picked->code);
+    edit.refusedSinceChange = false;
+    return out;
+}
+
+}  // namespace
+
 KeyOutcome typeCharacter(const FieldDefinition& def, FieldEdit& edit, unsigned char ch) {
     KeyOutcome out;
     if (def.kind == FieldKind::text) {
         if (ch == '"') {
-            out.refusal = "A double quote cannot be stored in HDATA: the texts are put in quotes";
-        } else if (ch < 32 || ch == 127 || ch == 255) {
-            out.refusal = "This key types nothing: letters, digits, blanks and signs only";
-        } else if (int(edit.text.size()) >= maxTextLength) {
-            out.refusal = "A text holds at most 255 characters";
-        } else {
-            edit.text.insert(std::size_t(edit.cursor), 1, char(ch));
-            ++edit.cursor;
-            keepCursorVisible(def, edit);
-            out.changed = true;
+            return refuse(edit,
+                          "A double quote cannot be stored in HDATA: the texts are put in quotes");
         }
+        if (ch < 32 || ch == 127 || ch == 255) {
+            return refuse(edit, "This key types nothing: letters, digits, blanks and signs only");
+        }
+        if (int(edit.text.size()) >= maxTextLength) {
+            return refuse(edit, "A text holds at most 255 characters");
+        }
+        edit.text.insert(std::size_t(edit.cursor), 1, char(ch));
+        ++edit.cursor;
+        keepCursorVisible(def, edit);
+        edit.refusedSinceChange = false;
+        out.changed = true;
         return out;
     }
+    if (def.kind == FieldKind::choice) return typeChoice(def, edit, ch);
     // A blank clears a number field, as it does a rating of the self-test.
     if (ch == ' ') {
         out.changed = !edit.text.empty();
         edit.text.clear();
         edit.fresh = true;
+        edit.refusedSinceChange = false;
         return out;
     }
     if (!isDigit(char(ch)) && ch != '-') {
-        out.refusal = "Only digits can be typed here: " + allowedText(def);
-        return out;
+        return refuse(edit, "Only digits can be typed here: " + allowedPhrase(def));
     }
     const bool replaces = edit.fresh || fieldWidth(def) == 1;
     const std::string candidate = (replaces ? std::string() : edit.text) + char(ch);
     if (!canLeadToAllowed(def, candidate)) {
-        out.refusal = candidate + " cannot become an allowed answer: " + allowedText(def);
-        return out;
+        // Said in full, so that a value cut short by the refused digit is never taken unseen.
+        if (replaces || edit.text.empty()) {
+            return refuse(edit,
+                          candidate + " cannot become an allowed answer: " + allowedPhrase(def));
+        }
+        return refuse(edit, candidate + " is refused (" + allowedPhrase(def) +
+                                "); the field still holds " + edit.text);
     }
     edit.text = candidate;
     edit.fresh = false;
+    edit.refusedSinceChange = false;
     out.changed = true;
-    out.filled = fieldWidth(def) == 1;
     return out;
 }
 
@@ -195,12 +290,18 @@ KeyOutcome eraseBefore(const FieldDefinition& def, FieldEdit& edit) {
         edit.text.erase(std::size_t(edit.cursor - 1), 1);
         --edit.cursor;
         keepCursorVisible(def, edit);
+        edit.refusedSinceChange = false;
         out.changed = true;
         return out;
     }
     if (edit.text.empty()) return out;
-    edit.text.pop_back();
+    if (def.kind == FieldKind::choice) {
+        edit.text.clear();
+    } else {
+        edit.text.pop_back();
+    }
     edit.fresh = false;
+    edit.refusedSinceChange = false;
     out.changed = true;
     return out;
 }
@@ -210,12 +311,14 @@ KeyOutcome eraseAt(const FieldDefinition& def, FieldEdit& edit) {
     if (def.kind == FieldKind::text) {
         if (edit.cursor >= int(edit.text.size())) return out;
         edit.text.erase(std::size_t(edit.cursor), 1);
+        edit.refusedSinceChange = false;
         out.changed = true;
         return out;
     }
     out.changed = !edit.text.empty();
     edit.text.clear();
     edit.fresh = true;
+    edit.refusedSinceChange = false;
     return out;
 }
 
@@ -244,8 +347,53 @@ bool moveCursor(const FieldDefinition& def, FieldEdit& edit, CursorMove move) {
 std::optional<std::string> leaveProblem(const FieldDefinition& def, std::string_view text) {
     if (def.kind == FieldKind::text || text.empty() || isAllowedValue(def, text))
         return std::nullopt;
-    return std::string(text) + " is not an allowed answer (" + allowedText(def) +
+    return shownValue(def, text) + " is not an allowed answer (" + allowedPhrase(def) +
            "): complete it, or clear it with Del";
+}
+
+std::optional<std::string> holdAfterRefusal(const FieldDefinition& def, FieldEdit& edit) {
+    if (!edit.refusedSinceChange) return std::nullopt;
+    edit.refusedSinceChange = false;
+    if (edit.text.empty()) {
+        return std::string(
+            "The last key was refused: the field is empty; leave it again to go "
+            "on");
+    }
+    if (def.kind == FieldKind::text)
+        return std::string(
+            "The last key was refused: the text is as shown; leave it again to "
+            "keep it");
+    std::string holds = shownValue(def, edit.text);
+    const std::string_view meaning = meaningOf(def, edit.text);
+    if (!meaning.empty()) holds += " (" + std::string(meaning) + ")";
+    return "The last key was refused: the field holds " + holds + "; leave it again to keep it";
+}
+
+std::string fieldHelp(const FieldDefinition& def) {
+    constexpr std::string_view between = "   ";
+    std::string help;
+    auto add = [&](std::string_view item) {
+        if (item.empty()) return;
+        if (!help.empty()) help += between;
+        help += item;
+    };
+    switch (def.kind) {
+        case FieldKind::text:
+            add(def.help);
+            break;
+        case FieldKind::choice:
+            for (const Choice& c : def.choices)
+                add(c.text);
+            add(def.help);
+            break;
+        case FieldKind::number:
+            add(def.help);
+            add((def.narrowedByEdt ? "Allowed by EDT: " : "Allowed: ") + allowedText(def));
+            for (const Choice& c : def.choices)
+                add(c.text);
+            break;
+    }
+    return help;
 }
 
 }  // namespace dataentry

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dataentry/appraisal_checks.h"
 #include "dataentry/disk_prompt.h"
 #include "dataentry/field_input.h"
 #include "dataentry/hdata_file.h"
@@ -30,7 +31,9 @@ constexpr int identificationFieldColumn = 30, answerFieldColumn = 60;
 // The allowed values are listed in one column, right of the widest field of the page.
 constexpr int identificationHintColumn = 52, answerHintColumn = 67;
 constexpr int reviewGridRow = 6, reviewGridRows = 15, reviewColumnWidth = 27;
-constexpr int reviewFieldOffset = 17;  // from the start of a grid column to its field
+constexpr int reviewFieldOffset = 14;  // from the start of a grid column to its field
+// Where a warning that EDT cannot be read stands: a row no page uses.
+constexpr int questionWarningRow = 3, reviewWarningRow = 5;
 constexpr int saveButtonRow = 21, saveButtonColumn = 31;
 constexpr std::string_view saveButtonText = "  SAVE THIS PERSON  ";
 
@@ -41,7 +44,7 @@ constexpr int warningForeground = 15, warningBackground = 4;
 constexpr unsigned char separatorChar = 196;
 
 constexpr std::string_view questionKeys =
-    "\x18\x19 ENTER: move   PgUp PgDn: page   F10: review and save   ESC: quit";
+    "\x18\x19 ENTER TAB: move   PgUp PgDn: page   F10: review and save   ESC: quit";
 constexpr std::string_view reviewKeys =
     "\x18\x19\x1b\x1a ENTER: move   PgUp: questions   F10 or ENTER on SAVE: save   ESC: quit";
 constexpr std::string_view saveButtonHelp =
@@ -128,18 +131,38 @@ const Placement* placementOf(int page, int field) {
     return nullptr;
 }
 
+// A place on the form: a field of a page, or the save button of the review page.
+struct Position {
+    int page;
+    int field;
+};
+
 struct FormState {
     int page = 1;
     int field = field::nameText1;  // or saveButton
     FieldEdit edit;
-    std::string message;  // shown on row 25 until the next key
+    std::string message;     // shown on row 25 until the next key
+    FieldLimits limits;      // the fields as this diskette's EDT narrows them
+    std::string edtProblem;  // why EDT could not be read, when it could not
 };
 
-void moveTo(FormState& s, const PersonEntry& person, int page, int f) {
-    s.page = page;
-    s.field = f;
-    s.edit =
-        f == saveButton ? FieldEdit{} : beginEdit(definitionOf(f), person.value[std::size_t(f)]);
+const FieldDefinition& definitionFor(FormState& s, const PersonEntry& person, int f) {
+    return s.limits.definition(person, f);
+}
+
+// Reads EDT again: the appraisal reads it for every record, so the form takes it as it is now.
+void loadEdt(FormState& s) {
+    EdtFile edt = readEdtFile();
+    s.edtProblem = edt.problem;
+    if (edt.limits != s.limits.limits()) s.limits = FieldLimits(edt.limits);
+}
+
+void moveTo(FormState& s, const PersonEntry& person, Position to) {
+    s.page = to.page;
+    s.field = to.field;
+    s.edit = to.field == saveButton ? FieldEdit{}
+                                    : beginEdit(definitionFor(s, person, to.field),
+                                                person.value[std::size_t(to.field)]);
 }
 
 // The first (or last) question of a page that is asked of this person.
@@ -152,49 +175,42 @@ std::optional<int> firstApplicable(const PersonEntry& person, int page, bool fro
     return std::nullopt;
 }
 
-// Goes to the nearest questionnaire page from `page` on in `direction` that holds a question
-// for this person; past the last one is the review page.
-void goToPage(FormState& s, const PersonEntry& person, int page, int direction, bool lastField) {
+// The nearest questionnaire page from `page` on in `direction` that holds a question for this
+// person; past the last one is the review page.
+std::optional<Position> pageFrom(const PersonEntry& person, int page, int direction,
+                                 bool lastField) {
     for (int p = page; p >= 1 && p <= questionPageCount; p += direction) {
-        if (auto f = firstApplicable(person, p, lastField)) {
-            moveTo(s, person, p, *f);
-            return;
-        }
+        if (auto f = firstApplicable(person, p, lastField)) return Position{p, *f};
     }
-    if (direction > 0) moveTo(s, person, reviewPage, saveButton);
+    if (direction > 0) return Position{reviewPage, saveButton};
+    return std::nullopt;
 }
 
 // The next (or previous) question in reading order, over the page ends.
-void step(FormState& s, const PersonEntry& person, int direction) {
+std::optional<Position> stepFrom(const FormState& s, const PersonEntry& person, int direction) {
     if (s.field == saveButton) {
-        if (direction < 0) {
-            if (auto f = firstApplicable(person, reviewPage, true))
-                moveTo(s, person, reviewPage, *f);
-        }
-        return;
+        if (direction > 0) return std::nullopt;
+        if (auto f = firstApplicable(person, reviewPage, true)) return Position{reviewPage, *f};
+        return std::nullopt;
     }
     const auto& list = placementsOf(s.page);
     int index = 0;
     while (list[std::size_t(index)].field != s.field)
         ++index;
     for (int i = index + direction; i >= 0 && i < int(list.size()); i += direction) {
-        if (applies(person, list[std::size_t(i)].field)) {
-            moveTo(s, person, s.page, list[std::size_t(i)].field);
-            return;
-        }
+        if (applies(person, list[std::size_t(i)].field))
+            return Position{s.page, list[std::size_t(i)].field};
     }
     if (s.page == reviewPage) {
-        if (direction > 0) moveTo(s, person, reviewPage, saveButton);
-        return;
+        if (direction > 0) return Position{reviewPage, saveButton};
+        return std::nullopt;
     }
-    if (direction > 0) {
-        goToPage(s, person, s.page + 1, +1, false);
-    } else if (s.page > 1) {
-        goToPage(s, person, s.page - 1, -1, true);
-    }
+    if (direction > 0) return pageFrom(person, s.page + 1, +1, false);
+    if (s.page > 1) return pageFrom(person, s.page - 1, -1, true);
+    return std::nullopt;
 }
 
-// On the review page, left and right in a number field go to the column beside it.
+// On the review page, left and right in a number or choice field go to the column beside it.
 std::optional<int> neighbourOnReview(int f, int direction) {
     const FieldDefinition& def = definitionOf(f);
     if (def.kind == FieldKind::text) return std::nullopt;
@@ -208,14 +224,32 @@ std::optional<int> neighbourOnReview(int f, int direction) {
     return answerField(answer);
 }
 
-// The current field may be left only with a value it allows (or empty).
-bool mayLeave(FormState& s) {
+// The one rule for leaving a field, whichever key leaves it: not just after a refused key
+// (the field says first what it holds), not with the mere start of a value, and not with a
+// value that completes something EDT does not accept, unless the move goes to another of the
+// answers that make it, to put it right there.
+bool mayLeave(FormState& s, const PersonEntry& person, int destination) {
     if (s.field == saveButton) return true;
-    if (auto problem = leaveProblem(definitionOf(s.field), s.edit.text)) {
+    const FieldDefinition& def = definitionFor(s, person, s.field);
+    if (auto held = holdAfterRefusal(def, s.edit)) {
+        s.message = *held;
+        return false;
+    }
+    if (auto problem = leaveProblem(def, s.edit.text)) {
         s.message = *problem;
         return false;
     }
+    if (!s.limits.limits()) return true;
+    if (auto problem = problemOnLeaving(person, *s.limits.limits(), s.field)) {
+        s.message = problem->message;
+        return std::find(problem->inputs.begin(), problem->inputs.end(), destination) !=
+               problem->inputs.end();
+    }
     return true;
+}
+
+void leaveTo(FormState& s, const PersonEntry& person, std::optional<Position> to) {
+    if (to && mayLeave(s, person, to->field)) moveTo(s, person, *to);
 }
 
 std::string trimmed(std::string text) {
@@ -234,18 +268,20 @@ std::string twoDigits(int n) {
     return n < 10 ? " " + std::to_string(n) : std::to_string(n);
 }
 
-std::string codeMeaning(int f, const std::string& value) {
-    if (f == field::sexCode) return value == "1" ? "male" : value == "2" ? "female" : "";
-    if (f == field::raceCode) return value == "1" ? "white" : value == "2" ? "black" : "";
-    return "";
-}
-
 void drawTitle(Screen& screen, std::string_view title, int page) {
     std::string left = " VIVORA DATA ENTRY   " + std::string(title);
     const std::string right =
         page > 0 ? "PAGE " + std::to_string(page) + " OF " + std::to_string(pageCount) + " " : "";
     left.resize(std::size_t(Screen::columns) - right.size(), ' ');
     putAt(screen, titleRow, 1, left + right, titleForeground, titleBackground);
+}
+
+void drawPersonRow(Screen& screen, const PersonEntry& person) {
+    const std::string name = personName(person);
+    const std::string& id = person.value[field::idText];
+    std::string who = name.empty() && id.empty() ? "New person" : "Person: " + name;
+    if (!id.empty()) who += "   Identification: " + id;
+    putAt(screen, personRow, 1, who, normalForeground, normalBackground);
 }
 
 void drawMessageRow(Screen& screen, const std::string& message, std::string_view keys) {
@@ -256,16 +292,24 @@ void drawMessageRow(Screen& screen, const std::string& message, std::string_view
     }
 }
 
-// Draws a field's cells: the value in reverse video, or dashes for a question that is skipped.
-void drawField(Screen& screen, const PersonEntry& person, const FormState& s, const Placement& at) {
-    const FieldDefinition& def = definitionOf(at.field);
+void drawEdtWarning(Screen& screen, const FormState& s, int row) {
+    if (s.edtProblem.empty()) return;
+    fillRow(screen, row, warningForeground, warningBackground);
+    putAt(screen, row, 1, s.edtProblem + ": answers unchecked, saving waits for it",
+          warningForeground, warningBackground);
+}
+
+// Draws a field's cells: the value (a choice by its key) in reverse video, or dashes for a
+// question that is not asked.
+void drawField(Screen& screen, const PersonEntry& person, FormState& s, const Placement& at) {
+    const FieldDefinition& def = definitionFor(s, person, at.field);
     const int width = fieldWidth(def);
     if (!applies(person, at.field)) {
         putAt(screen, at.row, at.column, std::string(std::size_t(std::max(width, 2)), '-'),
               skippedForeground, normalBackground);
         return;
     }
-    const std::string& value = person.value[std::size_t(at.field)];
+    const std::string value = shownValue(def, person.value[std::size_t(at.field)]);
     const std::size_t first = at.field == s.field ? std::size_t(s.edit.firstShown) : 0;
     std::string shown = first < value.size() ? value.substr(first, std::size_t(width)) : "";
     shown.resize(std::size_t(width), ' ');
@@ -273,7 +317,7 @@ void drawField(Screen& screen, const PersonEntry& person, const FormState& s, co
 }
 
 // The cursor of the current field: in a text at the insertion point, in a number after it.
-void placeCursor(Screen& screen, const FormState& s) {
+void placeCursor(Screen& screen, const PersonEntry& person, FormState& s) {
     screen.setCursorVisible(true);
     if (s.field == saveButton) {
         screen.locate(saveButtonRow, saveButtonColumn);
@@ -281,7 +325,7 @@ void placeCursor(Screen& screen, const FormState& s) {
     }
     const Placement* at = placementOf(s.page, s.field);
     if (!at) return;
-    const FieldDefinition& def = definitionOf(s.field);
+    const FieldDefinition& def = definitionFor(s, person, s.field);
     const int width = fieldWidth(def);
     const int offset = def.kind == FieldKind::text ? s.edit.cursor - s.edit.firstShown
                                                    : std::min(int(s.edit.text.size()), width - 1);
@@ -301,16 +345,13 @@ void drawHelp(Screen& screen, const std::vector<std::string>& lines) {
     }
 }
 
-void drawQuestionPage(Screen& screen, const PersonEntry& person, const FormState& s) {
+void drawQuestionPage(Screen& screen, const PersonEntry& person, FormState& s) {
     drawTitle(screen, pageTitle(s.page), s.page);
-    const std::string name = personName(person);
-    const std::string& id = person.value[field::idText];
-    std::string who = name.empty() && id.empty() ? "New person" : "Person: " + name;
-    if (!id.empty()) who += "   Identification: " + id;
-    putAt(screen, personRow, 1, who, normalForeground, normalBackground);
+    drawPersonRow(screen, person);
+    drawEdtWarning(screen, s, questionWarningRow);
 
     for (const Placement& at : placementsOf(s.page)) {
-        const FieldDefinition& def = definitionOf(at.field);
+        const FieldDefinition& def = definitionFor(s, person, at.field);
         const auto lines = splitLines(def.question);
         const int fg = labelForeground(person, s, at.field);
         int row = at.row - int(lines.size()) + 1;
@@ -329,20 +370,32 @@ void drawQuestionPage(Screen& screen, const PersonEntry& person, const FormState
         }
         drawField(screen, person, s, at);
         if (applies(person, at.field)) {
-            const std::string hint =
-                def.kind == FieldKind::text ? "text, up to 255 characters" : allowedHint(def);
+            // The meaning of the value typed, else what the field takes.
+            const std::string_view meaning = meaningOf(def, person.value[std::size_t(at.field)]);
+            const std::string hint = def.kind == FieldKind::text ? "text, up to 255 characters"
+                                     : meaning.empty()           ? allowedHint(def)
+                                                                 : std::string(meaning);
             putAt(screen, at.row, s.page == 1 ? identificationHintColumn : answerHintColumn, hint,
                   normalForeground, normalBackground);
         }
     }
     putAt(screen, separatorRow, 1, std::string(Screen::columns, char(separatorChar)),
           normalForeground, normalBackground);
-    drawHelp(screen, wrapText(definitionOf(s.field).help, Screen::columns, helpRowCount));
+    drawHelp(screen, wrapItems(fieldHelp(definitionFor(s, person, s.field)), Screen::columns,
+                               helpRowCount));
     drawMessageRow(screen, s.message, questionKeys);
 }
 
-void drawReviewPage(Screen& screen, const PersonEntry& person, const FormState& s) {
+// The question as one line of its own: "Q3: Height without shoes: inches".
+std::string questionLine(const FieldDefinition& def) {
+    std::string question(def.question);
+    std::replace(question.begin(), question.end(), '\n', ' ');
+    return def.answer > 0 ? "Q" + std::to_string(def.answer) + ": " + question : question;
+}
+
+void drawReviewPage(Screen& screen, const PersonEntry& person, FormState& s) {
     drawTitle(screen, "REVIEW AND SAVE", reviewPage);
+    drawEdtWarning(screen, s, reviewWarningRow);
     auto label = [&](int f, int row, int column, std::string_view text) {
         putAt(screen, row, column, text, labelForeground(person, s, f), normalBackground);
     };
@@ -358,9 +411,12 @@ void drawReviewPage(Screen& screen, const PersonEntry& person, const FormState& 
     }
     for (const Placement& at : placementsOf(reviewPage)) {
         drawField(screen, person, s, at);
-        const std::string meaning = codeMeaning(at.field, person.value[std::size_t(at.field)]);
-        if (!meaning.empty())
-            putAt(screen, at.row, at.column + 2, meaning, normalForeground, normalBackground);
+        const FieldDefinition& def = definitionFor(s, person, at.field);
+        const std::string_view meaning = meaningOf(def, person.value[std::size_t(at.field)]);
+        if (!meaning.empty() && applies(person, at.field)) {
+            putAt(screen, at.row, at.column + fieldWidth(def) + 1, meaning, normalForeground,
+                  normalBackground);
+        }
     }
     putAt(screen, saveButtonRow, saveButtonColumn, saveButtonText,
           s.field == saveButton ? titleForeground : fieldForeground,
@@ -370,25 +426,16 @@ void drawReviewPage(Screen& screen, const PersonEntry& person, const FormState& 
     if (s.field == saveButton) {
         help = wrapText(saveButtonHelp, Screen::columns, helpRowCount);
     } else {
-        const FieldDefinition& def = definitionOf(s.field);
-        std::string question(def.question);
-        std::replace(question.begin(), question.end(), '\n', ' ');
-        std::string::size_type twoBlanks;
-        while ((twoBlanks = question.find("  ")) != std::string::npos)
-            question.erase(twoBlanks, 1);
+        const FieldDefinition& def = definitionFor(s, person, s.field);
         // The question heads the help unless its values need all three rows.
-        help = wrapText(def.help, Screen::columns, helpRowCount);
-        if (int(help.size()) < helpRowCount) {
-            help.insert(help.begin(), def.answer > 0
-                                          ? "Q" + std::to_string(def.answer) + ": " + question
-                                          : question);
-        }
+        help = wrapItems(fieldHelp(def), Screen::columns, helpRowCount);
+        if (int(help.size()) < helpRowCount) help.insert(help.begin(), questionLine(def));
     }
     drawHelp(screen, help);
     drawMessageRow(screen, s.message, reviewKeys);
 }
 
-void drawForm(Screen& screen, const PersonEntry& person, const FormState& s) {
+void drawForm(Screen& screen, const PersonEntry& person, FormState& s) {
     screen.color(normalForeground, normalBackground);
     screen.clear();
     if (s.page == reviewPage) {
@@ -396,7 +443,7 @@ void drawForm(Screen& screen, const PersonEntry& person, const FormState& s) {
     } else {
         drawQuestionPage(screen, person, s);
     }
-    placeCursor(screen, s);
+    placeCursor(screen, person, s);
 }
 
 // Asks on row 25 before typed answers are thrown away; true when the program may end.
@@ -414,13 +461,88 @@ bool confirmQuit(Console& console, const PersonEntry& person) {
     }
 }
 
-// Checks the answers the appraisal cannot do without, then appends the record.
+// A question as the list of unanswered ones names it: "25 Systolic", "   Race".
+std::string listedName(int f) {
+    const FieldDefinition& def = definitionOf(f);
+    return (def.answer > 0 ? twoDigits(def.answer) : std::string("  ")) + " " +
+           std::string(def.shortLabel);
+}
+
+// The questions left empty, by what the appraisal will make of them. Returns true when the
+// operator confirms the save with them empty; never when one of them cannot be left empty.
+bool confirmUnanswered(Console& console, const PersonEntry& person, const SaveCheck& check) {
+    constexpr int firstRow = 4, columnWidth = 20, columns = Screen::columns / columnWidth;
+    struct Section {
+        Unanswered kind;
+        std::string_view heading;
+    };
+    static constexpr Section sections[] = {
+        {Unanswered::needed,
+         "Cannot be left empty: an empty answer would count as one, or reject the record"},
+        {Unanswered::listedAsMissing, "Left empty: VITA1 lists them as missing answers"},
+        {Unanswered::notUsed, "Left empty: the appraisal does not use them for this person"},
+    };
+    const bool refused = check.anyNeeded();
+    Screen& screen = console.screen();
+    screen.color(normalForeground, normalBackground);
+    screen.clear();
+    drawTitle(screen, "UNANSWERED QUESTIONS", 0);
+    drawPersonRow(screen, person);
+    int row = firstRow;
+    for (const Section& section : sections) {
+        std::vector<int> fields;
+        for (const auto& q : check.unanswered) {
+            if (q.kind == section.kind) fields.push_back(q.field);
+        }
+        if (fields.empty()) continue;
+        putAt(screen, row++, 1, section.heading,
+              section.kind == Unanswered::needed ? messageForeground : currentForeground,
+              normalBackground);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            putAt(screen, row + int(i) / columns, 1 + int(i) % columns * columnWidth,
+                  listedName(fields[i]), normalForeground, normalBackground);
+        }
+        row += (int(fields.size()) + columns - 1) / columns + 1;
+    }
+    drawMessageRow(screen, "",
+                   refused ? "ENTER or ESC: back to the answers, to the first that cannot be "
+                             "left empty"
+                           : "Y = save with these questions left empty   N or ESC = back to "
+                             "the answers");
+    screen.setCursorVisible(false);
+    for (;;) {
+        const std::string k = console.waitKey("a key on the list of unanswered questions");
+        if (refused) return false;
+        if (k == "y" || k == "Y") return true;
+        if (k == "n" || k == "N" || k == escapeKey) return false;
+    }
+}
+
+// Checks the record against EDT and the questions left empty, then appends it.
 bool saveIfComplete(Console& console, PersonEntry& person, FormState& s) {
-    if (auto problem = checkBeforeSaving(person)) {
-        moveTo(s, person, reviewPage, problem->field);
-        s.message = problem->message;
+    loadEdt(s);
+    if (!s.limits.limits()) {
+        s.message = "NOT SAVED: " + s.edtProblem + "; put it right and save again";
         return false;
     }
+    const SaveCheck check = checkForSaving(person, *s.limits.limits());
+    if (check.problem) {
+        moveTo(s, person, {reviewPage, check.problem->field});
+        s.message = check.problem->message;
+        return false;
+    }
+    if (!check.unanswered.empty() && !confirmUnanswered(console, person, check)) {
+        for (const auto& q : check.unanswered) {
+            if (q.kind != Unanswered::needed) continue;
+            moveTo(s, person, {reviewPage, q.field});
+            s.message = "NOT SAVED: this question cannot be left empty";
+            return false;
+        }
+        s.message = "Not saved: the questions left empty can still be answered";
+        return false;
+    }
+    // The person stays in view under a prompt for a disk that cannot take the record.
+    drawForm(console.screen(), person, s);
     try {
         appendRecordToHdata(console, formatAnswerRecord(person));
         return true;
@@ -440,46 +562,44 @@ bool handleExtendedKey(Console& console, PersonEntry& person, FormState& s, char
     switch (code) {
         case key::up:
         case key::down:
-            if (mayLeave(s)) step(s, person, code == key::down ? +1 : -1);
+            leaveTo(s, person, stepFrom(s, person, code == key::down ? +1 : -1));
             return false;
         case key::pageDown:
-            if (s.page != reviewPage && mayLeave(s)) goToPage(s, person, s.page + 1, +1, false);
+            if (s.page != reviewPage) leaveTo(s, person, pageFrom(person, s.page + 1, +1, false));
             return false;
         case key::pageUp:
-            if (!mayLeave(s)) return false;
             if (s.page == reviewPage) {
-                goToPage(s, person, questionPageCount, -1, false);
+                leaveTo(s, person, pageFrom(person, questionPageCount, -1, false));
             } else if (s.page > 1) {
-                goToPage(s, person, s.page - 1, -1, false);
+                leaveTo(s, person, pageFrom(person, s.page - 1, -1, false));
             }
             return false;
         case key::left:
         case key::right: {
             const int direction = code == key::right ? +1 : -1;
             if (!onField) return false;
-            if (moveCursor(definitionOf(s.field), s.edit,
+            if (moveCursor(definitionFor(s, person, s.field), s.edit,
                            direction > 0 ? CursorMove::right : CursorMove::left))
                 return false;
             if (s.page != reviewPage) return false;
             const auto other = neighbourOnReview(s.field, direction);
-            if (other && applies(person, *other) && mayLeave(s)) {
-                moveTo(s, person, reviewPage, *other);
-            }
+            if (other && applies(person, *other)) leaveTo(s, person, Position{reviewPage, *other});
             return false;
         }
         case key::home:
         case key::end:
             if (onField)
-                moveCursor(definitionOf(s.field), s.edit,
+                moveCursor(definitionFor(s, person, s.field), s.edit,
                            code == key::home ? CursorMove::home : CursorMove::end);
             return false;
         case key::del:
-            if (onField && eraseAt(definitionOf(s.field), s.edit).changed) commitEdit(person, s);
+            if (onField && eraseAt(definitionFor(s, person, s.field), s.edit).changed)
+                commitEdit(person, s);
             return false;
         case key::f1 + 9:  // F10
-            if (!mayLeave(s)) return false;
+            if (!mayLeave(s, person, saveButton)) return false;
             if (s.page == reviewPage) return saveIfComplete(console, person, s);
-            moveTo(s, person, reviewPage, saveButton);
+            moveTo(s, person, {reviewPage, saveButton});
             return false;
         default:
             return false;
@@ -490,7 +610,8 @@ bool handleExtendedKey(Console& console, PersonEntry& person, FormState& s, char
 
 void enterPerson(Console& console, PersonEntry& person) {
     FormState s;
-    moveTo(s, person, 1, field::nameText1);
+    loadEdt(s);
+    moveTo(s, person, {1, field::nameText1});
     for (;;) {
         drawForm(console.screen(), person, s);
         const std::string k = console.waitKey("the next key of the data-entry form");
@@ -510,8 +631,8 @@ void enterPerson(Console& console, PersonEntry& person) {
         if (ch == key::enter || ch == '\t') {
             if (s.field == saveButton) {
                 if (ch == key::enter && saveIfComplete(console, person, s)) return;
-            } else if (mayLeave(s)) {
-                step(s, person, +1);
+            } else {
+                leaveTo(s, person, stepFrom(s, person, +1));
             }
             continue;
         }
@@ -519,16 +640,11 @@ void enterPerson(Console& console, PersonEntry& person) {
             s.message = "ENTER saves this person; the arrow keys go back to the answers";
             continue;
         }
-        const FieldDefinition& def = definitionOf(s.field);
-        KeyOutcome outcome;
-        if (ch == key::backspace) {
-            outcome = eraseBefore(def, s.edit);
-        } else {
-            outcome = typeCharacter(def, s.edit, ch);
-        }
+        const FieldDefinition& def = definitionFor(s, person, s.field);
+        const KeyOutcome outcome =
+            ch == key::backspace ? eraseBefore(def, s.edit) : typeCharacter(def, s.edit, ch);
         if (outcome.changed) commitEdit(person, s);
         s.message = outcome.refusal;
-        if (outcome.filled) step(s, person, +1);
     }
 }
 

@@ -37,4 +37,35 @@ std::vector<std::string> wrapText(std::string_view text, int width, int maxLines
     return lines;
 }
 
+std::vector<std::string> wrapItems(std::string_view text, int width, int maxLines) {
+    constexpr std::string_view separator = "   ";
+    std::vector<std::string> lines;
+    std::string line;
+    auto flush = [&] {
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+    };
+    while (!text.empty()) {
+        const auto end = text.find(separator);
+        std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 3);
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        if (item.empty()) continue;
+        if (!line.empty() && int(line.size() + separator.size() + item.size()) <= width) {
+            line += std::string(separator) + std::string(item);
+        } else if (int(item.size()) <= width) {
+            flush();
+            line = std::string(item);
+        } else {
+            flush();
+            for (auto& piece : wrapText(item, width, maxLines))
+                lines.push_back(std::move(piece));
+        }
+    }
+    flush();
+    if (int(lines.size()) > maxLines) lines.resize(std::size_t(maxLines));
+    return lines;
+}
+
 }  // namespace dataentry

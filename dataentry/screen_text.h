@@ -17,5 +17,8 @@ void putAt(console::Screen& screen, int row, int column, std::string_view text, 
 void fillRow(console::Screen& screen, int row, int foreground, int background);
 // Breaks a text into lines of at most `width` characters at blanks; at most `maxLines` lines.
 std::vector<std::string> wrapText(std::string_view text, int width, int maxLines);
+// The same for a text of items separated by three blanks ("1 = yes   2 = no"): a line breaks
+// only between items, and an item too long for a line of its own breaks at blanks.
+std::vector<std::string> wrapItems(std::string_view text, int width, int maxLines);
 
 }  // namespace dataentry

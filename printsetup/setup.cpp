@@ -13,19 +13,6 @@ using console::Console;
 
 namespace {
 
-// Numbers in free form, each followed by blanks to the next 14-column zone but the last.
-std::string zonedNumbers(std::initializer_list<float> values, bool fillAfterLast) {
-    std::string line;
-    std::size_t left = values.size();
-    for (float value : values) {
-        line += console::freeForm(value);
-        if (--left > 0 || fillAfterLast) {
-            line.append(std::size_t(console::zonePadding(int(line.size()))), ' ');
-        }
-    }
-    return line;
-}
-
 // Disk-drive-not-ready (71) has no message here: it is retried silently like unknown errors.
 void activateErrorHandler(Console& console) {
     namespace e = console::error;
@@ -104,7 +91,7 @@ void askControlCodes(Console& console, PrintStyle& style) {
     style.controlCode2 = codes[1];
     style.controlCode3 = codes[2];
     screen.printLine(
-        zonedNumbers({style.controlCode1, style.controlCode2, style.controlCode3}, false));
+        console::zonedNumbers({style.controlCode1, style.controlCode2, style.controlCode3}));
     screen.clear();
 }
 
@@ -129,28 +116,17 @@ void showFileNotice(Console& console) {
                        });
 }
 
-std::string printStyleRecord(const PrintStyle& style) {
-    return zonedNumbers({style.controlCode1, style.controlCode2, style.controlCode3}, true) +
-           console::freeForm(style.copiesPerAppraisal) + "\r\n\x1a";
-}
-
 void writePrintStyle(Console& console, const PrintStyle& style) {
-    const std::string record = printStyleRecord(style);
+    const std::string record = formats::printStyleRecord(style);
     // The new record goes beside the old file and is renamed over it, so a full disk or a
     // crash never leaves a PRINTSTY that VITA1 cannot read.
-    console.retry([&] { console::writeFileAtomically(std::string(printStyleFileName), record); });
+    console.retry(
+        [&] { console::writeFileAtomically(std::string(formats::printStyleFileName), record); });
 }
 
 void printSample(Console& console, const PrintStyle& style) {
     console.printer().setWidth(sampleWidthColumns);
-    console.lprint([&](console::PrintLine& line) {
-        const char codes[3] = {
-            char(console::toByte(style.controlCode1, "sending control code 1")),
-            char(console::toByte(style.controlCode2, "sending control code 2")),
-            char(console::toByte(style.controlCode3, "sending control code 3")),
-        };
-        line.raw(std::string_view(codes, 3)).endLine();
-    });
+    formats::printControlCodes(console, style);
     console.lprint([](console::PrintLine& line) {
         line.text("IS THIS THE STYLE OF PRINT YOU WANT YOUR VIVORA TO BE IN?").endLine();
     });

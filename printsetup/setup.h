@@ -6,18 +6,12 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "formats/print_style.h"
 
 namespace printsetup {
 
-// The print style as typed; no range test is made, so fractions and negatives stay as they are.
-struct PrintStyle {
-    float controlCode1 = 0;
-    float controlCode2 = 0;
-    float controlCode3 = 0;
-    float copiesPerAppraisal = 1;
-};
+using formats::PrintStyle;
 
-inline constexpr std::string_view printStyleFileName = "PRINTSTY";
 inline constexpr std::string_view appraisalProgram = "VITA1.EXE";
 inline constexpr std::string_view dataEntryProgram = "VITAIN1.EXE";
 inline constexpr int sampleWidthColumns = 80;
@@ -38,8 +32,7 @@ bool waitYesNo(console::Console& console, std::string_view waitingFor);
 void askControlCodes(console::Console& console, PrintStyle& style);
 void askCopies(console::Console& console, PrintStyle& style);
 void showFileNotice(console::Console& console);
-// The print-style record: four numbers in 14-column zones, CR LF, then the end-of-file byte.
-std::string printStyleRecord(const PrintStyle& style);
+// Writes the print-style record (formats/print_style.h) to PRINTSTY.
 void writePrintStyle(console::Console& console, const PrintStyle& style);
 void printSample(console::Console& console, const PrintStyle& style);
 bool confirmStyle(console::Console& console);

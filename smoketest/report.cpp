@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/files.h"
+#include "formats/smoke.h"
 
 namespace smoketest {
 
@@ -19,8 +20,11 @@ std::string styleByte(char b) {
 
 void buildSuggestionRanges(Table1<int, behaviourCount>& firstSuggestion,
                            Table1<int, behaviourCount>& lastSuggestion) {
-    firstSuggestion = {0, 1, 10, 20, 34, 50, 65};
-    lastSuggestion = {0, 9, 19, 33, 49, 64, 76};
+    static_assert(formats::suggestionBehaviourCount == behaviourCount);
+    for (int b = 1; b <= behaviourCount; ++b) {
+        firstSuggestion[b] = formats::suggestionRanges[b].first;
+        lastSuggestion[b] = formats::suggestionRanges[b].last;
+    }
 }
 
 int suggestionCountFor(const Scores& scores) {
@@ -40,8 +44,11 @@ void printReport(WhySmoke& program) {
     const auto style = [&](char b) { step([b](PrintLine& l) { l.raw(styleByte(b)); }); };
 
     std::unique_ptr<console::RandomFile> smoke;
-    console.retry(
-        [&] { smoke = std::make_unique<console::RandomFile>("SMOKE", suggestionRecordBytes); });
+    // A missing SMOKE is created empty, and its lines print as zero bytes.
+    console.retry([&] {
+        smoke = std::make_unique<console::RandomFile>(std::string(formats::smoke.fileName),
+                                                      formats::smoke.recordLength());
+    });
 
     for (int i = 0; i < 4; ++i)
         lineEnd();
@@ -108,9 +115,12 @@ void printReport(WhySmoke& program) {
                     lineEnd();
             }
             smoke->get(r);
-            const std::string record(reinterpret_cast<const char*>(smoke->record()),
-                                     std::size_t(suggestionRecordBytes));
-            step([&](PrintLine& l) { l.spaces(4).raw(record).endLine(); });
+            const std::string line =
+                formats::readRecord(formats::smoke.fields,
+                                    std::span(smoke->record(), std::size_t(smoke->recordLength())))
+                    .front()
+                    .text;
+            step([&](PrintLine& l) { l.spaces(4).raw(line).endLine(); });
             ++reportLineCount;
         }
         lineEnd();

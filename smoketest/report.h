@@ -11,7 +11,6 @@ inline constexpr char emphasisStyleByte = 31;
 inline constexpr char normalStyleByte = 30;
 inline constexpr char compactStyleByte = 28;
 inline constexpr int reportWidthColumns = 132;
-inline constexpr int suggestionRecordBytes = 66;
 inline constexpr int lastLineOfPage = 57;  // a page breaks before a suggestion beyond this
 inline constexpr int linesBeforeSuggestions = 25;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/table1.h"
 
 namespace smoketest {
 
@@ -16,8 +17,7 @@ inline constexpr int itemCount = 20;
 inline constexpr int behaviourCount = 6;
 inline constexpr int highestNote = 88;
 
-template <class T, int N>
-using Table1 = std::array<T, N + 1>;  // indices 1..N
+using console::Table1;
 
 inline constexpr int textField = 1;
 inline constexpr int ratingField = 2;

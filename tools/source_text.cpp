@@ -9,6 +9,7 @@
 
 #include "console/basic_number.h"
 #include "console/mbf.h"
+#include "formats/sequential.h"
 
 namespace tabletools {
 
@@ -223,11 +224,6 @@ std::optional<long> parseInteger(std::string_view text) {
 
 namespace {
 
-// As the programs read a number item: the decimal value made single.
-bool readsBackAs(const std::string& text, float value) {
-    return float(std::strtod(text.c_str(), nullptr)) == value;
-}
-
 std::string withLeadingZero(std::string text) {
     if (text.rfind(".", 0) == 0) return "0" + text;
     if (text.rfind("-.", 0) == 0) return "-0" + text.substr(1);
@@ -236,20 +232,8 @@ std::string withLeadingZero(std::string text) {
 
 }  // namespace
 
-std::string itemNumberText(float value) {
-    std::string text = console::numberText(value);
-    if (readsBackAs(text, value)) return text;
-    for (int precision = 8; precision <= 9; ++precision) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.*G", precision, double(value));
-        text = buf;
-        if (readsBackAs(text, value)) break;
-    }
-    return text;
-}
-
 std::string sourceNumberText(float value) {
-    return withLeadingZero(itemNumberText(value));
+    return withLeadingZero(formats::itemNumberText(value));
 }
 
 std::string mbfSourceText(const unsigned char* bytes) {

@@ -44,10 +44,8 @@ std::optional<double> parseNumber(std::string_view text);
 // A whole number in -32768..32767 written without point or exponent.
 std::optional<long> parseInteger(std::string_view text);
 
-// A single as a number item of a sequential table file: the free form without its blanks
-// (".5", "1E+07") when that reads back as the same single, else more digits.
-std::string itemNumberText(float value);
-// A single as written in a source: the same digits, with a zero before a leading point.
+// A single as written in a source: the digits of its number item in a table file
+// (formats::itemNumberText), with a zero before a leading point.
 std::string sourceNumberText(float value);
 // A real field as written in a source: the shortest decimal that encodes to the same four
 // bytes, or "mbf:" and the bytes in hex when no number does (exponent 0 with other bits set).

@@ -13,17 +13,13 @@
 #include "console/basic_error.h"
 #include "console/basic_number.h"
 #include "console/files.h"
+#include "formats/smoke.h"
+#include "formats/table_files.h"
 #include "tools/source_text.h"
 
 namespace tabletools {
 
 namespace {
-
-const char* const groupNames[] = {"", "white men", "white women", "black men", "black women"};
-
-// First and last record of each behaviour's suggestions in SMOKE.
-constexpr int firstSuggestion[] = {0, 1, 10, 20, 34, 50, 65};
-constexpr int lastSuggestion[] = {0, 9, 19, 33, 49, 64, 76};
 
 std::string rangeText(long low, long high) {
     return std::to_string(low) + ".." + std::to_string(high);
@@ -35,219 +31,247 @@ bool inRange(long value, long low, long high, const char* name, std::string& err
     return false;
 }
 
-std::vector<Column> columns(std::initializer_list<const char*> names, CellType type) {
+bool inRange(long value, const formats::IndexRange& range, const char* name, std::string& error) {
+    return inRange(value, range.first, range.last, name, error);
+}
+
+// The columns of a sequential file, of the type its items have.
+std::vector<Column> itemColumns(const formats::SequentialTable& shape,
+                                std::initializer_list<const char*> names) {
+    constexpr int longestTextItem = 255;
     std::vector<Column> out;
-    for (const char* name : names)
-        out.push_back(Column{name, type, 0});
+    for (const char* name : names) {
+        switch (shape.kind) {
+            case formats::ItemKind::real:
+                out.push_back(Column{name, CellType::real, 0});
+                break;
+            case formats::ItemKind::int16:
+                out.push_back(Column{name, CellType::integer, 0});
+                break;
+            case formats::ItemKind::text:
+                out.push_back(Column{name, CellType::itemText, longestTextItem});
+                break;
+        }
+    }
     return out;
 }
 
-// A table whose single key runs from `low` to `high`.
-void singleKey(Layout& layout, const char* key, long low, long high, const char* noun) {
+Layout sequentialLayout(const formats::SequentialTable& shape, const char* sourceName,
+                        int keyRanges, std::initializer_list<const char*> valueNames) {
+    Layout t;
+    t.fileName = shape.fileName;
+    t.sourceName = sourceName;
+    t.shape = &shape;
+    t.keyRanges = keyRanges;
+    t.valueColumns = itemColumns(shape, valueNames);
+    t.fixedCount = 1;
+    for (int i = 0; i < keyRanges; ++i)
+        t.fixedCount *= shape.ranges[std::size_t(i)].count();
+    if (t.fixedCount * int(t.valueColumns.size()) != shape.itemCount()) {
+        throw std::logic_error(std::string(shape.fileName) + ": the columns do not fit the shape");
+    }
+    return t;
+}
+
+// A random-access file: its columns are the fields of its records.
+Layout randomLayout(const formats::RandomTable& records, const char* sourceName) {
+    Layout t;
+    t.fileName = records.fileName;
+    t.sourceName = sourceName;
+    t.records = &records;
+    t.fixedCount = records.recordCount;
+    for (const formats::Field& field : records.fields) {
+        switch (field.kind) {
+            case formats::FieldKind::text:
+                t.valueColumns.push_back(Column{field.name, CellType::text, field.width});
+                break;
+            case formats::FieldKind::int16:
+                t.valueColumns.push_back(Column{field.name, CellType::integer, 0});
+                break;
+            case formats::FieldKind::mbfSingle:
+                t.valueColumns.push_back(Column{field.name, CellType::mbf, 0});
+                break;
+        }
+    }
+    return t;
+}
+
+// A table whose single key runs over `range`.
+void singleKey(Layout& layout, const char* key, formats::IndexRange range, const char* noun) {
     layout.keyColumns = {key};
-    layout.fixedCount = int(high - low + 1);
     layout.indexOf = [=](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[0], low, high, key, error)) return std::nullopt;
-        return int(keys[0] - low);
+        if (!inRange(keys[0], range, key, error)) return std::nullopt;
+        return int(keys[0] - range.first);
     };
-    layout.keysOf = [=](int index) { return Keys{index + low}; };
+    layout.keysOf = [=](int index) { return Keys{index + range.first}; };
     layout.rowName = [=](int index) {
-        return std::string(noun) + " " + std::to_string(index + low);
+        return std::string(noun) + " " + std::to_string(index + range.first);
     };
 }
 
-Layout pressureTable(const char* fileName, const char* sourceName) {
-    Layout t;
-    t.fileName = fileName;
-    t.sourceName = sourceName;
+// Records 1..count of a random-access table keyed by one number.
+formats::IndexRange recordRange(const formats::RandomTable& records) {
+    return formats::IndexRange{"record", 1, records.recordCount};
+}
+
+Layout pressureTable(const formats::SequentialTable& shape, const char* sourceName) {
+    Layout t = sequentialLayout(shape, sourceName, 2, {"top_risk", "rise"});
+    const formats::IndexRange columns = shape.ranges[0], classes = shape.ranges[1];
     t.keyColumns = {"age_column", "pressure_class"};
-    t.valueColumns = columns({"top_risk", "rise"}, CellType::real);
-    t.sequential = true;
-    t.fixedCount = 60;
-    t.columnMajor = true;
-    t.itemsPerLine = 6;
-    t.indexOf = [](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[0], 1, 10, "age_column", error) ||
-            !inRange(keys[1], 1, 6, "pressure_class", error)) {
+    t.indexOf = [=](const Keys& keys, std::string& error) -> std::optional<int> {
+        if (!inRange(keys[0], columns, "age_column", error) ||
+            !inRange(keys[1], classes, "pressure_class", error)) {
             return std::nullopt;
         }
-        return int((keys[0] - 1) * 6 + keys[1] - 1);
+        return int((keys[0] - columns.first) * classes.count() + keys[1] - classes.first);
     };
-    t.keysOf = [](int index) { return Keys{index / 6 + 1, index % 6 + 1}; };
-    t.rowName = [](int index) {
-        return "age column " + std::to_string(index / 6 + 1) + ", pressure class " +
-               std::to_string(index % 6 + 1);
+    t.keysOf = [=](int index) {
+        return Keys{index / classes.count() + columns.first,
+                    index % classes.count() + classes.first};
+    };
+    t.rowName = [=](int index) {
+        return "age column " + std::to_string(index / classes.count() + columns.first) +
+               ", pressure class " + std::to_string(index % classes.count() + classes.first);
     };
     return t;
 }
 
-// RTOP12 and RDTH: record 66 x group + age - 75, ages 10..75 of the four race-sex groups.
+// RTOP12 and RDTH: one record per race-sex group and age.
 void groupAgeKeys(Layout& t) {
     t.keyColumns = {"group", "age"};
     t.indexOf = [](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[0], 1, 4, "group", error) || !inRange(keys[1], 10, 75, "age", error)) {
+        if (!inRange(keys[0], 1, formats::raceSexGroupCount, "group", error) ||
+            !inRange(keys[1], formats::firstGroupAge, formats::lastGroupAge, "age", error)) {
             return std::nullopt;
         }
-        return int(66 * keys[0] + keys[1] - 75 - 1);
+        return int(formats::groupAgeKey(keys[0], keys[1]) - 1);
     };
-    t.keysOf = [](int index) { return Keys{index / 66 + 1, index % 66 + 10}; };
+    t.keysOf = [](int index) {
+        return Keys{index / formats::recordsPerGroup + 1,
+                    index % formats::recordsPerGroup + formats::firstGroupAge};
+    };
     t.rowName = [](int index) {
-        const int group = index / 66 + 1;
-        return std::string(group <= 4 ? groupNames[group] : "group " + std::to_string(group)) +
-               " aged " + std::to_string(index % 66 + 10);
+        const int group = index / formats::recordsPerGroup + 1;
+        return std::string(group <= formats::raceSexGroupCount ? groupName(group)
+                                                               : "group " + std::to_string(group)) +
+               " aged " + std::to_string(index % formats::recordsPerGroup + formats::firstGroupAge);
     };
 }
 
 std::vector<Layout> makeLayouts() {
     std::vector<Layout> all;
 
-    all.push_back(pressureTable("SYSTAB", "systab.csv"));
-    all.push_back(pressureTable("DIATAB", "diatab.csv"));
+    all.push_back(pressureTable(formats::sysTab, "systab.csv"));
+    all.push_back(pressureTable(formats::diaTab, "diatab.csv"));
 
-    Layout m1;
-    m1.fileName = "M1";
-    m1.sourceName = "m1.csv";
-    singleKey(m1, "row", 1, 112, "row");
-    m1.valueColumns =
-        columns({"cause", "factor", "sex", "age_limit", "age_kind"}, CellType::integer);
-    m1.sequential = true;
+    Layout m1 = sequentialLayout(formats::m1, "m1.csv", 1,
+                                 {"cause", "factor", "sex", "age_limit", "age_kind"});
+    singleKey(m1, "row", formats::m1.ranges[0], "row");
     all.push_back(m1);
 
-    Layout ow;
-    ow.fileName = "OWTAB";
-    ow.sourceName = "owtab.csv";
+    Layout ow = sequentialLayout(formats::owTab, "owtab.csv", 1, {"col1", "col2"});
+    const formats::IndexRange owRows = formats::owTab.ranges[0];
     ow.keyColumns = {"row", "percent_over"};
-    ow.fixedCount = 86;
-    ow.indexOf = [](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[0], 1, 86, "row", error)) return std::nullopt;
-        if (keys[1] != keys[0] - 11) {
-            error = "row " + std::to_string(keys[0]) + " stands for " +
-                    std::to_string(keys[0] - 11) + " percent over, not " + std::to_string(keys[1]);
+    ow.indexOf = [=](const Keys& keys, std::string& error) -> std::optional<int> {
+        if (!inRange(keys[0], owRows, "row", error)) return std::nullopt;
+        const long percent = keys[0] - formats::owTabRowAtDesirableWeight;
+        if (keys[1] != percent) {
+            error = "row " + std::to_string(keys[0]) + " stands for " + std::to_string(percent) +
+                    " percent over, not " + std::to_string(keys[1]);
             return std::nullopt;
         }
-        return int(keys[0] - 1);
+        return int(keys[0] - owRows.first);
     };
-    ow.keysOf = [](int index) { return Keys{index + 1, index - 10}; };
-    ow.rowName = [](int index) { return "row " + std::to_string(index + 1); };
-    ow.valueColumns = columns({"col1", "col2"}, CellType::real);
-    ow.sequential = true;
+    ow.keysOf = [=](int index) {
+        const long row = index + owRows.first;
+        return Keys{row, row - formats::owTabRowAtDesirableWeight};
+    };
+    ow.rowName = [=](int index) { return "row " + std::to_string(index + owRows.first); };
     all.push_back(ow);
 
-    Layout age;
-    age.fileName = "AGETAB";
-    age.sourceName = "agetab.csv";
-    singleKey(age, "age", 5, 79, "age");
-    age.valueColumns = columns({"g1", "g2", "g3", "g4"}, CellType::real);
-    age.sequential = true;
+    Layout age = sequentialLayout(formats::ageTab, "agetab.csv", 1, {"g1", "g2", "g3", "g4"});
+    singleKey(age, "age", formats::ageTab.ranges[0], "age");
     all.push_back(age);
 
-    Layout titles;
-    titles.fileName = "TITLES";
-    titles.sourceName = "titles.csv";
-    singleKey(titles, "cause", 1, 54, "cause");
-    titles.valueColumns = {Column{"title", CellType::itemText, 255}};
-    titles.sequential = true;
+    Layout titles = sequentialLayout(formats::titles, "titles.csv", 1, {"title"});
+    singleKey(titles, "cause", formats::titles.ranges[0], "cause");
     all.push_back(titles);
 
-    Layout edt;
-    edt.fileName = "EDT";
-    edt.sourceName = "edt.csv";
-    singleKey(edt, "factor", 1, 38, "factor");
-    edt.valueColumns =
-        columns({"male_high", "male_low", "female_high", "female_low"}, CellType::real);
-    edt.sequential = true;
-    edt.columnMajor = true;
-    edt.itemsPerLine = 10;
+    Layout edt = sequentialLayout(formats::edt, "edt.csv", 1,
+                                  {"male_high", "male_low", "female_high", "female_low"});
+    singleKey(edt, "factor", formats::edt.ranges[0], "factor");
     all.push_back(edt);
 
-    Layout names;
-    names.fileName = "RRSKFCT";
-    names.sourceName = "factors.csv";
-    singleKey(names, "factor", 1, 38, "factor");
-    names.valueColumns = {Column{"name", CellType::text, 8}};
+    Layout names = randomLayout(formats::rrskfct, "factors.csv");
+    singleKey(names, "factor", recordRange(formats::rrskfct), "factor");
     all.push_back(names);
 
-    Layout rm2;
-    rm2.fileName = "RM2";
-    rm2.sourceName = "rm2.csv";
-    singleKey(rm2, "row", 1, 112, "row");
-    rm2.valueColumns = columns({"v1", "v2", "v3", "v4", "v5", "v6", "v7"}, CellType::mbf);
+    Layout rm2 = randomLayout(formats::rm2, "rm2.csv");
+    singleKey(rm2, "row", recordRange(formats::rm2), "row");
     all.push_back(rm2);
 
-    Layout wt;
-    wt.fileName = "RWTTAB";
-    wt.sourceName = "rwttab.csv";
+    Layout wt = randomLayout(formats::rwttab, "rwttab.csv");
     wt.keyColumns = {"record", "sex", "height_in_shoes"};
     wt.indexOf = [](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[1], 1, 2, "sex", error)) return std::nullopt;
-        const long record = keys[2] - (keys[1] == 1 ? 57 : 30);
+        if (!inRange(keys[1], 1, formats::sexCount, "sex", error)) return std::nullopt;
+        const int sex = int(keys[1]);
+        const long record = formats::rwtKey(keys[2], sex);
+        const std::string people = sex == 1 ? "men" : "women";
         if (record < 1) {
-            error = "no record can hold " + std::string(keys[1] == 1 ? "men" : "women") + " " +
-                    std::to_string(keys[2]) + " inches in shoes";
+            error =
+                "no record can hold " + people + " " + std::to_string(keys[2]) + " inches in shoes";
             return std::nullopt;
         }
         if (keys[0] != record) {
-            error = std::string(keys[1] == 1 ? "men" : "women") + " " + std::to_string(keys[2]) +
-                    " inches in shoes are record " + std::to_string(record) + ", not " +
-                    std::to_string(keys[0]);
+            error = people + " " + std::to_string(keys[2]) + " inches in shoes are record " +
+                    std::to_string(record) + ", not " + std::to_string(keys[0]);
             return std::nullopt;
         }
         return int(record - 1);
     };
-    // Men's records come first (58 inches in shoes is record 1), women's from record 28.
+    // Men's records come first, women's after them.
     wt.keysOf = [](int index) {
         const long record = index + 1;
-        return record <= 27 ? Keys{record, 1, record + 57} : Keys{record, 2, record + 30};
+        const int sex = record <= formats::rwtRecordsPerSex ? 1 : 2;
+        return Keys{record, sex, record - formats::rwtKey(0L, sex)};
     };
     wt.rowName = [](int index) { return "record " + std::to_string(index + 1); };
-    wt.valueColumns = columns({"small", "medium", "large"}, CellType::mbf);
     all.push_back(wt);
 
-    Layout top;
-    top.fileName = "RTOP12";
-    top.sourceName = "rtop12.csv";
+    Layout top = randomLayout(formats::rtop12, "rtop12.csv");
     groupAgeKeys(top);
-    top.valueColumns = columns(
-        {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10", "c11", "c12", "c13", "c14"},
-        CellType::integer);
     all.push_back(top);
 
-    Layout dth;
-    dth.fileName = "RDTH";
-    dth.sourceName = "rdth.csv";
+    Layout dth = randomLayout(formats::rdth, "rdth.csv");
     groupAgeKeys(dth);
-    dth.valueColumns = columns(
-        {"d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", "d13", "d14"},
-        CellType::mbf);
     all.push_back(dth);
 
-    Layout levels;
-    levels.fileName = "RPRTHED";
-    levels.sourceName = "levels.csv";
+    Layout levels = randomLayout(formats::rprthed, "levels.csv");
     levels.keyColumns = {"factor", "value"};
     levels.indexOf = [](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[0], 1, 38, "factor", error) || !inRange(keys[1], 1, 7, "value", error)) {
+        if (!inRange(keys[0], 1, formats::factorCount, "factor", error) ||
+            !inRange(keys[1], 1, formats::levelsPerFactor, "value", error)) {
             return std::nullopt;
         }
-        return int(7 * (keys[0] - 1) + keys[1] - 1);
+        return int(formats::levelKey(keys[0], keys[1]) - 1);
     };
-    levels.keysOf = [](int index) { return Keys{index / 7 + 1, index % 7 + 1}; };
+    levels.keysOf = [](int index) {
+        return Keys{index / formats::levelsPerFactor + 1, index % formats::levelsPerFactor + 1};
+    };
     levels.rowName = [](int index) {
-        return "factor " + std::to_string(index / 7 + 1) + ", value " +
-               std::to_string(index % 7 + 1);
+        return "factor " + std::to_string(index / formats::levelsPerFactor + 1) + ", value " +
+               std::to_string(index % formats::levelsPerFactor + 1);
     };
-    levels.valueColumns = {Column{"text", CellType::text, 20}};
     all.push_back(levels);
 
-    Layout smoking;
-    smoking.fileName = "RSMOHED";
-    smoking.sourceName = "smoking_texts.csv";
+    Layout smoking = randomLayout(formats::rsmohed, "smoking_texts.csv");
     smoking.keyColumns = {"record", "years", "class"};
     smoking.indexOf = [](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[1], 1, 10, "years", error) || !inRange(keys[2], 1, 7, "class", error)) {
+        if (!inRange(keys[1], 1, formats::lastYearsRow, "years", error) ||
+            !inRange(keys[2], 1, formats::highestSmokingClass, "class", error)) {
             return std::nullopt;
         }
-        const long record = 6 * (keys[1] - 1) + keys[2];
+        const long record = formats::smokingKey(keys[1], keys[2]);
         if (keys[0] != record) {
             error = "years " + std::to_string(keys[1]) + ", class " + std::to_string(keys[2]) +
                     " are record " + std::to_string(record) + ", not " + std::to_string(keys[0]);
@@ -255,42 +279,38 @@ std::vector<Layout> makeLayouts() {
         }
         return int(record - 1);
     };
-    // Six classes to a row of years; the last row (years 10) also holds class 7.
+    // A row of classes for each number of years; the last row also holds class 7.
     smoking.keysOf = [](int index) {
         const long record = index + 1;
-        const long years = std::min<long>((record - 1) / 6 + 1, 10);
-        return Keys{record, years, record - 6 * (years - 1)};
+        const long years =
+            std::min<long>((record - 1) / formats::smokingClassesPerRow + 1, formats::lastYearsRow);
+        return Keys{record, years, record - formats::smokingKey(years, 0L)};
     };
     smoking.rowName = [](int index) { return "record " + std::to_string(index + 1); };
-    smoking.valueColumns = {Column{"text", CellType::text, 20}};
     all.push_back(smoking);
 
-    Layout smoke;
-    smoke.fileName = "SMOKE";
-    smoke.sourceName = "smoke.csv";
+    Layout smoke = randomLayout(formats::smoke, "smoke.csv");
     smoke.keyColumns = {"record", "behaviour"};
-    smoke.fixedCount = 76;
     auto behaviourOf = [](long record) {
         int b = 1;
-        while (b < 6 && record > lastSuggestion[b])
+        while (b < formats::suggestionBehaviourCount && record > formats::suggestionRanges[b].last)
             ++b;
         return b;
     };
     smoke.indexOf = [=](const Keys& keys, std::string& error) -> std::optional<int> {
-        if (!inRange(keys[0], 1, 76, "record", error)) return std::nullopt;
+        if (!inRange(keys[0], recordRange(formats::smoke), "record", error)) return std::nullopt;
         const int b = behaviourOf(keys[0]);
         if (keys[1] != b) {
+            const formats::SuggestionRange range = formats::suggestionRanges[b];
             error = "record " + std::to_string(keys[0]) + " belongs to behaviour " +
-                    std::to_string(b) + " (records " +
-                    rangeText(firstSuggestion[b], lastSuggestion[b]) + "), not " +
-                    std::to_string(keys[1]);
+                    std::to_string(b) + " (records " + rangeText(range.first, range.last) +
+                    "), not " + std::to_string(keys[1]);
             return std::nullopt;
         }
         return int(keys[0] - 1);
     };
     smoke.keysOf = [=](int index) { return Keys{index + 1, behaviourOf(index + 1)}; };
     smoke.rowName = [](int index) { return "record " + std::to_string(index + 1); };
-    smoke.valueColumns = {Column{"text", CellType::text, 66}};
     all.push_back(smoke);
 
     return all;
@@ -409,39 +429,39 @@ std::string formatCell(const Column& column, const Cell& cell) {
 std::string itemText(const Column& column, const Cell& cell) {
     switch (column.type) {
         case CellType::real:
-            return itemNumberText(cell.real);
+            return formats::itemText(cell.real);
         case CellType::integer:
-            return std::to_string(cell.integer);
+            return formats::itemText(cell.integer);
         default:
-            return "\"" + cell.text + "\"";
-    }
-}
-
-// Visits the items of a sequential table in the order the programs read them.
-template <class Visit>
-void forEachItem(const Layout& layout, int rowCount, Visit visit) {
-    const int valueCount = int(layout.valueColumns.size());
-    if (layout.columnMajor) {
-        for (int v = 0; v < valueCount; ++v) {
-            for (int r = 0; r < rowCount; ++r)
-                visit(r, v);
-        }
-    } else {
-        for (int r = 0; r < rowCount; ++r) {
-            for (int v = 0; v < valueCount; ++v)
-                visit(r, v);
-        }
+            return formats::itemText(cell.text);
     }
 }
 
 }  // namespace
 
-int Layout::recordLength() const {
-    int length = 0;
-    for (const Column& c : valueColumns) {
-        length += c.type == CellType::mbf ? 4 : c.type == CellType::integer ? 2 : c.width;
+int Layout::rowOf(const formats::ItemIndex& index) const {
+    int row = 0;
+    for (int i = 0; i < keyRanges; ++i) {
+        const formats::IndexRange& range = shape->ranges[std::size_t(i)];
+        row = row * range.count() + index[std::size_t(i)] - range.first;
     }
-    return length;
+    return row;
+}
+
+int Layout::columnOf(const formats::ItemIndex& index) const {
+    int column = 0;
+    for (int loop = 0; loop < shape->rank; ++loop) {
+        const auto position = std::size_t(shape->readOrder[std::size_t(loop)]);
+        if (int(position) < keyRanges) continue;
+        const formats::IndexRange& range = shape->ranges[position];
+        column = column * range.count() + index[position] - range.first;
+    }
+    return column;
+}
+
+const char* groupName(int raceSexGroup) {
+    static const char* const names[] = {"", "white men", "white women", "black men", "black women"};
+    return names[raceSexGroup];
 }
 
 const std::vector<Layout>& layouts() {
@@ -457,16 +477,12 @@ const Layout* layoutForFile(std::string_view fileName) {
     return nullptr;
 }
 
-float Table::mbfValue(int index, int column) const {
-    return console::decodeMbf(cell(index, column).mbf);
-}
-
 std::optional<Table> readSource(const Layout& layout, const std::string& path, Problems& problems) {
     const auto csv = readCsv(path, problems);
     if (!csv) return std::nullopt;
     std::vector<std::string> header(layout.keyColumns.begin(), layout.keyColumns.end());
     for (const Column& c : layout.valueColumns)
-        header.push_back(c.name);
+        header.push_back(std::string(c.name));
     if (csv->header != header) {
         std::string expected;
         for (const auto& name : header)
@@ -568,7 +584,7 @@ std::optional<TableSet> readSources(const std::string& directory, Problems& prob
     for (const Layout& layout : layouts()) {
         auto table = readSource(layout, directory + "/" + layout.sourceName, problems);
         if (table) {
-            set.emplace(layout.fileName, std::move(*table));
+            set.emplace(std::string(layout.fileName), std::move(*table));
         } else {
             ok = false;
         }
@@ -579,43 +595,16 @@ std::optional<TableSet> readSources(const std::string& directory, Problems& prob
 
 std::string encodeTable(const Table& table) {
     const Layout& layout = *table.layout;
-    std::string out;
-    if (layout.sequential) {
-        // A line holds the items of one row, or of one column cut into lines of itemsPerLine.
-        const int runLength = layout.columnMajor ? table.count() : int(layout.valueColumns.size());
-        const int perLine = layout.itemsPerLine > 0 ? layout.itemsPerLine : runLength;
-        int inRun = 0;
-        forEachItem(layout, table.count(), [&](int r, int v) {
-            if (inRun % perLine != 0) out += ',';
-            out += itemText(layout.valueColumns[std::size_t(v)], table.cell(r, v));
-            ++inRun;
-            if (inRun % perLine == 0 || inRun == runLength) out += "\r\n";
-            if (inRun == runLength) inRun = 0;
+    if (layout.sequential()) {
+        return formats::writeItems(*layout.shape, [&](const formats::ItemIndex& index) {
+            const int column = layout.columnOf(index);
+            return itemText(layout.valueColumns[std::size_t(column)],
+                            table.cell(layout.rowOf(index), column));
         });
-        out += '\x1a';
-        return out;
     }
-    for (int r = 0; r < table.count(); ++r) {
-        for (std::size_t v = 0; v < layout.valueColumns.size(); ++v) {
-            const Column& column = layout.valueColumns[v];
-            const Cell& cell = table.cell(r, int(v));
-            switch (column.type) {
-                case CellType::mbf:
-                    out.append(reinterpret_cast<const char*>(cell.mbf.data()), 4);
-                    break;
-                case CellType::integer: {
-                    const auto bits = std::uint16_t(cell.integer);
-                    out += char(bits & 0xFF);
-                    out += char(bits >> 8);
-                    break;
-                }
-                default:
-                    out += cell.text;
-                    out.append(std::size_t(column.width) - cell.text.size(), ' ');
-                    break;
-            }
-        }
-    }
+    std::string out;
+    for (int r = 0; r < table.count(); ++r)
+        out += formats::writeRecord(layout.records->fields, table.row(r).cells);
     return out;
 }
 
@@ -624,7 +613,7 @@ Table decodeTableFile(const Layout& layout, const std::string& path) {
     table.layout = &layout;
     table.path = path;
     const std::size_t valueCount = layout.valueColumns.size();
-    if (layout.sequential) {
+    if (layout.sequential()) {
         table.rows.resize(std::size_t(layout.fixedCount));
         for (int r = 0; r < layout.fixedCount; ++r) {
             table.rows[std::size_t(r)] = Row{0, layout.keysOf(r), std::vector<Cell>(valueCount)};
@@ -632,17 +621,18 @@ Table decodeTableFile(const Layout& layout, const std::string& path) {
         int item = 0;
         try {
             console::SequentialFile file(path);
-            forEachItem(layout, layout.fixedCount, [&](int r, int v) {
+            formats::forEachItem(*layout.shape, [&](const formats::ItemIndex& index) {
                 ++item;
-                Cell& cell = table.rows[std::size_t(r)]->cells[std::size_t(v)];
-                switch (layout.valueColumns[std::size_t(v)].type) {
-                    case CellType::real:
+                Cell& cell = table.rows[std::size_t(layout.rowOf(index))]
+                                 ->cells[std::size_t(layout.columnOf(index))];
+                switch (layout.shape->kind) {
+                    case formats::ItemKind::real:
                         cell.real = file.readNumber();
                         break;
-                    case CellType::integer:
+                    case formats::ItemKind::int16:
                         cell.integer = file.readInteger();
                         break;
-                    default:
+                    case formats::ItemKind::text:
                         cell.text = file.readText();
                         break;
                 }
@@ -650,7 +640,7 @@ Table decodeTableFile(const Layout& layout, const std::string& path) {
         } catch (const console::BasicError& e) {
             if (item == 0) throw std::runtime_error(path + ": cannot be read");
             throw std::runtime_error(path + ": item " + std::to_string(item) + " of " +
-                                     std::to_string(layout.fixedCount * int(valueCount)) + ": " +
+                                     std::to_string(layout.shape->itemCount()) + ": " +
                                      console::errorName(e.number()));
         }
         return table;
@@ -670,23 +660,8 @@ Table decodeTableFile(const Layout& layout, const std::string& path) {
     for (std::size_t offset = 0; offset < bytes.size(); offset += length) {
         Row row;
         row.keys = layout.keysOf(int(offset / length));
-        std::size_t at = offset;
-        for (const Column& column : layout.valueColumns) {
-            Cell cell;
-            if (column.type == CellType::mbf) {
-                for (std::size_t i = 0; i < 4; ++i)
-                    cell.mbf[i] = std::uint8_t(bytes[at + i]);
-                at += 4;
-            } else if (column.type == CellType::integer) {
-                cell.integer = std::int16_t(std::uint16_t(std::uint8_t(bytes[at])) |
-                                            std::uint16_t(std::uint8_t(bytes[at + 1]) << 8));
-                at += 2;
-            } else {
-                cell.text = bytes.substr(at, std::size_t(column.width));
-                at += std::size_t(column.width);
-            }
-            row.cells.push_back(std::move(cell));
-        }
+        row.cells = formats::readRecord(layout.records->fields,
+                                        std::string_view(bytes).substr(offset, length));
         table.rows.push_back(std::move(row));
     }
     return table;
@@ -696,7 +671,7 @@ std::string sourceText(const Table& table) {
     const Layout& layout = *table.layout;
     std::vector<std::string> fields(layout.keyColumns.begin(), layout.keyColumns.end());
     for (const Column& c : layout.valueColumns)
-        fields.push_back(c.name);
+        fields.push_back(std::string(c.name));
     std::string out = csvLine(fields) + "\n";
     for (int r = 0; r < table.count(); ++r) {
         fields.clear();

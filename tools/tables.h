@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/mbf.h"
+#include "formats/records.h"
+#include "formats/sequential.h"
 #include "tools/problems.h"
 
 namespace tabletools {
@@ -26,18 +27,13 @@ enum class CellType {
 };
 
 struct Column {
-    const char* name;
+    std::string_view name;
     CellType type;
     int width = 0;  // bytes of a text field; the longest text of a text item
 };
 
 // One value; the member used is the one of the column's type.
-struct Cell {
-    float real = 0;
-    std::int16_t integer = 0;
-    console::MbfBytes mbf{};
-    std::string text;
-};
+using Cell = formats::Value;
 
 struct Row {
     int line = 0;  // line of the source that gave the row
@@ -45,18 +41,21 @@ struct Row {
     std::vector<Cell> cells;
 };
 
+// A table file as its source shows it: rows of keys and values. The file's shape (a
+// sequential table) or record layout (a random-access one) comes from formats/; the source
+// adds the names of its columns, how a row's keys give its place, and how a row is named.
 struct Layout {
     const char* fileName = "";    // "SYSTAB"
     const char* sourceName = "";  // "systab.csv"
     std::vector<const char*> keyColumns;
     std::vector<Column> valueColumns;
-    bool sequential = false;
+    const formats::SequentialTable* shape = nullptr;  // a sequential file
+    const formats::RandomTable* records = nullptr;    // a random-access file
+    // Sequential files: the leading ranges of the shape that give a row; the other ranges,
+    // in the read order, give its value columns.
+    int keyRanges = 0;
     // Rows the file holds; 0 for a random-access file of records 1..n without gaps.
     int fixedCount = 0;
-    // Sequential files: items of all rows column by column (else row by row), and at most
-    // this many items on a line (0: one row per line).
-    bool columnMajor = false;
-    int itemsPerLine = 0;
     // The row's place (record number - 1, or row of the read order) from its keys; nullopt with
     // `error` set when the keys are out of range or disagree with each other.
     std::function<std::optional<int>(const Keys& keys, std::string& error)> indexOf;
@@ -64,8 +63,15 @@ struct Layout {
     // The row named for messages: "white men aged 10".
     std::function<std::string(int index)> rowName;
 
-    int recordLength() const;
+    bool sequential() const { return shape != nullptr; }
+    int recordLength() const { return records->recordLength(); }
+    // The row and value column of an item of a sequential file.
+    int rowOf(const formats::ItemIndex& index) const;
+    int columnOf(const formats::ItemIndex& index) const;
 };
+
+// The people of a race-sex group 1..4 for messages: "white men".
+const char* groupName(int raceSexGroup);
 
 // All layouts, in the order the sources are read and the files written.
 const std::vector<Layout>& layouts();
@@ -81,7 +87,7 @@ struct Table {
     int count() const { return int(rows.size()); }
     const Row& row(int index) const { return *rows[std::size_t(index)]; }
     const Cell& cell(int index, int column) const { return row(index).cells[std::size_t(column)]; }
-    float mbfValue(int index, int column) const;
+    float mbfValue(int index, int column) const { return cell(index, column).single(); }
 };
 
 using TableSet = std::map<std::string, Table, std::less<>>;

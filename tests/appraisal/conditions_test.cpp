@@ -27,7 +27,7 @@ struct MethodBench : fixtures::RiskBench {
             acc.aboveOneCount[c] = 0;
             acc.atMostOneProduct[c] = 1;
         }
-        files.rm2 = openRandom(*console, "RM2", rm2RecordLength);
+        files.rm2 = openRandom(*console, formats::rm2);
     }
     const PassAccumulators& acc() { return s().accumulators; }
     float partialRisk(int factorNo, int cause) {

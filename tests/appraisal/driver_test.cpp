@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "formats/table_files.h"
 #include "tests/appraisal/run_helpers.h"
 #include "tests/support/test_console.h"
 
@@ -129,6 +131,47 @@ TEST(RunDriver, MissingPrintStyleShowsTheFileNotFoundPromptOnEachRetry) {
     ASSERT_EQ(1u, run.console->messages().size());
     EXPECT_NE(std::string::npos, run.console->messages()[0].find("error 53"));
     EXPECT_NE(std::string::npos, run.console->messages()[0].find("PRINTSTY"));
+}
+
+// Every random-access table of the appraisal, missing or empty: the run does not go on to
+// print chances of 0; it shows the file-not-found prompt, a key opens the table again, and
+// nothing is created.
+TEST(RunDriver, MissingOrEmptyRandomAccessTableShowsTheFileNotFoundPrompt) {
+    const std::string message =
+        "FILE NOT FOUND ON DISKETT PLEASE MAKE SURE PROPER DISKETTES ARE BEING USED THEN HIT ANY "
+        "KEY TO CONTINUE";
+    for (const formats::RandomTable* table :
+         {&formats::rrskfct, &formats::rm2, &formats::rwttab, &formats::rtop12, &formats::rdth,
+          &formats::rprthed, &formats::rsmohed}) {
+        for (const bool empty : {false, true}) {
+            const std::string name = table->fileName;
+            const std::string which = name + (empty ? " empty" : " missing");
+            Diskette disk;
+            writeDiskette({validPerson("A")});
+            if (empty) {
+                fixtures::writeFile(name, "");
+            } else {
+                std::filesystem::remove(name);
+            }
+            auto run = runAppraisal("x");
+            EXPECT_EQ(2, run.status) << which;
+            // The first prompt, cleared when the key made the open again; the second one stays.
+            EXPECT_EQ(message.substr(0, 80), run.console->screen().rowBytes(2)) << which;
+            EXPECT_EQ(1,
+                      std::count(run.console->transcript().begin(), run.console->transcript().end(),
+                                 "FILE NOT FOUND ON DISKETT PLEASE MAKE SURE PROPER DISKETTES "
+                                 "ARE BEING USED THEN"))
+                << which;
+            ASSERT_EQ(1u, run.console->messages().size()) << which;
+            EXPECT_NE(std::string::npos, run.console->messages()[0].find("error 53")) << which;
+            EXPECT_NE(std::string::npos, run.console->messages()[0].find(name)) << which;
+            EXPECT_EQ("", run.console->startedProgram()) << which;
+            EXPECT_EQ(empty, std::filesystem::exists(name)) << which;
+            if (empty) {
+                EXPECT_EQ(0u, std::filesystem::file_size(name)) << which;
+            }
+        }
+    }
 }
 
 TEST(RunDriver, RecordCutShortRetriesSilentlyAndEndsWithoutKeys) {

@@ -34,7 +34,7 @@ TEST(ReportCopies, CopiesLoopPrintsWholeIdenticalCopies) {
     for (const Case& c : std::vector<Case>{{1, 1}, {3, 3}, {2.5f, 2}, {0, 0}, {-1, 0}}) {
         ReportBench bench;
         auto person = fixturePerson();
-        person->run.copiesPerAppraisal = c.copies;
+        person->run.printStyle.copiesPerAppraisal = c.copies;
         appraisal::printRecordCopies(*bench.console, *person);
         std::string expected;
         for (int i = 0; i < c.printed; ++i)
@@ -46,7 +46,7 @@ TEST(ReportCopies, CopiesLoopPrintsWholeIdenticalCopies) {
 TEST(ReportCopies, EscapeBeforeACopyEndsTheProgramAfterTheCopyUnderWay) {
     ReportBench bench;
     auto person = fixturePerson();
-    person->run.copiesPerAppraisal = 3;
+    person->run.printStyle.copiesPerAppraisal = 3;
     bench.console->keyboard().push("x");     // dropped by the first copy's key test
     bench.console->keyboard().push("\x1b");  // found by the second
     EXPECT_THROW(appraisal::printRecordCopies(*bench.console, *person), console::ProgramEnd);

@@ -176,11 +176,11 @@ TEST(Recommendations, ReportFilesAreOpenedHereAndClosedAtTheEndOfEachCopy) {
     EXPECT_EQ(twoCopies, events);
 }
 
-// Missing text files are created empty and read as zero bytes, which take no column.
-TEST(Recommendations, MissingTextFilesPrintZeroBytes) {
+// Records beyond the end of a text file read as zero bytes, which take no column.
+TEST(Recommendations, RecordsBeyondTheEndOfTheTextFilesPrintZeroBytes) {
     ReportBench bench;
-    std::filesystem::remove("RRSKFCT");
-    std::filesystem::remove("RPRTHED");
+    fixtures::writeFile("RRSKFCT", "RACE-SEX");
+    fixtures::writeFile("RPRTHED", "F1 VALUE 1          ");
     auto person = fixturePerson();
     person->appraisal.appraisedValue[18] = 1;
     person->person.factor[18] = 5;
@@ -190,8 +190,32 @@ TEST(Recommendations, MissingTextFilesPrintZeroBytes) {
     EXPECT_EQ(
         std::string(34, ' ') + zeros8 + "      FROM: " + zeros20 + "      TO: " + zeros20 + "  ",
         lines[7]);
-    EXPECT_TRUE(std::filesystem::exists("RRSKFCT"));
-    EXPECT_EQ(0u, std::filesystem::file_size("RRSKFCT"));
+}
+
+// A missing or empty text file is not made: opening it is error 53, for the error handler.
+TEST(Recommendations, MissingOrEmptyTextFilesAreFileNotFoundAndNotCreated) {
+    for (const char* name : {"RRSKFCT", "RPRTHED", "RSMOHED"}) {
+        for (const bool empty : {false, true}) {
+            ReportBench bench;
+            if (empty) {
+                fixtures::writeFile(name, "");
+            } else {
+                std::filesystem::remove(name);
+            }
+            auto person = fixturePerson();
+            try {
+                printSection(bench, *person);
+                ADD_FAILURE() << name << " was opened";
+            } catch (const console::BasicError& e) {
+                EXPECT_EQ(console::error::fileNotFound, e.number()) << name;
+                EXPECT_NE(std::string::npos, e.where().find(name)) << e.where();
+            }
+            EXPECT_EQ(empty, std::filesystem::exists(name)) << name;
+            if (empty) {
+                EXPECT_EQ(0u, std::filesystem::file_size(name)) << name;
+            }
+        }
+    }
 }
 
 }  // namespace

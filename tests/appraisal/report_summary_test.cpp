@@ -2,6 +2,7 @@
 // and the three forms of the weight paragraph.
 #include <gtest/gtest.h>
 
+#include "appraisal/conditions.h"
 #include "tests/appraisal/report_fixture.h"
 
 namespace {
@@ -82,6 +83,7 @@ TEST(SummaryPage, WeightParagraphForms) {
     struct Case {
         float weight, percent, desirable;
         std::vector<std::string> lines;
+        float frameSize = 2;
     };
     const std::vector<Case> cases = {
         {150,
@@ -126,13 +128,27 @@ TEST(SummaryPage, WeightParagraphForms) {
          {"", Row().at(2,
                        "FOR HEIGHT  70  INCHES AND MEDIUM FRAME  120  LBS. IS APPROXIMATELY  20 % "
                        "BELOW THE DESIRABLE WEIGHT OF  150  LBS.")}},
+        // A frame size blanked by the checks: the medium frame the weight set-up took.
+        {174,
+         16,
+         150,
+         {"  FOR HEIGHT 70 INCHES AND MEDIUM   FRAME, 174 LBS. IS APPROXIMATELY  16% OVERWEIGHT  "
+          "- - - DESIRABLE WEIGHT IS 150 LBS."},
+         0},
+        {190,
+         20,
+         158,
+         {"  FOR HEIGHT 70 INCHES AND LARGE    FRAME, 190 LBS. IS APPROXIMATELY  20% OVERWEIGHT  "
+          "- - - DESIRABLE WEIGHT IS 158 LBS."},
+         3},
     };
     for (const Case& c : cases) {
         ReportBench bench;
         auto person = fixturePerson();
         person->appraisal.appraisedValue[appraisal::f::weight] = c.weight;
         person->appraisal.percentOverweight = c.percent;
-        person->conditions.desirableWeight[2] = c.desirable;
+        person->conditions.desirableWeight[appraisal::frameIndexFor(c.frameSize)] = c.desirable;
+        person->person.factor[appraisal::f::frameSize] = c.frameSize;
         printSummaryPage(*bench.console, *person);
         auto lines = bench.lines();
         const std::vector<std::string> tail(lines.end() - std::ptrdiff_t(c.lines.size()),

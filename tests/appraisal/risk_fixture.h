@@ -44,7 +44,10 @@ struct RiskBench {
         auto& t = storage->tables;
         t.sysTab = set.sysTab;
         t.diaTab = set.diaTab;
-        t.m1 = set.m1;
+        for (std::size_t r = 1; r < t.m1.size(); ++r) {
+            for (std::size_t c = 0; c < formats::m1Columns.size(); ++c)
+                t.m1[r].*formats::m1Columns[c] = set.m1[r][c + 1];
+        }
         t.owTab = set.owTab;
         t.ageTab = set.ageTab;
         for (int c = 1; c <= 54; ++c)

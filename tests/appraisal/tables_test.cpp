@@ -63,7 +63,7 @@ TEST(TableLoading, ReadOrdersPutEachItemInItsPlace) {
     loadEdt(*console, checks);
     EXPECT_EQ(0.25f, tables.sysTab[3][4][2]);
     EXPECT_EQ(1.0f, tables.sysTab[3][4][1]);
-    EXPECT_EQ((std::array<std::int16_t, 6>{0, 12, 3, 1, 9, 4}), tables.m1[40]);
+    EXPECT_EQ((formats::M1Row{12, 3, 1, 9, 4}), tables.m1[40]);
     EXPECT_EQ(77777.0f, tables.ageTab[79][4]);
     EXPECT_EQ(1.0f, checks.edtLimit[38][2][2]);
     EXPECT_EQ(75.0f, checks.edtLimit[2][1][1]);
@@ -79,16 +79,17 @@ TEST(TableRecords, FieldsOfEachRandomAccessTable) {
     set.dyingChance[264][13] = 1234.5f;
     set.factorName[15] = "WEIGHT";
     set.write(".");
-    console::RandomFile rm2("RM2", rm2RecordLength);
+    console::RandomFile rm2("RM2", formats::rm2.recordLength());
     rm2.get(2);
-    EXPECT_EQ(0.93f, rm2FieldsOf(rm2)[2]);
-    console::RandomFile rtop12("RTOP12", rtop12RecordLength);
+    EXPECT_EQ(0.93f, rm2FieldOf(rm2, 2));
+    EXPECT_EQ(2.8f, rm2FieldOf(rm2, 1));
+    console::RandomFile rtop12("RTOP12", formats::rtop12.recordLength());
     rtop12.get(264);
     EXPECT_EQ(52, topCausesOf(rtop12)[12]);
-    console::RandomFile rdth("RDTH", rdthRecordLength);
+    console::RandomFile rdth("RDTH", formats::rdth.recordLength());
     rdth.get(264);
     EXPECT_EQ(1234.5f, dyingChancesOf(rdth)[13]);
-    console::RandomFile names("RRSKFCT", rrskfctRecordLength);
+    console::RandomFile names("RRSKFCT", formats::rrskfct.recordLength());
     names.get(15);
     EXPECT_EQ("WEIGHT  ", factorNameOf(names));
     names.get(39);  // beyond the end: zero bytes

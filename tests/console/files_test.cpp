@@ -1,7 +1,9 @@
 // Files of the default drive: MBF singles, sequential items, random-access records.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
+#include <climits>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -200,6 +202,11 @@ TEST_F(RandomRecords, FieldsAndRecordsBeyondTheEnd) {
     r.get(3);
     EXPECT_EQ(std::string(8, '\0'), r.text(0, 8));
     EXPECT_EQ(0.0f, r.mbf(4));
+    // Record numbers whose byte offset would wrap around to the first records.
+    for (const long far : {(1L << 61) + 1, (1L << 61) + 2, LONG_MAX}) {
+        r.get(far);
+        EXPECT_EQ(std::string(8, '\0'), r.text(0, 8)) << far;
+    }
 }
 
 TEST_F(RandomRecords, AMissingFileIsCreatedEmptyAndChangesAreSeenOnTheNextOpen) {
@@ -212,6 +219,26 @@ TEST_F(RandomRecords, AMissingFileIsCreatedEmptyAndChangesAreSeenOnTheNextOpen) 
     console::RandomFile again("NEW", 4);
     again.get(2);
     EXPECT_EQ("EFGH", again.text(0, 4));
+}
+
+// The appraisal's tables must hold their records: missing or empty is error 53, and nothing
+// is made; once the file holds records it opens.
+TEST_F(RandomRecords, AFileThatMustHoldRecordsIsNotCreatedWhenMissingOrEmpty) {
+    const auto openTable = [](const char* name) {
+        return errorNumberOf(
+            [&] { console::RandomFile r(name, 4, console::WhenMissing::fileNotFound); });
+    };
+    EXPECT_EQ(console::error::fileNotFound, openTable("GONE"));
+    EXPECT_FALSE(std::filesystem::exists("GONE"));
+    fixtures::writeFile("EMPTY", "");
+    EXPECT_EQ(console::error::fileNotFound, openTable("EMPTY"));
+    EXPECT_EQ(console::error::fileNotFound, openTable("EMPTY"));  // again, as it was read before
+    EXPECT_EQ(0u, std::filesystem::file_size("EMPTY"));
+    fixtures::writeFile("EMPTY", "ABCDEF");
+    console::RandomFile table("EMPTY", 4, console::WhenMissing::fileNotFound);
+    EXPECT_EQ(1, table.recordCount());
+    table.get(2);  // the part of a record at the end, then zero bytes
+    EXPECT_EQ(std::string("EF\0\0", 4), table.text(0, 4));
 }
 
 TEST_F(RandomRecords, OpenFilesAreCounted) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "formats/table_files.h"
 #include "tests/support/fixture_tables.h"
 #include "tests/support/typed_keys.h"
 
@@ -44,5 +45,12 @@ inline const std::string del = console::key::extended(console::key::del);
 inline const std::string f10 = console::key::extended(char(console::key::f1 + 9));
 
 using fixtures::typeAhead;
+
+// The EDT delivered with the suite, compiled from its source as the table compiler does.
+formats::EdtLimits deliveredEdt();
+// Writes an EDT holding `limits` into a directory, in the file's exact layout.
+void writeEdt(const formats::EdtLimits& limits, const std::string& directory = ".");
+// Sets the accepted range of a factor for both sexes.
+void setLimits(formats::EdtLimits& limits, int factorNo, float low, float high);
 
 }  // namespace dataentry_test

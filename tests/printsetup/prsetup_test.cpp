@@ -54,8 +54,8 @@ TEST(PrintStyleRecord, FourNumbersInZonesThenCrLfAndTheEndOfFileByte) {
          "-1.234568E+08" + blanks(16) + "1E+07" + blanks(9) + ".25" + blanks(11) + "2.5 \r\n\x1a"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.bytes, printsetup::printStyleRecord(c.style));
-    EXPECT_EQ(48u, printsetup::printStyleRecord({27, 84, 0, 2}).size());
+        EXPECT_EQ(c.bytes, formats::printStyleRecord(c.style));
+    EXPECT_EQ(48u, formats::printStyleRecord({27, 84, 0, 2}).size());
 }
 
 // A diskette directory that is the current directory while the test runs, and a test console.
@@ -198,8 +198,7 @@ TEST_F(Prsetup, CopiesOfZeroOrAnEmptyAnswerBecomeOneOthersStayAsTyped) {
         console = fixtures::testConsole("PRSETUP.EXE");
         EXPECT_EQ(2, run({"y", "0,0,0\r", c.answer + "\r"}));
         EXPECT_EQ(1, transcriptCount(c.shown)) << c.answer;
-        EXPECT_EQ(printsetup::printStyleRecord({0, 0, 0, c.written}),
-                  fixtures::readFile("PRINTSTY"))
+        EXPECT_EQ(formats::printStyleRecord({0, 0, 0, c.written}), fixtures::readFile("PRINTSTY"))
             << c.answer;
     }
 }
@@ -244,7 +243,7 @@ TEST_F(Prsetup, ACodeOutsideAByteFailsTheSampleOnEveryAttemptWithoutAMessage) {
         EXPECT_NE(std::string::npos, console->messages()[0].find(c.error)) << c.codes;
         EXPECT_EQ("", console->printerBytes());
         EXPECT_EQ(std::string(24, '\n'), console->screen().toString());
-        EXPECT_EQ(printsetup::printStyleRecord(c.written), fixtures::readFile("PRINTSTY"));
+        EXPECT_EQ(formats::printStyleRecord(c.written), fixtures::readFile("PRINTSTY"));
     }
 }
 
@@ -320,7 +319,7 @@ TEST_F(Prsetup, AFullDiskKeepsTheOldPrintStyleWholeAndTheWriteIsRetriedAfterAKey
     const std::string diskFull =
         "DISK IF FULL AND PROGRAM IS UNABLE TO CONTINUE CHECK DISKETTES AND HIT ANY KEY TO "
         "CONTINUE";
-    const std::string old = printsetup::printStyleRecord({27, 84, 0, 2});
+    const std::string old = formats::printStyleRecord({27, 84, 0, 2});
     // Files may not grow past 10 bytes: the write of the new record fails part-way. The room
     // comes back when the operator has seen the message.
     rlimit unlimited{};
@@ -343,7 +342,7 @@ TEST_F(Prsetup, AFullDiskKeepsTheOldPrintStyleWholeAndTheWriteIsRetriedAfterAKey
         ::setrlimit(RLIMIT_FSIZE, &unlimited);
         EXPECT_EQ(trimmed(diskFull.substr(0, 80)), row(2));
         EXPECT_EQ(diskFull.substr(80), row(3));
-        EXPECT_EQ(keyComes ? printsetup::printStyleRecord({15, 0, 0, 1}) : old,
+        EXPECT_EQ(keyComes ? formats::printStyleRecord({15, 0, 0, 1}) : old,
                   fixtures::readFile("PRINTSTY"));
         EXPECT_EQ(std::vector<std::string>{"PRINTSTY"}, fixtures::directoryEntries("."));
         EXPECT_EQ(keyComes ? std::string("\x0f\0\0\r\n", 5) + sampleQuestion : "",
@@ -407,7 +406,7 @@ TEST_F(Prsetup, NoAtTheConfirmationAndMenuChoiceTwoStartTheDialogueAgain) {
         EXPECT_EQ(std::string("\0\0\0\r\n", 5) + sampleQuestion + std::string("\x0f\0\0\r\n", 5) +
                       sampleQuestion,
                   console->printerBytes());
-        EXPECT_EQ(printsetup::printStyleRecord({15, 0, 0, 3}), fixtures::readFile("PRINTSTY"));
+        EXPECT_EQ(formats::printStyleRecord({15, 0, 0, 3}), fixtures::readFile("PRINTSTY"));
     }
 }
 

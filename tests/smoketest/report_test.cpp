@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "formats/smoke.h"
 #include "smoketest/pictures.h"
 #include "smoketest/report.h"
 #include "smoketest/scoring.h"
@@ -13,17 +14,17 @@ namespace {
 
 using namespace testing_smoke;
 
-// Record r of the fixture: its number and a text that fills the 66 bytes.
+// Record r of the fixture: its number and a text that fills the record.
 std::string record(int r) {
     std::string text = "SUGGESTION " + std::to_string(r) + " ";
-    text.resize(66, '-');
+    text.resize(std::size_t(formats::smoke.recordLength()), '-');
     return text;
 }
 
 void writeSmoke() {
-    std::ofstream out("SMOKE", std::ios::binary);
-    for (int r = 1; r <= 76; ++r)
-        out << record(r);
+    std::ofstream out(formats::smoke.fileName, std::ios::binary);
+    for (int r = 1; r <= formats::smoke.recordCount; ++r)
+        out << formats::writeRecord(formats::smoke.fields, {formats::textValue(record(r))});
 }
 
 // The printed lines of records first..last.

@@ -9,63 +9,44 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/basic_number.h"
-#include "console/mbf.h"
+#include "formats/answer_record.h"
+#include "formats/print_style.h"
+#include "formats/table_files.h"
 #include "tests/support/temp_directory.h"
 
 namespace fixtures {
 
 namespace {
 
-std::string numberItem(float v) {
-    return console::numberText(v);
-}
-
-// Items comma-separated, a few to a line, CR LF line ends and a final end-of-file byte.
-std::string sequentialFile(const std::vector<std::string>& items) {
+// A random-access file of records 1..n from the values of each record.
+template <class Records, class ValuesOf>
+std::string randomFile(const formats::RandomTable& table, const Records& records, std::size_t first,
+                       std::size_t last, ValuesOf valuesOf) {
     std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        out += items[i];
-        out += (i % 10 == 9 || i + 1 == items.size()) ? "\r\n" : ",";
-    }
-    out += '\x1a';
+    for (std::size_t r = first; r <= last; ++r)
+        out += formats::writeRecord(table.fields, valuesOf(records[r]));
     return out;
 }
 
-void putMbf(std::string& out, float v) {
-    const auto bytes = console::encodeMbf(v);
-    if (!bytes) throw std::runtime_error("value not representable");
-    for (auto b : *bytes)
-        out += char(b);
+// The values of a record of one kind of field, from a 1-based array of its fields.
+template <class Array>
+std::vector<formats::Value> singles(const Array& fields, std::size_t count) {
+    std::vector<formats::Value> values;
+    for (std::size_t k = 1; k <= count; ++k)
+        values.push_back(formats::mbfValue(fields[k]));
+    return values;
 }
 
-void putInt16(std::string& out, int v) {
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-std::string fixedText(const std::string& text, std::size_t width) {
-    std::string t = text.substr(0, width);
-    t.resize(width, ' ');
-    return t;
-}
-
-std::string textRecords(const std::map<int, std::string>& records, std::size_t width) {
-    int last = records.empty() ? 0 : records.rbegin()->first;
+std::string textRecords(const formats::RandomTable& table,
+                        const std::map<int, std::string>& texts) {
+    const int last = texts.empty() ? 0 : texts.rbegin()->first;
     std::string out;
     for (int r = 1; r <= last; ++r) {
-        auto it = records.find(r);
-        out += fixedText(it == records.end() ? "" : it->second, width);
+        const auto it = texts.find(r);
+        out += formats::writeRecord(table.fields,
+                                    {formats::textValue(it == texts.end() ? "" : it->second)});
     }
     return out;
-}
-
-void coefficientItems(const std::array<std::array<std::array<float, 3>, 7>, 11>& t,
-                      std::vector<std::string>& items) {
-    for (int k = 1; k <= 2; ++k)
-        for (int j = 1; j <= 10; ++j)
-            for (int c = 1; c <= 6; ++c)
-                items.push_back(numberItem(t[j][c][k]));
 }
 
 }  // namespace
@@ -116,75 +97,51 @@ std::string makeTempDirectory(const std::string& prefix) {
 
 void TableSet::write(const std::string& dir) const {
     const std::string d = dir + "/";
-    std::vector<std::string> items;
+    auto sequential = [&](const formats::SequentialTable& shape, const auto& table) {
+        writeFile(d + shape.fileName, formats::writeSequentialTable(shape, table));
+    };
+    sequential(formats::sysTab, sysTab);
+    sequential(formats::diaTab, diaTab);
+    // The fixture's rows keep column 0 unused, as the table's 1-based columns.
+    sequential(formats::m1, m1);
+    sequential(formats::owTab, owTab);
+    sequential(formats::ageTab, ageTab);
+    sequential(formats::titles, causeTitle);
+    sequential(formats::edt, edt);
 
-    coefficientItems(sysTab, items);
-    writeFile(d + "SYSTAB", sequentialFile(items));
-    items.clear();
-    coefficientItems(diaTab, items);
-    writeFile(d + "DIATAB", sequentialFile(items));
-
-    items.clear();
-    for (int r = 1; r <= 112; ++r)
-        for (int c = 1; c <= 5; ++c)
-            items.push_back(std::to_string(m1[r][c]));
-    writeFile(d + "M1", sequentialFile(items));
-
-    items.clear();
-    for (int r = 1; r <= 86; ++r)
-        for (int c = 1; c <= 2; ++c)
-            items.push_back(numberItem(owTab[r][c]));
-    writeFile(d + "OWTAB", sequentialFile(items));
-
-    items.clear();
-    for (int a = 5; a <= 79; ++a)
-        for (int g = 1; g <= 4; ++g)
-            items.push_back(numberItem(ageTab[a][g]));
-    writeFile(d + "AGETAB", sequentialFile(items));
-
-    items.clear();
-    for (int c = 1; c <= 54; ++c)
-        items.push_back("\"" + causeTitle[c] + "\"");
-    writeFile(d + "TITLES", sequentialFile(items));
-
-    items.clear();
-    for (int s = 1; s <= 2; ++s)
-        for (int b = 1; b <= 2; ++b)
-            for (int f = 1; f <= 38; ++f)
-                items.push_back(numberItem(edt[f][b][s]));
-    writeFile(d + "EDT", sequentialFile(items));
-
-    std::string bytes;
-    for (int f = 1; f <= 38; ++f)
-        bytes += fixedText(factorName[f], 8);
-    writeFile(d + "RRSKFCT", bytes);
-
-    bytes.clear();
-    for (int r = 1; r <= 112; ++r)
-        for (int k = 1; k <= 7; ++k)
-            putMbf(bytes, rm2[r][k]);
-    writeFile(d + "RM2", bytes);
-
-    bytes.clear();
-    for (const auto& w : rwtTab)
-        for (float v : w)
-            putMbf(bytes, v);
-    writeFile(d + "RWTTAB", bytes);
-
-    bytes.clear();
-    for (int r = 1; r <= 264; ++r)
-        for (int j = 1; j <= 14; ++j)
-            putInt16(bytes, topCause[r][j]);
-    writeFile(d + "RTOP12", bytes);
-
-    bytes.clear();
-    for (int r = 1; r <= 264; ++r)
-        for (int j = 1; j <= 14; ++j)
-            putMbf(bytes, dyingChance[r][j]);
-    writeFile(d + "RDTH", bytes);
-
-    writeFile(d + "RPRTHED", textRecords(levelText, 20));
-    writeFile(d + "RSMOHED", textRecords(smokingText, 20));
+    auto random = [&](const formats::RandomTable& table, const std::string& bytes) {
+        writeFile(d + table.fileName, bytes);
+    };
+    const std::size_t factors = std::size_t(formats::factorCount);
+    random(formats::rrskfct,
+           randomFile(formats::rrskfct, factorName, 1, factors, [](const std::string& name) {
+               return std::vector<formats::Value>{formats::textValue(name)};
+           }));
+    random(formats::rm2, randomFile(formats::rm2, rm2, 1, std::size_t(formats::m1RowCount),
+                                    [](const auto& fields) {
+                                        return singles(fields, formats::rm2Fields.size());
+                                    }));
+    std::string weights;
+    for (const auto& w : rwtTab) {
+        weights += formats::writeRecord(
+            formats::rwttab.fields,
+            {formats::mbfValue(w[0]), formats::mbfValue(w[1]), formats::mbfValue(w[2])});
+    }
+    random(formats::rwttab, weights);
+    const std::size_t groupAges = topCause.size() - 1;
+    random(formats::rtop12,
+           randomFile(formats::rtop12, topCause, 1, groupAges, [](const auto& causes) {
+               std::vector<formats::Value> values;
+               for (std::size_t j = 1; j < causes.size(); ++j)
+                   values.push_back(formats::integerValue(causes[j]));
+               return values;
+           }));
+    random(formats::rdth,
+           randomFile(formats::rdth, dyingChance, 1, groupAges, [](const auto& chances) {
+               return singles(chances, formats::rdthFields.size());
+           }));
+    random(formats::rprthed, textRecords(formats::rprthed, levelText));
+    random(formats::rsmohed, textRecords(formats::rsmohed, smokingText));
 }
 
 TableSet neutralTables() {
@@ -245,12 +202,14 @@ TableSet neutralTables() {
 }
 
 std::string hdataLine(const AnswerLine& r) {
-    std::string line = "\"" + r.nameText1 + "\",\"" + r.nameText2 + "\",\"\",\"" + r.idText +
-                       "\"," + std::to_string(r.sexCode) + "," + std::to_string(r.raceCode);
-    for (int i = 1; i <= 44; ++i)
-        line += "," + console::numberText(r.answer[std::size_t(i)]);
-    line += ",\"\",\"\"\r\n";
-    return line;
+    formats::AnswerRecord record;
+    record.nameText1 = r.nameText1;
+    record.nameText2 = r.nameText2;
+    record.idText = r.idText;
+    record.sexCode = std::int16_t(r.sexCode);
+    record.raceCode = std::int16_t(r.raceCode);
+    std::copy(r.answer.begin(), r.answer.end(), record.answer.begin());
+    return formats::answerRecordLine(record);
 }
 
 void writeHdata(const std::string& dir, const std::vector<AnswerLine>& records) {
@@ -262,13 +221,8 @@ void writeHdata(const std::string& dir, const std::vector<AnswerLine>& records) 
 }
 
 void writePrintStyle(const std::string& dir, float c1, float c2, float c3, float copies) {
-    std::string line;
-    for (float v : {c1, c2, c3}) {
-        line += console::freeForm(v);
-        line.append(std::size_t(console::zonePadding(int(line.size()))), ' ');
-    }
-    line += console::freeForm(copies);
-    writeFile(dir + "/PRINTSTY", line + "\r\n\x1a");
+    writeFile(dir + "/" + std::string(formats::printStyleFileName),
+              formats::printStyleRecord({c1, c2, c3, copies}));
 }
 
 }  // namespace fixtures

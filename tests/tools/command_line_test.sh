@@ -34,4 +34,14 @@ if "$mktables" "$data" 2>/dev/null; then
     echo "a missing argument was taken" >&2
     exit 1
 fi
+# An option it does not know is refused, not taken for a directory; -- ends the options.
+status=0
+"$mktables" --quiet "$data" "$work/option" 2>/dev/null || status=$?
+[ "$status" -eq 2 ] && [ ! -e "$work/option" ]
+status=0
+"$tabdump" -x "$work/disk/RM2" >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ]
+"$mktables" -- "$data" "$work/dashdash" >/dev/null
+cmp "$work/disk/M1" "$work/dashdash/M1"
+"$tabdump" -- "$work/disk/RM2" | cmp - "$work/rm2.csv"
 echo "command line: ok"

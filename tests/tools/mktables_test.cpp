@@ -304,6 +304,16 @@ TEST(BadSources, AreRefusedWithThePlaceAndTheReason) {
          "m1.csv",
          "",
          "cause 26 has 11 rows for men aged 10-14; at most 10 rows"},
+        // the risk age: interpolated between ages 9 and 10, which must differ
+        {{{"agetab.csv", "9,859,388,1159,532", "9,998,388,1159,532"}},
+         "agetab.csv",
+         "",
+         "g1 998 at age 9 is the figure of age 10: the risk age of white men whose total chance "
+         "is below it divides by zero"},
+        {{{"agetab.csv", "9,859,388,1159,532", "9,859,388,1159,587"}},
+         "agetab.csv",
+         "",
+         "g4 587 at age 9 is the figure of age 10"},
         // leading causes sorted and adding up to AGETAB
         {{{"rdth.csv", "1,10,294,108,63,53,47,31,21,18,18,17,14,14,300,998",
            "1,10,294,63,108,53,47,31,21,18,18,17,14,14,300,998"}},

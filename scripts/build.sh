@@ -1,0 +1,13 @@
+#!/bin/bash
+# The build of `make build` and `make test`, brief: without the make's directory lines and
+# CMake's lines per target (the build directory is configured without its rule messages), so
+# that what shows is what needs reading: the compiler's warnings and errors, which still show.
+# Usage: build.sh BUILD_DIR JOBS
+set -o pipefail
+build="$1"
+jobs="$2"
+if [ ! -e "$build/bin/VITA1.EXE" ]; then
+    echo "building in $build/ (the first build takes a few minutes) ..."
+fi
+cmake --build "$build" -j "$jobs" -- --no-print-directory 2>&1 |
+    { grep --line-buffered -v -E '^\[ *[0-9]+%\] Built target ' || true; }
