@@ -38,11 +38,20 @@ package: build
 	  echo "lintian: no errors, no warnings"; \
 	else echo "lintian is not installed: the package is not checked"; fi
 
+# The tests of a build with the temporary folder inside it, which they must leave empty: what
+# a test leaves behind (a crash included) fails the run instead of piling up in /tmp.
+define ctest_in
+	@rm -rf $(1)/tmp && mkdir $(1)/tmp
+	@cd $(1) && TMPDIR=$(abspath $(1))/tmp $(2) ctest --output-on-failure -j $(JOBS)
+	@left="$$(ls -A $(1)/tmp)"; [ -z "$$left" ] || \
+	  { echo "the tests left behind in $(1)/tmp:" $$left >&2; exit 1; }
+endef
+
 # The layout of the sources is checked first: a file clang-format would change fails the test.
 test: format-check build build-asan
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	$(call ctest_in,$(BUILD),)
+	$(call ctest_in,$(ASAN_BUILD),ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
 
 bench: build
 	@./$(BUILD)/bench/vita1_throughput

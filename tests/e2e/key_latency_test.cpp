@@ -1,6 +1,7 @@
 // Keys answered at once, in a real terminal under tmux: the time from a key sent to the screen
-// read back showing it, at PRSETUP's number line and in a WHYSMOKE questionnaire field, and the
-// processor time a program takes while it waits for a key with nothing typed.
+// read back showing it, at PRSETUP's number line, in a WHYSMOKE questionnaire field and in a
+// VITAIN1 form field, and the processor time each of the four programs takes while it waits
+// for a key with nothing typed.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ class KeyToScreen : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fixtures::makeTempDirectory("keys");
-        for (const char* program : {PRSETUP_PROGRAM, WHYSMOKE_PROGRAM})
+        for (const char* program :
+             {VITA1_PROGRAM, PRSETUP_PROGRAM, WHYSMOKE_PROGRAM, VITAIN1_PROGRAM})
             fs::copy_file(program, dir_ / fs::path(program).filename());
         fixtures::writeFile(dir_ / "whysmoke.sh",
                             "#!/bin/sh\nVIVORA_SOUND=off exec ./WHYSMOKE.EXE\n");
@@ -146,6 +148,36 @@ TEST_F(KeyToScreen, InAWhysmokeQuestionnaireField) {
     const double cpu = idleCpuShare(terminal.programPid(), 1);
     report("WHYSMOKE questionnaire field", latency, cpu);
     EXPECT_LT(latency.medianMs, medianLimitMs);
+    EXPECT_LT(cpu, idleCpuLimit);
+}
+
+TEST_F(KeyToScreen, InAVitain1FormField) {
+    ASSERT_EQ(0, fixtures::shell(fixtures::shellQuoted(MKTABLES_PROGRAM) + " " +
+                                 fixtures::shellQuoted(DATA_DIRECTORY) + " " +
+                                 fixtures::shellQuoted(dir_.string()) + " >/dev/null"));
+    fixtures::TerminalSession terminal(dir_, "VITAIN1.EXE");
+    ASSERT_TRUE(terminal.shows("PAGE 1 OF 9")) << terminal.screen();
+    // The first name (row 4 from column 30) takes each letter and gives it back on BACKSPACE.
+    std::vector<std::string> keys;
+    for (char c = 'A'; c < 'A' + 15; ++c) {
+        keys.push_back(std::string(1, c));
+        keys.push_back("BSpace");
+    }
+    const Latency latency = keyToScreen(terminal, {4, 30, 40}, keys);
+    EXPECT_EQ(std::string(11, ' '), cellsOf(terminal.screen(), {4, 30, 40})) << terminal.screen();
+    const double cpu = idleCpuShare(terminal.programPid(), 1);
+    report("VITAIN1 form field", latency, cpu);
+    EXPECT_LT(latency.medianMs, medianLimitMs);
+    EXPECT_LT(cpu, idleCpuLimit);
+}
+
+// VITA1 waits for a key only when the operator must act: here its tables are not on the
+// diskette, and the wait retries at its tick.
+TEST_F(KeyToScreen, Vita1WaitingForTheOperatorTakesNoProcessor) {
+    fixtures::TerminalSession terminal(dir_, "VITA1.EXE");
+    ASSERT_TRUE(terminal.shows("HIT ANY KEY TO CONTINUE")) << terminal.screen();
+    const double cpu = idleCpuShare(terminal.programPid(), 1);
+    std::cout << "VITA1 operator prompt: idle processor " << 100 * cpu << " %\n";
     EXPECT_LT(cpu, idleCpuLimit);
 }
 
