@@ -19,8 +19,6 @@ namespace {
 using console::BasicError;
 using console::SequentialFile;
 
-constexpr float largestSingle = 3.4028234663852886e38f;
-
 bool isReadError(int number) {
     return number == console::error::inputPastEnd || number == console::error::typeMismatch ||
            number == console::error::overflow;
@@ -73,7 +71,7 @@ std::vector<std::string> readItems(const std::string& path, std::size_t base) {
         const std::size_t start = file.position();
         auto asNumber = [&] {
             const float value = file.readNumber();
-            FUZZ_CHECK(std::fabs(value) <= largestSingle, "a number item is a finite single");
+            FUZZ_CHECK(std::isfinite(value), "a number item is a finite single");
             return valueBits(value);
         };
         auto asInteger = [&] {

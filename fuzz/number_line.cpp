@@ -23,8 +23,6 @@ namespace {
 
 using console::Screen;
 
-constexpr float largestSingle = 3.4028234663852886e38f;
-
 void checkParse(std::string_view line) {
     std::size_t commas = 0;
     for (const char c : line)
@@ -37,7 +35,7 @@ void checkParse(std::string_view line) {
         FUZZ_CHECK(count == commas + 1, "a line holds one number more than it has commas");
         FUZZ_CHECK(!parsed.overflow && parsed.values.size() == count, "a well-formed line");
         for (const float v : parsed.values)
-            FUZZ_CHECK(std::fabs(v) <= largestSingle, "a number of the line is finite");
+            FUZZ_CHECK(std::isfinite(v), "a number of the line is finite");
         if (wellFormedCounts++ > 0) FUZZ_CHECK(parsed.values == values, "the same line");
         values = parsed.values;
     }

@@ -19,8 +19,6 @@ namespace {
 
 using console::BasicError;
 
-constexpr float largestSingle = 3.4028234663852886e38f;
-
 struct StyleRead {
     bool read = false;
     appraisal::RunState run;
@@ -88,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float numbers[] = {read.controlCode1, read.controlCode2, read.controlCode3,
                              read.copiesPerAppraisal};
     for (const float value : numbers)
-        FUZZ_CHECK(std::fabs(value) <= largestSingle, "a print-style number is finite");
+        FUZZ_CHECK(std::isfinite(value), "a print-style number is finite");
     checkControlCodes(read);
 
     // Written as PRSETUP writes it, the style reads back as the same printed numbers.

@@ -23,8 +23,6 @@ using appraisal::Tables;
 using console::BasicError;
 using console::SequentialFile;
 
-constexpr float largestSingle = 3.4028234663852886e38f;
-
 struct Reader {
     const char* fileName;
     std::function<void(SequentialFile&, Tables&, CheckResult&)> read;
@@ -44,7 +42,7 @@ const std::vector<Reader>& readers() {
 }
 
 bool finite(float value) {
-    return std::fabs(value) <= largestSingle;
+    return std::isfinite(value);
 }
 
 template <class Array>

@@ -84,6 +84,11 @@ double idleCpuShare(const std::string& pid, double seconds) {
     return double(after - before) / double(::sysconf(_SC_CLK_TCK)) / wall;
 }
 
+// The median stays under 20 ms, a tick of 55 ms being what a key waited for before; a wait
+// that spun would take the whole processor.
+constexpr double medianLimitMs = 20;
+constexpr double idleCpuLimit = 0.05;
+
 class KeyToScreen : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -96,18 +101,22 @@ class KeyToScreen : public ::testing::Test {
         fs::permissions(dir_ / "whysmoke.sh", fs::perms::owner_all);
     }
 
-    void report(const std::string& where, const Latency& latency, double cpuShare) {
+    // Types the keys, each of which must change the cells, then leaves the program waiting with
+    // nothing typed: the median key shows within the limit and the wait takes no processor.
+    void expectKeysShownAtOnce(fixtures::TerminalSession& terminal, const std::string& where,
+                               const Cells& cells, const std::vector<std::string>& keys,
+                               const std::string& cellsAfter) {
+        const Latency latency = keyToScreen(terminal, cells, keys);
+        EXPECT_EQ(cellsAfter, cellsOf(terminal.screen(), cells)) << terminal.screen();
+        const double cpu = idleCpuShare(terminal.programPid(), 1);
         std::cout << where << ": key to screen median " << latency.medianMs << " ms, slowest "
-                  << latency.slowestMs << " ms; idle processor " << 100 * cpuShare << " %\n";
+                  << latency.slowestMs << " ms; idle processor " << 100 * cpu << " %\n";
+        EXPECT_LT(latency.medianMs, medianLimitMs) << where;
+        EXPECT_LT(cpu, idleCpuLimit) << where;
     }
 
     fs::path dir_;
 };
-
-// The median stays under 20 ms, a tick of 55 ms being what a key waited for before; a wait
-// that spun would take the whole processor.
-constexpr double medianLimitMs = 20;
-constexpr double idleCpuLimit = 0.05;
 
 TEST_F(KeyToScreen, AtPrsetupsNumberLine) {
     fixtures::TerminalSession terminal(dir_, "PRSETUP.EXE");
@@ -121,12 +130,7 @@ TEST_F(KeyToScreen, AtPrsetupsNumberLine) {
         keys.push_back("BSpace");
     }
     // The line being typed, after the prompt of 45 characters.
-    const Latency latency = keyToScreen(terminal, {15, 46, 50}, keys);
-    EXPECT_EQ("", cellsOf(terminal.screen(), {15, 46, 50})) << terminal.screen();
-    const double cpu = idleCpuShare(terminal.programPid(), 1);
-    report("PRSETUP number line", latency, cpu);
-    EXPECT_LT(latency.medianMs, medianLimitMs);
-    EXPECT_LT(cpu, idleCpuLimit);
+    expectKeysShownAtOnce(terminal, "PRSETUP number line", {15, 46, 50}, keys, "");
 }
 
 TEST_F(KeyToScreen, InAWhysmokeQuestionnaireField) {
@@ -143,12 +147,7 @@ TEST_F(KeyToScreen, InAWhysmokeQuestionnaireField) {
         keys.push_back(std::string(1, c));
         keys.push_back("Left");
     }
-    const Latency latency = keyToScreen(terminal, {4, 22, 29}, keys);
-    EXPECT_EQ("O", cellsOf(terminal.screen(), {4, 22, 22})) << terminal.screen();
-    const double cpu = idleCpuShare(terminal.programPid(), 1);
-    report("WHYSMOKE questionnaire field", latency, cpu);
-    EXPECT_LT(latency.medianMs, medianLimitMs);
-    EXPECT_LT(cpu, idleCpuLimit);
+    expectKeysShownAtOnce(terminal, "WHYSMOKE questionnaire field", {4, 22, 29}, keys, "O       ");
 }
 
 TEST_F(KeyToScreen, InAVitain1FormField) {
@@ -163,12 +162,7 @@ TEST_F(KeyToScreen, InAVitain1FormField) {
         keys.push_back(std::string(1, c));
         keys.push_back("BSpace");
     }
-    const Latency latency = keyToScreen(terminal, {4, 30, 40}, keys);
-    EXPECT_EQ(std::string(11, ' '), cellsOf(terminal.screen(), {4, 30, 40})) << terminal.screen();
-    const double cpu = idleCpuShare(terminal.programPid(), 1);
-    report("VITAIN1 form field", latency, cpu);
-    EXPECT_LT(latency.medianMs, medianLimitMs);
-    EXPECT_LT(cpu, idleCpuLimit);
+    expectKeysShownAtOnce(terminal, "VITAIN1 form field", {4, 30, 40}, keys, std::string(11, ' '));
 }
 
 // VITA1 waits for a key only when the operator must act: here its tables are not on the
