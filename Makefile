@@ -1,5 +1,7 @@
 # The two entry points: `make run` and `make test` (see README.md).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The jobs of one build; empty when the build shares the jobs of the make that runs it.
+BUILD_JOBS ?= $(JOBS)
 BUILD := build
 ASAN_BUILD := build-asan
 DISKETTE := diskette
@@ -11,12 +13,12 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF >/dev/null
-	@./scripts/build.sh $(BUILD) $(JOBS)
+	+@./scripts/build.sh $(BUILD) $(BUILD_JOBS)
 
 build-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVIVORA_SANITIZE=ON \
 	  -DCMAKE_RULE_MESSAGES=OFF >/dev/null
-	@./scripts/build.sh $(ASAN_BUILD) $(JOBS)
+	+@./scripts/build.sh $(ASAN_BUILD) $(BUILD_JOBS)
 
 diskette: build
 	@./scripts/make-diskette.sh $(BUILD) $(DISKETTE)
@@ -38,17 +40,22 @@ package: build
 	  echo "lintian: no errors, no warnings"; \
 	else echo "lintian is not installed: the package is not checked"; fi
 
-# The tests of a build with the temporary folder inside it, which they must leave empty: what
-# a test leaves behind (a crash included) fails the run instead of piling up in /tmp.
+# The tests of a build with a temporary folder of their own, which they must leave empty: what
+# a test leaves behind (a crash included) is named and fails the run, and the folder is removed
+# either way, so nothing piles up in /tmp. It is open to all as /tmp is, for the tests that
+# write there as an ordinary user, and its name is short, for the tests that show their paths.
 define ctest_in
-	@rm -rf $(1)/tmp && mkdir $(1)/tmp
-	@cd $(1) && TMPDIR=$(abspath $(1))/tmp $(2) ctest --output-on-failure -j $(JOBS)
-	@left="$$(ls -A $(1)/tmp)"; [ -z "$$left" ] || \
-	  { echo "the tests left behind in $(1)/tmp:" $$left >&2; exit 1; }
+	@tmp="$$(mktemp -d /tmp/vivora-tests.XXXXXX)" && chmod 1777 "$$tmp" && \
+	  (cd $(1) && TMPDIR="$$tmp" $(2) ctest --output-on-failure -j $(JOBS)); status=$$?; \
+	  left="$$(ls -A "$$tmp")"; rm -rf "$$tmp"; \
+	  [ -z "$$left" ] || { echo "the tests of $(1) left behind:" $$left >&2; exit 1; }; \
+	  exit $$status
 endef
 
 # The layout of the sources is checked first: a file clang-format would change fails the test.
-test: format-check build build-asan
+# The two builds are made side by side, sharing JOBS.
+test: format-check
+	+@$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= build build-asan
 	$(call ctest_in,$(BUILD),)
 	$(call ctest_in,$(ASAN_BUILD),ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
