@@ -1,5 +1,6 @@
 #pragma once
 // The answer record of HDATA, its translation into the factor record, and the input checks.
+#include "appraisal/host.h"
 #include "appraisal/state.h"
 #include "console/console.h"
 #include "console/files.h"
@@ -14,11 +15,16 @@ using formats::criticalFactors;
 void readAnswerRecord(console::Console& console, console::SequentialFile& hdata,
                       AnswerRecord& answers);
 
-// Builds the factor record from the answers, prints the screen line and sets pass 1.
+// Builds the factor record from the answers, writes the trace line and sets pass 1.
+void translateAnswers(Host& host, const AnswerRecord& answers, Person& person, RunState& run);
+
+// The input checks against EDT; true when the record is accepted. The reasons of a rejection
+// and the names of blanked factors are kept in `checks` as well as printed.
+bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run);
+
+// The same on VITA1's console (console_host.cpp).
 void translateAnswers(console::Console& console, const AnswerRecord& answers, Person& person,
                       RunState& run);
-
-// The input checks against EDT; true when the record is accepted.
 bool checkRecord(console::Console& console, Person& person, CheckResult& checks, RunState& run);
 
 }  // namespace appraisal

@@ -1,57 +1,33 @@
 // The input checks: the sex code and factors 2..38 against the accepted ranges of EDT.
 #include "appraisal/answers.h"
+#include "appraisal/notes.h"
 #include "appraisal/tables.h"
 
 namespace appraisal {
 
-using console::Console;
-using console::PrintLine;
-
 namespace {
 
-std::string factorNameFor(Console& console, console::RandomFile& rrskfct, int factorNo) {
-    getRecord(console, rrskfct, factorNo);
-    return factorNameOf(rrskfct);
+std::string factorNameFor(OpenTable& rrskfct, int factorNo) {
+    return factorNameOf(rrskfct.read(factorNo));
 }
 
-void printAgeLetter(Console& console, float age) {
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([&](PrintLine& l) {
-        l.tab(31).text("YOUR ACTUAL AGE WAS INDICATED AS").number(age).text(".").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(31).text("THE COMPUTER HAS BEEN PROGRAMMED TO APPRAISE THE").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(31).text("RISKS OF PEOPLE WITHIN THE AGES OF 10 THRU 75.").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(31).text("OUR BEST WISHES FOR MANY ADDITIONAL YEARS OF GOOD HEALTH.").endLine();
-    });
-}
-
-template <class Number>
-void printInvalidValue(Console& console, Number value, const std::string& factorName) {
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([&](PrintLine& l) {
-        l.text("*** THE VALUE OF ")
-            .number(value)
-            .text("IS INVALID FOR ")
-            .text(factorName)
-            .endLine();
-    });
+void reject(Host& host, CheckResult& checks, Rejection rejection) {
+    forEachStatement(rejection, [&](const auto& build) { host.printStatement(build); });
+    checks.rejections.push_back(std::move(rejection));
 }
 
 }  // namespace
 
-bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState& run) {
-    console.screen().printLine("CHECK INPUT DATA FOR ERRORS");
-    auto rrskfct = openRandom(console, formats::rrskfct);
-    loadEdt(console, checks);
+bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run) {
+    if (host.tracing()) host.screenLine("CHECK INPUT DATA FOR ERRORS");
+    OpenTable rrskfct;
+    rrskfct.open(host, formats::rrskfct);
+    host.loadEdt(checks.edtLimit);
+    checks.rejections.clear();
 
     const float age = person.factor[f::age];
-    if (age >= formats::letterAge) printAgeLetter(console, age);
+    if (age >= formats::letterAge)
+        reject(host, checks, Rejection{Rejection::Kind::ageLetter, f::age, age, {}});
 
     checks.rejectFlag = 0;
     checks.missingCount = 0;
@@ -59,7 +35,9 @@ bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState
         formats::judgeRecord(checks.edtLimit, person.sexCode, person.factor);
 
     if (verdict.sexInvalid) {
-        printInvalidValue(console, int(person.sexCode), factorNameFor(console, *rrskfct, 1));
+        reject(host, checks,
+               Rejection{Rejection::Kind::invalidValue, f::raceSexGroup, float(person.sexCode),
+                         factorNameFor(rrskfct, f::raceSexGroup)});
         person.sexCode = 1;
         checks.rejectFlag = 1;
     }
@@ -72,15 +50,16 @@ bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState
             case formats::FactorVerdict::rejects:
                 // At the letter age the age letter stands as the reason.
                 if (!verdict.ageLetter) {
-                    printInvalidValue(console, person.factor[n],
-                                      factorNameFor(console, *rrskfct, n));
+                    reject(host, checks,
+                           Rejection{Rejection::Kind::invalidValue, n, person.factor[n],
+                                     factorNameFor(rrskfct, n)});
                 }
                 checks.rejectFlag = 1;
                 break;
             case formats::FactorVerdict::dropped:
                 person.factor[n] = 0;
                 ++checks.missingCount;
-                checks.missingFactorName[checks.missingCount] = factorNameFor(console, *rrskfct, n);
+                checks.missingFactorName[checks.missingCount] = factorNameFor(rrskfct, n);
                 break;
         }
     }

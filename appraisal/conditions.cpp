@@ -7,37 +7,12 @@
 
 namespace appraisal {
 
-using console::Console;
-using console::freeForm;
-using console::PrintLine;
-
 namespace {
 
 using formats::owTabRowAtDesirableWeight;
 constexpr int owTabLastRow = formats::owTabRowCount;
 // Partial risks of blood pressure never go below this floor.
 constexpr float pressureRiskFloor = 0.4f;
-
-void printScreen(Console& console, const std::string& line) {
-    console.screen().printLine(line);
-}
-
-// The table-error line of the weight and smoking methods, after an empty line.
-void printRowError(Console& console, std::int16_t recordNo, const char* wording, int cause,
-                   int row) {
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([&](PrintLine& l) {
-        l.tab(10)
-            .text("*** ERROR; REC.NO.")
-            .number(int(recordNo))
-            .text(wording)
-            .number(cause)
-            .text(". ROW ")
-            .number(row)
-            .text(" OF M1 TABLE.")
-            .endLine();
-    });
-}
 
 struct PressureClass {
     std::int16_t number;
@@ -64,15 +39,14 @@ PressureClass diastolicClassOf(float diastolic) {
 
 // Folds the two pressure risks of one row: both count when both are above 1, otherwise only
 // the larger one acts (the systolic one on a tie).
-void foldPressureRisks(Console& console, PassAccumulators& acc, int row, int cause, float s,
-                       float d) {
+void foldPressureRisks(Host& host, PassAccumulators& acc, int row, int cause, float s, float d) {
     if (s > 1.0f && d > 1.0f) {
         acc.aboveOneSum[cause] = (acc.aboveOneSum[cause] + d) + s;
         acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 2);
     } else if (s < d) {
         foldPartialRisk(acc, cause, d);
     } else if (s > 1.0f) {
-        printScreen(console, "II,M1%(II,1)" + freeForm(row) + freeForm(cause));
+        traceLine(host, "II,M1%(II,1)", {float(row), float(cause)});
         acc.aboveOneSum[cause] += s;
         acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 1);
     } else {
@@ -117,55 +91,51 @@ float menQuitterHeartRisk(float ageBy5, std::int16_t ageClass) {
     return 0.9f;
 }
 
-void weightSetUp(Console& console, Storage& s, PassFiles& files) {
+void weightSetUp(Host& host, Storage& s, PassFiles& files) {
     auto& factor = s.person.factor;
     auto& cv = s.conditions;
-    files.rwttab = openRandom(console, formats::rwttab);
+    files.rwttab.open(host, formats::rwttab);
     cv.rwtRecordNo = std::int16_t(rwtRecordWithinTable(factor[f::heightInShoes], s.person.sexCode));
-    getRecord(console, *files.rwttab, cv.rwtRecordNo);
-    const auto weights = desirableWeightsOf(*files.rwttab);
+    const auto weights = desirableWeightsOf(files.rwttab.read(cv.rwtRecordNo));
     for (int k = 1; k <= 3; ++k)
         cv.desirableWeight[k] = weights[std::size_t(k)];
     const float desirable = cv.desirableWeight[frameIndexFor(factor[f::frameSize])];
     cv.percentOverweightExact = (factor[f::weight] - desirable) * 100.0f / desirable;
-    cv.owRow = console.retry([&] {
-        const std::int16_t percent =
-            console::toInt16(cv.percentOverweightExact, "computing the overweight row");
-        return console::toInt16(percent + owTabRowAtDesirableWeight,
-                                "computing the overweight row");
-    });
-    printScreen(console, freeForm(int(cv.owRow)));
+    const std::int16_t percent =
+        host.whole(cv.percentOverweightExact, "computing the overweight row");
+    cv.owRow = host.whole(percent + owTabRowAtDesirableWeight, "computing the overweight row");
+    traceLine(host, "", {float(cv.owRow)});
 }
 
-void milesMethod(Console& console, Storage& s, int cause) {
+void milesMethod(Host& host, Storage& s, int cause) {
     auto& cv = s.conditions;
-    printScreen(console, "MILES/YEAR");
+    traceLine(host, "MILES/YEAR");
     cv.milesRisk = s.person.factor[f::milesPerYear] / 10000.0f;
-    printScreen(console, "MILES:" + freeForm(cv.milesRisk));
+    traceLine(host, "MILES:", {cv.milesRisk});
     s.appraisal.partialRisk[f::milesPerYear][cause] = cv.milesRisk;
     foldPartialRisk(s.accumulators, cause, cv.milesRisk);
 }
 
-void bloodPressureMethod(Console& console, Storage& s, int row, int cause) {
+void bloodPressureMethod(Host& host, Storage& s, int row, int cause) {
     const auto& factor = s.person.factor;
     const auto& tables = s.tables;
     auto& cv = s.conditions;
     auto& a = s.appraisal;
     const bool achievablePass = s.run.pass == 2;
-    printScreen(console, "BLOOD PRESSURE");
+    traceLine(host, "BLOOD PRESSURE");
 
     const float systolic = factor[f::systolicPressure];
     cv.systolicTens = systolic / 10.0f;
-    printScreen(console, "BP1OS:" + freeForm(cv.systolicTens) + freeForm(a.ageBy5));
+    traceLine(host, "BP1OS:", {cv.systolicTens, a.ageBy5});
     cv.bpAgeColumn = std::int16_t(std::clamp<int>(a.ageClass, 5, 14) - 4);
     cv.systolicClass = systolicClassOf(cv.systolicTens);
-    printScreen(console, "J,K" + freeForm(int(cv.bpAgeColumn)) + freeForm(int(cv.systolicClass)));
+    traceLine(host, "J,K", {float(cv.bpAgeColumn), float(cv.systolicClass)});
 
     const auto& sys = tables.sysTab[cv.bpAgeColumn];
     const int k = cv.systolicClass;
     const float systolicBelowTop = float(100 + 20 * k) - systolic;
     cv.systolicRisk = sys[k][1] - sys[k][2] * systolicBelowTop / 20.0f;
-    printScreen(console, "RSKSYS" + freeForm(cv.systolicRisk));
+    traceLine(host, "RSKSYS", {cv.systolicRisk});
     if (sys[6][1] < cv.systolicRisk) cv.systolicRisk = sys[6][1];
     if (cv.systolicRisk <= pressureRiskFloor) cv.systolicRisk = pressureRiskFloor;
     // The achievable risk is the mean of the appraised one and the one at the new pressure.
@@ -188,21 +158,20 @@ void bloodPressureMethod(Console& console, Storage& s, int row, int cause) {
             (a.appraisedPartialRisk[f::diastolicPressure][cause] + cv.diastolicRisk) * 0.5f;
     a.partialRisk[f::diastolicPressure][cause] = cv.diastolicRisk;
 
-    foldPressureRisks(console, s.accumulators, row, cause,
-                      a.partialRisk[f::systolicPressure][cause],
+    foldPressureRisks(host, s.accumulators, row, cause, a.partialRisk[f::systolicPressure][cause],
                       a.partialRisk[f::diastolicPressure][cause]);
 }
 
-void weightMethod(Console& console, Storage& s, int row, int cause) {
+void weightMethod(Host& host, Storage& s, int row, int cause) {
     auto& cv = s.conditions;
-    printScreen(console, "WEIGHT APPRAISAL");
+    traceLine(host, "WEIGHT APPRAISAL");
     const auto known = std::find_if(rules::weightCauses.begin(), rules::weightCauses.end(),
                                     [&](const rules::WeightCause& w) { return w.cause == cause; });
     int column = 1;
     if (known != rules::weightCauses.end()) {
         column = known->owTabColumn;
     } else {
-        printRowError(console, s.run.recordNo, ". WEIGHT IS NOT A FACTOR OF DISEASE ", cause, row);
+        reportTableError(host, s, {TableError::Kind::weight, s.run.recordNo, cause, row});
     }
     const int owRow = cv.owRow;
     if (owRow > owTabLastRow) {
@@ -217,27 +186,25 @@ void weightMethod(Console& console, Storage& s, int row, int cause) {
     foldPartialRisk(s.accumulators, cause, cv.weightRisk);
 }
 
-bool smokingMethod(Console& console, Storage& s, PassFiles& files, int row, int cause) {
+bool smokingMethod(Host& host, Storage& s, PassFiles& files, int row, int cause) {
     const auto& factor = s.person.factor;
     auto& cv = s.conditions;
     const float ageBy5 = s.appraisal.ageBy5;
-    printScreen(console, "SMOKING APPRAISAL");
+    traceLine(host, "SMOKING APPRAISAL");
     const float years = factor[f::yearsSinceQuitting];
     if (years == 0.0f) {
-        categoryLookup(console, s, files, row, cause, f::smokingClass);
+        categoryLookup(host, s, files, row, cause, f::smokingClass);
         return true;
     }
-    getRecord(console, *files.rm2, row);
-    const float v = rm2FieldOf(*files.rm2, categoryIndex(factor[f::smokingClass]));
+    const float v = rm2FieldOf(files.rm2.read(row), categoryIndex(factor[f::smokingClass]));
     const bool woman = s.person.sexCode == 2;
     const QuitterLimits limits = womenQuitterLimits(ageBy5);
     const auto known = std::find_if(rules::smokingCauses.begin(), rules::smokingCauses.end(),
                                     [&](const rules::SmokingCause& c) { return c.cause == cause; });
     if (known == rules::smokingCauses.end()) {
-        printRowError(
-            console, s.run.recordNo,
-            woman ? ". SMOKING DOES NOT AFFECT DISEASE " : ". SMOKING IS NOT EFFECT DISEASE ",
-            cause, row);
+        reportTableError(host, s,
+                         {woman ? TableError::Kind::smokingWoman : TableError::Kind::smokingMan,
+                          s.run.recordNo, cause, row});
         return false;
     }
     float risk = 0;

@@ -6,15 +6,14 @@
 namespace appraisal {
 
 // Opens RWTTAB and computes the person's desirable weight and overweight row (every pass).
-void weightSetUp(console::Console& console, Storage& storage, PassFiles& files);
+void weightSetUp(Host& host, Storage& storage, PassFiles& files);
 
-void milesMethod(console::Console& console, Storage& storage, int cause);
-void bloodPressureMethod(console::Console& console, Storage& storage, int row, int cause);
+void milesMethod(Host& host, Storage& storage, int cause);
+void bloodPressureMethod(Host& host, Storage& storage, int row, int cause);
 // A cause other than 21, 25 and 26 prints a table error and goes on with column 1.
-void weightMethod(console::Console& console, Storage& storage, int row, int cause);
+void weightMethod(Host& host, Storage& storage, int row, int cause);
 // False when the person is abandoned: a recent quitter's row for a cause smoking has no rule for.
-bool smokingMethod(console::Console& console, Storage& storage, PassFiles& files, int row,
-                   int cause);
+bool smokingMethod(Host& host, Storage& storage, PassFiles& files, int row, int cause);
 
 // The RWTTAB record of a height. Heights beyond the table (58 to 84 inches in shoes, records
 // 1..27 for men and 28..54 for women) take the nearest height it holds.

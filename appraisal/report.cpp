@@ -6,8 +6,11 @@
 
 namespace appraisal {
 
-void printReportCopy(console::Console& console, Storage& storage) {
+void printReportCopy(console::Console& console, Storage& storage,
+                     std::vector<RecommendationWords>* words) {
     ReportFiles files;  // closed on the way out also when the program ends part-way
+    if (words) words->clear();
+    files.words = words;
     printSummaryPage(console, storage);
     printRecommendations(console, storage, files);
     printDetailPage(console, storage, files);

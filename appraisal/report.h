@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "appraisal/state.h"
+#include "appraisal/wording.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "formats/table_files.h"
@@ -36,10 +38,14 @@ struct ReportFiles {
     std::unique_ptr<console::RandomFile> rrskfct;  // file 2: factor names
     std::unique_ptr<console::RandomFile> rprthed;  // file 3: wording of each factor value
     std::unique_ptr<console::RandomFile> rsmohed;  // file 4: wording of the smoking state
+    // When set, the recommendations section adds the words of each line it prints.
+    std::vector<RecommendationWords>* words = nullptr;
 };
 
-// Prints one copy of the report of the person just appraised, ending with a form feed.
-void printReportCopy(console::Console& console, Storage& storage);
+// Prints one copy of the report of the person just appraised, ending with a form feed. The
+// words of its recommendations are left in `words` when given.
+void printReportCopy(console::Console& console, Storage& storage,
+                     std::vector<RecommendationWords>* words = nullptr);
 
 // The four sections of a copy, in their order.
 void printSummaryPage(console::Console& console, const Storage& storage);

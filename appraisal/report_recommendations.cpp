@@ -7,6 +7,7 @@
 
 #include "appraisal/report.h"
 #include "appraisal/tables.h"
+#include "appraisal/wording.h"
 #include "console/basic_number.h"
 
 namespace appraisal {
@@ -37,52 +38,37 @@ static_assert(complianceBanner.size() == 124 && closingRule.size() == 71);
 static_assert(smokingLineTemplate.size() == 106 && textLineTemplate.size() == 106);
 static_assert(pressureLineTemplate.size() == 104 && weightLineTemplate.size() == 104);
 
-long truncatedRecord(float value) {
-    const double t = std::trunc(value);
-    return std::fabs(t) < 1e9 ? long(t) : 0;
-}
-
 void printRecommendationLine(Console& console, const Storage& s, ReportFiles& files, float k) {
-    const Table1<float, factorCount>& appraised = s.appraisal.appraisedValue;
-    const Table1<float, factorCount>& achievable = s.person.factor;
-    const std::string name =
-        reportTextAt(console, *files.rrskfct, formats::rrskfct, truncatedRecord(k));
-    const float from = valueAtFactor(appraised, k);
-    const float to = valueAtFactor(achievable, k);
+    const RecommendationWords w =
+        recommendationWords(s, k, [&](const formats::RandomTable& table, long recordNo) {
+            // The tables are told apart by the object, never by the address of a name.
+            console::RandomFile& file = &table == &formats::rrskfct   ? *files.rrskfct
+                                        : &table == &formats::rprthed ? *files.rprthed
+                                                                      : *files.rsmohed;
+            return reportTextAt(console, file, table, recordNo);
+        });
+    if (files.words) files.words->push_back(w);
     switch (rules::recommendationLineFor(k)) {
-        case rules::RecommendationLine::smoking: {
-            // From the row of ten years since quitting to the row of one year.
-            const std::string fromText = reportTextAt(
-                console, *files.rsmohed, formats::rsmohed,
-                smokingRecordTruncated(float(formats::lastYearsRow), appraised[f::smokingClass]));
-            const std::string toText =
-                reportTextAt(console, *files.rsmohed, formats::rsmohed,
-                             smokingRecordTruncated(1.0f, achievable[f::smokingClass]));
+        case rules::RecommendationLine::smoking:
             console.lprint([&](PrintLine& l) {
-                l.formatted(smokingLineTemplate, {fromText, toText}).endLine();
+                l.formatted(smokingLineTemplate, {w.fromText, w.toText}).endLine();
             });
             return;
-        }
         case rules::RecommendationLine::pressure:
             console.lprint([&](PrintLine& l) {
-                l.formatted(pressureLineTemplate, {name, from, to}).endLine();
+                l.formatted(pressureLineTemplate, {w.name, w.from, w.to}).endLine();
             });
             return;
         case rules::RecommendationLine::weight:
             console.lprint([&](PrintLine& l) {
-                l.formatted(weightLineTemplate, {name, from, to}).endLine();
+                l.formatted(weightLineTemplate, {w.name, w.from, w.to}).endLine();
             });
             return;
-        case rules::RecommendationLine::levelTexts: {
-            const std::string fromText = reportTextAt(console, *files.rprthed, formats::rprthed,
-                                                      levelRecordTruncated(k, from));
-            const std::string toText = reportTextAt(console, *files.rprthed, formats::rprthed,
-                                                    levelRecordTruncated(k, to));
+        case rules::RecommendationLine::levelTexts:
             console.lprint([&](PrintLine& l) {
-                l.formatted(textLineTemplate, {name, fromText, toText}).endLine();
+                l.formatted(textLineTemplate, {w.name, w.fromText, w.toText}).endLine();
             });
             return;
-        }
     }
 }
 

@@ -5,14 +5,11 @@
 #include <optional>
 
 #include "appraisal/conditions.h"
+#include "appraisal/notes.h"
 #include "appraisal/tables.h"
 #include "console/basic_number.h"
 
 namespace appraisal {
-
-using console::Console;
-using console::freeForm;
-using console::PrintLine;
 
 namespace {
 
@@ -31,16 +28,18 @@ bool rowRefersToKnownCauseAndFactor(const formats::M1Row& row) {
            row.factor <= factorCount;
 }
 
-bool isLeadingCause(const PassResult& result, int cause) {
+// The causes among the twelve of the pass, looked up by cause number for each row.
+std::array<bool, causeCount + 1> leadingCausesOf(const PassResult& result) {
+    std::array<bool, causeCount + 1> leading{};
     for (int j = 1; j <= lastLeadingRank; ++j) {
-        if (result.topCause[j] == cause) return true;
+        const int cause = result.topCause[j];
+        if (cause >= 1 && cause <= causeCount) leading[std::size_t(cause)] = true;
     }
-    return false;
+    return leading;
 }
 
-float rm2Field(Console& console, console::RandomFile& rm2, int record, float factorValue) {
-    getRecord(console, rm2, record);
-    return rm2FieldOf(rm2, categoryIndex(factorValue));
+float rm2Field(OpenTable& rm2, int record, float factorValue) {
+    return rm2FieldOf(rm2.read(record), categoryIndex(factorValue));
 }
 
 // Lists the row's factor under its cause. A cause has ten places; rows beyond the tenth still
@@ -51,26 +50,10 @@ void listRowUnderCause(PassAccumulators& acc, int cause, int factorNo) {
     acc.causeFactor[acc.factorCount[cause]][cause] = std::int16_t(factorNo);
 }
 
-void printAgeDependenceError(Console& console, std::int16_t recordNo, int cause, int row) {
-    console.lprint([](PrintLine& l) { l.endLine(); });
-    console.lprint([&](PrintLine& l) {
-        l.tab(10)
-            .text("*** ERROR; REC.NO.")
-            .number(int(recordNo))
-            .text(". AGE DEPEND. AND NOT 1,2 OR 3 FOR DISEASE ")
-            .number(cause)
-            .text(". ROW")
-            .number(row)
-            .text(" OF M1 TABLE.")
-            .endLine();
-    });
-}
-
-void setUpPass(Console& console, Storage& s, PassFiles& files) {
+void setUpPass(Host& host, Storage& s, PassFiles& files) {
     auto& a = s.appraisal;
     a.ageBy5 = s.person.factor[f::age] / 5.0f;
-    a.ageClass = console.retry(
-        [&] { return console::toInt16(std::trunc(a.ageBy5), "computing the age class"); });
+    a.ageClass = host.whole(std::trunc(a.ageBy5), "computing the age class");
     auto& acc = s.accumulators;
     for (int c = 1; c <= causeCount; ++c) {
         acc.aboveOneSum[c] = 0;
@@ -78,12 +61,11 @@ void setUpPass(Console& console, Storage& s, PassFiles& files) {
         acc.atMostOneProduct[c] = 1;
         acc.factorCount[c] = 0;
     }
-    files.rm2 = openRandom(console, formats::rm2);
-    weightSetUp(console, s, files);
-    files.rtop12 = openRandom(console, formats::rtop12);
-    getRecord(console, *files.rtop12,
-              topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]));
-    const auto causes = topCausesOf(*files.rtop12);
+    files.rm2.open(host, formats::rm2);
+    weightSetUp(host, s, files);
+    files.rtop12.open(host, formats::rtop12);
+    const auto causes = topCausesOf(
+        files.rtop12.read(topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age])));
     std::copy(causes.begin(), causes.end(), s.passResult.topCause.begin());
 }
 
@@ -97,9 +79,22 @@ float totalRiskOf(const PassAccumulators& acc, int cause) {
 }  // namespace
 
 void PassFiles::closeAtEndOfPass() {
-    rtop12.reset();
-    rdth.reset();
-    rm2.reset();
+    rtop12.close();
+    rdth.close();
+    rm2.close();
+}
+
+void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
+    thread_local std::string line;
+    line.assign(text);
+    for (const float n : numbers)
+        console::appendFreeForm(line, n);
+    host.screenLine(line);
+}
+
+void reportTableError(Host& host, Storage& s, TableError error) {
+    forEachStatement(error, [&](const Statement& build) { host.printStatement(build); });
+    s.appraisal.tableErrors.push_back(error);
 }
 
 int categoryIndex(float factorValue) {
@@ -118,49 +113,49 @@ void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
     }
 }
 
-void categoryLookup(Console& console, Storage& s, PassFiles& files, int row, int cause,
-                    int factorNo) {
-    console.screen().printLine("OTHER FACTORS");
-    const float v = rm2Field(console, *files.rm2, row, s.person.factor[factorNo]);
-    console.screen().printLine(freeForm(cause) + freeForm(factorNo) + freeForm(v));
+void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
+    traceLine(host, "OTHER FACTORS");
+    const float v = rm2Field(files.rm2, row, s.person.factor[factorNo]);
+    traceLine(host, "", {float(cause), float(factorNo), v});
     if (isMultiplierPair(cause, factorNo)) return;
     s.appraisal.partialRisk[factorNo][cause] = v;
     foldPartialRisk(s.accumulators, cause, v);
 }
 
-bool evaluateRows(Console& console, Storage& s, PassFiles& files) {
-    setUpPass(console, s, files);
+bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
+    setUpPass(host, s, files);
     const auto& factor = s.person.factor;
+    const auto leading = leadingCausesOf(s.passResult);
     for (int row = 1; row <= m1RowCount; ++row) {
         const formats::M1Row& m1Row = s.tables.m1[row];
         if (!rowRefersToKnownCauseAndFactor(m1Row)) continue;
         const int n = m1Row.factor;
         if (factor[n] == 0.0f) continue;
         const int c = m1Row.cause;
-        if (!isLeadingCause(s.passResult, c)) continue;
+        if (!leading[std::size_t(c)]) continue;
         if (m1Row.sex != 0 && m1Row.sex != s.person.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, s.appraisal.ageClass);
         if (age == rules::AgeTest::skipped) continue;
         if (age == rules::AgeTest::tableError) {
-            printAgeDependenceError(console, s.run.recordNo, c, row);
+            reportTableError(host, s, {TableError::Kind::ageDependence, s.run.recordNo, c, row});
             return false;
         }
 
         switch (rules::methodFor(n)) {
             case rules::Method::miles:
-                milesMethod(console, s, c);
+                milesMethod(host, s, c);
                 break;
             case rules::Method::bloodPressure:
-                bloodPressureMethod(console, s, row, c);
+                bloodPressureMethod(host, s, row, c);
                 break;
             case rules::Method::weight:
-                weightMethod(console, s, row, c);
+                weightMethod(host, s, row, c);
                 break;
             case rules::Method::smoking:
-                if (!smokingMethod(console, s, files, row, c)) return false;
+                if (!smokingMethod(host, s, files, row, c)) return false;
                 break;
             case rules::Method::categoryLookup:
-                categoryLookup(console, s, files, row, c, n);
+                categoryLookup(host, s, files, row, c, n);
                 break;
         }
 
@@ -168,26 +163,24 @@ bool evaluateRows(Console& console, Storage& s, PassFiles& files) {
         // The multiplier pairs get the entry the detail page shows; their effect on the risk
         // is applied with the leading causes.
         if (isMultiplierPair(c, n))
-            s.appraisal.partialRisk[n][c] = rm2Field(console, *files.rm2, row, factor[n]);
+            s.appraisal.partialRisk[n][c] = rm2Field(files.rm2, row, factor[n]);
     }
-    files.rwttab.reset();
+    files.rwttab.close();
     return true;
 }
 
-void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
+void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
     auto& r = s.passResult;
     const auto& factor = s.person.factor;
-    console.screen().printLine("TOP 12 COMPUTATION");
+    traceLine(host, "TOP 12 COMPUTATION");
     r.homicideFlag = 0;
     r.suicideFlag = 0;
 
-    files.rdth = openRandom(console, formats::rdth);
+    files.rdth.open(host, formats::rdth);
     const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
-    getRecord(console, *files.rtop12, record);
-    const auto causes = topCausesOf(*files.rtop12);
+    const auto causes = topCausesOf(files.rtop12.read(record));
     std::copy(causes.begin(), causes.end(), r.topCause.begin());
-    getRecord(console, *files.rdth, record);
-    const auto chances = dyingChancesOf(*files.rdth);
+    const auto chances = dyingChancesOf(files.rdth.read(record));
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
     float averageTotal = 0;
@@ -200,7 +193,7 @@ void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
         for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
             const float value = factor[pair.factorNo];
             if (c == pair.cause && value != 0.0f)
-                r.passTotalRisk[j] *= rm2Field(console, *files.rm2, pair.rm2Record, value);
+                r.passTotalRisk[j] *= rm2Field(files.rm2, pair.rm2Record, value);
         }
         r.passAverage[j] = r.dyingChance[j];
         averageTotal += r.passAverage[j];
@@ -217,7 +210,7 @@ void computeLeadingCauses(Console& console, Storage& s, PassFiles& files) {
 
     r.totalRiskFactor = r.passChance[totalRank] / r.passAverage[totalRank];
     r.passTotalRisk[totalRank] = r.totalRiskFactor;
-    console.screen().printLine("TOTAL RISK FACTOR = " + freeForm(r.totalRiskFactor));
+    traceLine(host, "TOTAL RISK FACTOR = ", {r.totalRiskFactor});
     r.riskAge = riskAgeFor(s.tables, r.passChance[totalRank], factor[f::raceSexGroup]);
 }
 
@@ -291,14 +284,15 @@ void applyChangeRules(Storage& s) {
     }
 }
 
-bool appraisePerson(Console& console, Storage& s) {
+bool appraisePerson(Host& host, Storage& s) {
     auto& a = s.appraisal;
     auto& r = s.passResult;
     PassFiles files;  // an abandoned person's files close as this goes out of scope
+    a.tableErrors.clear();
 
     s.run.pass = 1;
-    if (!evaluateRows(console, s, files)) return false;
-    computeLeadingCauses(console, s, files);
+    if (!evaluateRows(host, s, files)) return false;
+    computeLeadingCauses(host, s, files);
 
     a.appraisedValue = s.person.factor;
     a.appraisedPartialRisk = a.partialRisk;
@@ -309,8 +303,8 @@ bool appraisePerson(Console& console, Storage& s) {
     files.closeAtEndOfPass();
     a.appraisedAge = r.riskAge;
 
-    if (!evaluateRows(console, s, files)) return false;
-    computeLeadingCauses(console, s, files);
+    if (!evaluateRows(host, s, files)) return false;
+    computeLeadingCauses(host, s, files);
 
     for (int j = 1; j <= otherCausesRank; ++j) {
         a.averageChance[j] = r.passAverage[j];

@@ -3,40 +3,41 @@
 // achievable pass over the factor record.
 #include <memory>
 
+#include "appraisal/host.h"
 #include "appraisal/state.h"
 #include "console/console.h"
-#include "console/files.h"
 
 namespace appraisal {
 
 // The random-access tables a pass holds open. RWTTAB is closed after the row walk, before
 // RDTH is opened, so that HDATA and three tables are the most ever open.
 struct PassFiles {
-    std::unique_ptr<console::RandomFile> rm2;
-    std::unique_ptr<console::RandomFile> rwttab;
-    std::unique_ptr<console::RandomFile> rtop12;
-    std::unique_ptr<console::RandomFile> rdth;
+    OpenTable rm2;
+    OpenTable rwttab;
+    OpenTable rtop12;
+    OpenTable rdth;
     // Closes RTOP12, RDTH and RM2, in that order (the end of a pass).
     void closeAtEndOfPass();
 };
 
 // Runs both passes; false when the person was abandoned after a table error (nothing is then
 // counted or printed for the person, and every file the computation opened is closed).
-bool appraisePerson(console::Console& console, Storage& storage);
+bool appraisePerson(Host& host, Storage& storage);
+bool appraisePerson(console::Console& console, Storage& storage);  // on VITA1's console
 
 // The pass set-up and the walk over the 112 rows of m1. False when a table error abandoned
 // the person; otherwise RM2 and RTOP12 are left open and RWTTAB is closed.
-bool evaluateRows(console::Console& console, Storage& storage, PassFiles& files);
+bool evaluateRows(Host& host, Storage& storage, PassFiles& files);
 
 // The category lookup of a row in RM2 (every factor without a method of its own).
-void categoryLookup(console::Console& console, Storage& storage, PassFiles& files, int row,
-                    int cause, int factorNo);
+void categoryLookup(Host& host, Storage& storage, PassFiles& files, int row, int cause,
+                    int factorNo);
 
 // Folds one partial risk into its cause: above 1 into the sum (and its count), else the product.
 void foldPartialRisk(PassAccumulators& accumulators, int cause, float value);
 
 // The twelve leading causes of the pass: total risks, chances, totals and the risk age.
-void computeLeadingCauses(console::Console& console, Storage& storage, PassFiles& files);
+void computeLeadingCauses(Host& host, Storage& storage, PassFiles& files);
 
 // The age at which an average member of the group has the total chance `total`.
 float riskAgeFor(const Tables& tables, float total, float group);
@@ -47,5 +48,15 @@ void applyChangeRules(Storage& storage);
 // The field of an RM2 record for a factor value: the nearest whole number, and a value
 // outside the seven categories takes the nearest category (1 or 7).
 int categoryIndex(float factorValue);
+
+// A trace line of texts and numbers in free form, built in one buffer and only when the host
+// wants the trace.
+void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers);
+inline void traceLine(Host& host, std::string_view text,
+                      std::initializer_list<float> numbers = {}) {
+    if (host.tracing()) writeTraceLine(host, text, numbers);
+}
+// Prints a table error and keeps it with the person's results.
+void reportTableError(Host& host, Storage& storage, TableError error);
 
 }  // namespace appraisal

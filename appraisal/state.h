@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "appraisal/rules.h"
 #include "console/table1.h"
@@ -63,12 +64,22 @@ struct Person {
     std::int16_t pointsTotal = 0;
 };
 
+// A reason the input checks rejected a record: the age letter, or a value out of its range
+// (the sex code as factor 1). Printed as the rejection lines, and kept for the run record.
+struct Rejection {
+    enum class Kind { ageLetter, invalidValue } kind = Kind::invalidValue;
+    int factorNo = 0;
+    float value = 0;
+    std::string factorName;
+};
+
 // Results of the input checks.
 struct CheckResult {
     formats::EdtLimits edtLimit{};  // [factor][bound][sexCode], loaded for every record
     std::int16_t rejectFlag = 0;
     std::int16_t missingCount = 0;
     Table1<std::string, factorCount> missingFactorName{};
+    std::vector<Rejection> rejections;  // in the order they were printed
 };
 
 // Accumulators of one pass, per cause 1..52.
@@ -110,8 +121,18 @@ struct PassResult {
 
 using PartialRiskTable = std::array<Table1<float, causeCount>, factorCount + 1>;  // [factor][cause]
 
+// A table error the risk computation printed: with `abandoned` the person was given up.
+struct TableError {
+    enum class Kind { ageDependence, weight, smokingMan, smokingWoman } kind = Kind::weight;
+    std::int16_t recordNo = 0;
+    int cause = 0;
+    int row = 0;
+    bool abandons() const { return kind != Kind::weight; }
+};
+
 // What the risk computation keeps for the report.
 struct Appraisal {
+    std::vector<TableError> tableErrors;  // of the person being appraised, in printed order
     float ageBy5 = 0;
     std::int16_t ageClass = 0;
     PartialRiskTable partialRisk{};  // never cleared; after pass 2 the achievable partial risks

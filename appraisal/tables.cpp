@@ -3,41 +3,13 @@
 #include <cmath>
 
 #include "console/basic_number.h"
+#include "console/mbf.h"
 
 namespace appraisal {
 
 using console::Console;
 using console::RandomFile;
 using console::SequentialFile;
-
-std::unique_ptr<SequentialFile> openSequential(Console& console, const std::string& name) {
-    return console.retry([&] { return std::make_unique<SequentialFile>(name); });
-}
-
-std::unique_ptr<RandomFile> openRandom(Console& console, const formats::RandomTable& table) {
-    return console.retry([&] {
-        return std::make_unique<RandomFile>(std::string(table.fileName), table.recordLength(),
-                                            console::WhenMissing::fileNotFound);
-    });
-}
-
-void getRecord(Console& console, RandomFile& file, long recordNo) {
-    console.retry([&] { file.get(recordNo); });
-}
-
-namespace {
-
-// Reads a whole table; a failure makes the read again from where it began.
-template <class Reader>
-void readWhole(Console& console, SequentialFile& file, Reader reader) {
-    const std::size_t start = file.position();
-    console.retry([&] {
-        file.seek(start);
-        reader(file);
-    });
-}
-
-}  // namespace
 
 void readSysTab(SequentialFile& file, Tables& tables) {
     formats::readSequentialTable(file, formats::sysTab, tables.sysTab);
@@ -67,50 +39,6 @@ void readTitles(SequentialFile& file, Tables& tables) {
 
 void readEdt(SequentialFile& file, CheckResult& checks) {
     formats::readEdt(file, checks.edtLimit);
-}
-
-void loadSequentialTables(Console& console, Tables& tables) {
-    auto& screen = console.screen();
-    auto say = [&](const char* line) { screen.printLine(line); };
-    auto open = [&](const formats::SequentialTable& table) {
-        return openSequential(console, std::string(table.fileName));
-    };
-    {
-        auto file = open(formats::sysTab);
-        say("LOAD DATA TABLES INTO MEMORY");
-        say("LOAD SYSTAB");
-        readWhole(console, *file, [&](SequentialFile& f) { readSysTab(f, tables); });
-    }
-    {
-        auto file = open(formats::diaTab);
-        say("LOAD DIATAB");
-        readWhole(console, *file, [&](SequentialFile& f) { readDiaTab(f, tables); });
-    }
-    {
-        auto file = open(formats::m1);
-        say("LOAD M1");
-        readWhole(console, *file, [&](SequentialFile& f) { readM1(f, tables); });
-    }
-    say("LOAD OWTAB");
-    {
-        auto file = open(formats::owTab);
-        readWhole(console, *file, [&](SequentialFile& f) { readOwTab(f, tables); });
-    }
-    say("LOAD AGETAB");
-    {
-        auto file = open(formats::ageTab);
-        readWhole(console, *file, [&](SequentialFile& f) { readAgeTab(f, tables); });
-    }
-    say("LOAD TITLES");
-    {
-        auto file = open(formats::titles);
-        readWhole(console, *file, [&](SequentialFile& f) { readTitles(f, tables); });
-    }
-}
-
-void loadEdt(Console& console, CheckResult& checks) {
-    auto file = openSequential(console, std::string(formats::edt.fileName));
-    readWhole(console, *file, [&](SequentialFile& f) { readEdt(f, checks); });
 }
 
 // ---- Keys ----
@@ -160,47 +88,54 @@ long smokingRecordTruncated(float years, float smokingClass) {
 
 namespace {
 
-// The current record's bytes.
-std::span<const std::uint8_t> recordOf(const RandomFile& file) {
-    return {file.record(), std::size_t(file.recordLength())};
+// The 4-byte reals of a record, [1..N]. Field by field: a pass reads these for every row.
+// One 4-byte real of a record at its field's place; a record cut short reads the field the
+// general way (missing bytes as zero). The pass reads a field like this for every row.
+float singleAt(const formats::Field& field, RecordBytes record) {
+    if (std::size_t(field.offset + 4) <= record.size())
+        return console::decodeMbf(record.data() + field.offset);
+    return formats::singleField(field, record);
 }
 
-// The 4-byte reals of a record, [1..N]. Field by field: a pass reads these for every row.
 template <std::size_t N>
-std::array<float, N + 1> singlesOf(const RandomFile& file, const formats::RandomTable& table) {
+std::array<float, N + 1> singlesOf(RecordBytes record, const formats::RandomTable& table) {
     std::array<float, N + 1> singles{};
     for (std::size_t k = 1; k <= N && k <= table.fields.size(); ++k)
-        singles[k] = formats::singleField(table.fields[k - 1], recordOf(file));
+        singles[k] = singleAt(table.fields[k - 1], record);
     return singles;
 }
 
 }  // namespace
 
-std::string factorNameOf(const RandomFile& rrskfct) {
+RecordBytes recordOf(const RandomFile& file) {
+    return {file.record(), std::size_t(file.recordLength())};
+}
+
+std::string factorNameOf(RecordBytes rrskfct) {
     return textOf(rrskfct, formats::rrskfct);
 }
 
-float rm2FieldOf(const RandomFile& rm2, int k) {
-    return formats::singleField(formats::rm2.fields[std::size_t(k - 1)], recordOf(rm2));
+float rm2FieldOf(RecordBytes rm2, int k) {
+    return singleAt(formats::rm2.fields[std::size_t(k - 1)], rm2);
 }
 
-std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(const RandomFile& rwttab) {
+std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordBytes rwttab) {
     return singlesOf<formats::rwttabFields.size()>(rwttab, formats::rwttab);
 }
 
-std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(const RandomFile& rtop12) {
+std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordBytes rtop12) {
     std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
     for (std::size_t j = 1; j < causes.size(); ++j)
-        causes[j] = formats::integerField(formats::rtop12.fields[j - 1], recordOf(rtop12));
+        causes[j] = formats::integerField(formats::rtop12.fields[j - 1], rtop12);
     return causes;
 }
 
-std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(const RandomFile& rdth) {
+std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(RecordBytes rdth) {
     return singlesOf<formats::rdthFields.size()>(rdth, formats::rdth);
 }
 
-std::string textOf(const RandomFile& file, const formats::RandomTable& table) {
-    return formats::textField(table.fields.front(), recordOf(file));
+std::string textOf(RecordBytes record, const formats::RandomTable& table) {
+    return formats::textField(table.fields.front(), record);
 }
 
 }  // namespace appraisal

@@ -3,6 +3,7 @@
 // start-up, and the records of the random-access tables (layouts and keys in formats/).
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "appraisal/state.h"
@@ -47,15 +48,35 @@ long levelRecordTruncated(float factorNo, float value);        // RPRTHED, recom
 long smokingRecordRounded(float years, float smokingClass);    // RSMOHED, detail page
 long smokingRecordTruncated(float years, float smokingClass);  // RSMOHED, recommendations
 
-// Fields of the current record of each random-access table, 1-based.
-std::string factorNameOf(const console::RandomFile& rrskfct);  // 8 characters
-float rm2FieldOf(const console::RandomFile& rm2, int k);       // rm2Field k, 1..7
-std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(
-    const console::RandomFile& rwttab);
-std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(
-    const console::RandomFile& rtop12);
-std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(const console::RandomFile& rdth);
+// Fields of a record of each random-access table, 1-based.
+using RecordBytes = std::span<const std::uint8_t>;
+std::string factorNameOf(RecordBytes rrskfct);  // 8 characters
+float rm2FieldOf(RecordBytes rm2, int k);       // rm2Field k, 1..7
+std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordBytes rwttab);
+std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordBytes rtop12);
+std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(RecordBytes rdth);
 // The text of a record of a table of one text field: RRSKFCT, RPRTHED, RSMOHED.
-std::string textOf(const console::RandomFile& file, const formats::RandomTable& table);
+std::string textOf(RecordBytes record, const formats::RandomTable& table);
+
+// The same, of the current record of an open file.
+RecordBytes recordOf(const console::RandomFile& file);
+inline std::string factorNameOf(const console::RandomFile& f) {
+    return factorNameOf(recordOf(f));
+}
+inline float rm2FieldOf(const console::RandomFile& f, int k) {
+    return rm2FieldOf(recordOf(f), k);
+}
+inline auto desirableWeightsOf(const console::RandomFile& f) {
+    return desirableWeightsOf(recordOf(f));
+}
+inline auto topCausesOf(const console::RandomFile& f) {
+    return topCausesOf(recordOf(f));
+}
+inline auto dyingChancesOf(const console::RandomFile& f) {
+    return dyingChancesOf(recordOf(f));
+}
+inline std::string textOf(const console::RandomFile& f, const formats::RandomTable& table) {
+    return textOf(recordOf(f), table);
+}
 
 }  // namespace appraisal

@@ -1,11 +1,15 @@
-// vita1_throughput [N ...] [--runs R]: appraisals per second and peak memory of VITA1.EXE.
+// vita1_throughput [N ...] [--runs R] [--program VITA1] [--keep DIR]: the speed of VITA1.EXE
+// and its distance from the cost of its own output.
 //
-// Lays out a diskette in a temporary directory with the default tables (mktables on data/),
-// writes N synthetic answer records that the tables accept, and runs VITA1.EXE on it as a
-// process without a terminal: stdin from /dev/null, screen lines to /dev/null, the printer to
-// LPT1.PRN in the diskette. Each N is run R times and the medians are reported. A run of an
-// empty HDATA measures what every run costs apart from the records (the title pause of about
-// a second, the loading of the tables, the run summary); it is subtracted from the rate.
+// Lays out a diskette in a temporary directory (or DIR, which is kept) with the default tables
+// (mktables on data/), writes N varied synthetic answer records (about one in ten rejected),
+// and runs VITA1.EXE on it as a process without a terminal: stdin from /dev/null, the screen
+// log to SCREEN.LOG and the printer to LPT1.PRN in the diskette. Each N is run R times and the
+// medians are reported. A run of an empty HDATA measures what every run costs apart from the
+// records (the title pause of about a second, the loading of the tables, the run summary); it
+// is subtracted. The floor is the CPU time of copying the same printer and screen bytes with
+// plain buffered writes (a child that reads them in 64 KB pieces and fwrites them to new files
+// beside them); the ratio is VITA1's CPU time for the records over the floor.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,13 +23,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/synthetic_answers.h"
 #include "console/basic_number.h"
-#include "formats/answer_record.h"
 #include "formats/print_style.h"
 
 namespace {
@@ -37,72 +40,14 @@ struct RunFigures {
     double cpuSeconds = 0;
     long peakRssKb = 0;
     std::uintmax_t printerBytes = 0;
+    std::uintmax_t screenBytes = 0;
     long formFeeds = 0;
 };
-
-// One answer record of HDATA as the data-entry program writes it: 52 items, CR LF.
-std::string answerRecord(int n, std::mt19937& random) {
-    auto pick = [&](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
-    formats::AnswerRecord record;
-    auto& answer = record.answer;
-    record.nameText1 = "NAME" + std::to_string(n);
-    record.nameText2 = "SYNTHETIC";
-    record.idText = "BENCH-" + std::to_string(n);
-    record.sexCode = std::int16_t(pick(1, 2));
-    record.raceCode = std::int16_t(pick(1, 2));
-    answer[1] = float(pick(18, 75));  // age
-    const int heightInches = pick(60, 75);
-    answer[2] = float(heightInches / 12);
-    answer[3] = float(heightInches % 12);
-    answer[4] = float(pick(100, 260));  // pounds
-    // Smoking: smokers and quitters say how much they smoke or smoked, quitters say when, so
-    // that the class is 1..7.
-    answer[5] = float(pick(1, 3));
-    answer[6] = answer[5] <= 2 ? float(pick(1, 45)) : 0.0f;
-    answer[9] = answer[5] == 2 ? float(pick(1, 12)) : 0.0f;
-    // Drinking: a drinker (status 0 or 1) drinks at least one a week.
-    answer[10] = float(pick(0, 3));
-    if (answer[10] <= 1) {
-        answer[11] = float(pick(1, 20));
-        answer[12] = float(pick(0, 10));
-        answer[13] = float(pick(0, 10));
-    }
-    answer[14] = float(pick(1, 3));
-    answer[15] = float(pick(0, 1) == 0 ? 0 : pick(2, 30) * 1000);  // miles a year
-    answer[16] = float(pick(1, 99));
-    answer[17] = float(pick(1, 4));
-    for (int i : {18, 19, 20, 21, 22, 23, 24})
-        answer[std::size_t(i)] = float(pick(1, 3));
-    answer[25] = float(pick(100, 180));  // systolic
-    answer[26] = float(pick(60, 110));   // diastolic
-    answer[27] = float(pick(0, 350));
-    for (int i : {28, 29, 30, 31, 32, 41})
-        answer[std::size_t(i)] = float(pick(1, 6));
-    answer[33] = float(pick(1, 3));
-    answer[34] = float(pick(1, 4));
-    answer[35] = float(pick(1, 2));
-    answer[36] = float(pick(1, 4));
-    for (int i : {37, 38, 39, 40, 42, 43, 44})
-        answer[std::size_t(i)] = float(pick(1, 2));
-
-    return formats::answerRecordLine(record);
-}
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-void writeAnswers(const fs::path& disk, int records) {
-    std::mt19937 random(19831);
-    std::ofstream out(disk / "HDATA", std::ios::binary | std::ios::trunc);
-    for (int n = 1; n <= records; ++n)
-        out << answerRecord(n, random);
-    out << '\x1a';
-    if (!out) throw std::runtime_error("cannot write HDATA");
 }
 
 long countFormFeeds(const fs::path& path) {
@@ -142,12 +87,16 @@ int runProcess(const fs::path& dir, const std::vector<std::string>& argv,
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-RunFigures runVita1(const fs::path& disk, const fs::path& vita1,
-                    const std::string& screenFile = "/dev/null") {
-    fs::remove(disk / "LPT1.PRN");
+void removeOutputs(const fs::path& disk) {
+    for (const char* name : {"LPT1.PRN", "SCREEN.LOG", "RUNLOG.CSV", "RUNLOG.JSONL"})
+        fs::remove(disk / name);
+}
+
+RunFigures runVita1(const fs::path& disk, const fs::path& vita1) {
+    removeOutputs(disk);
     rusage usage{};
     const auto start = std::chrono::steady_clock::now();
-    const int status = runProcess(disk, {vita1.string()}, screenFile, usage);
+    const int status = runProcess(disk, {vita1.string()}, (disk / "SCREEN.LOG").string(), usage);
     const auto end = std::chrono::steady_clock::now();
     if (status != 0) {
         std::ifstream err(disk / "STDERR.TXT");
@@ -158,15 +107,47 @@ RunFigures runVita1(const fs::path& disk, const fs::path& vita1,
     }
     RunFigures figures;
     figures.wallSeconds = std::chrono::duration<double>(end - start).count();
-    figures.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    figures.cpuSeconds = bench::cpuSecondsOf(usage);
     figures.peakRssKb = usage.ru_maxrss;
     const fs::path printer = disk / "LPT1.PRN";
     if (fs::exists(printer)) {
         figures.printerBytes = fs::file_size(printer);
         figures.formFeeds = countFormFeeds(printer);
     }
+    figures.screenBytes = fs::file_size(disk / "SCREEN.LOG");
     return figures;
+}
+
+// The floor: the CPU time of a child that copies the printer file and the screen log with
+// plain buffered writes to new files beside them.
+double floorCpuSeconds(const fs::path& disk) {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        static char piece[1 << 16];
+        for (const auto& [from, to] :
+             {std::pair{"LPT1.PRN", "FLOOR.PRN"}, std::pair{"SCREEN.LOG", "FLOOR.LOG"}}) {
+            const int in = ::open((disk / from).c_str(), O_RDONLY);
+            std::FILE* out = std::fopen((disk / to).c_str(), "wb");
+            if (in < 0 || !out) ::_exit(1);
+            for (;;) {
+                const ssize_t n = ::read(in, piece, sizeof piece);
+                if (n < 0) ::_exit(1);
+                if (n == 0) break;
+                if (std::fwrite(piece, 1, std::size_t(n), out) != std::size_t(n)) ::_exit(1);
+            }
+            if (std::fclose(out) != 0) ::_exit(1);
+            ::close(in);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the floor copy failed");
+    fs::remove(disk / "FLOOR.PRN");
+    fs::remove(disk / "FLOOR.LOG");
+    return bench::cpuSecondsOf(usage);
 }
 
 template <class T>
@@ -190,25 +171,31 @@ RunFigures medianOf(const std::vector<RunFigures>& runs) {
     return m;
 }
 
-// Checks on a small run that every synthetic record is appraised and none rejected.
-void checkRecordsAreAccepted(const fs::path& disk, const fs::path& vita1) {
-    constexpr int sample = 500;
-    writeAnswers(disk, sample);
-    const std::string screen = (disk / "SCREEN.TXT").string();
-    const RunFigures run = runVita1(disk, vita1, screen);
+std::string summaryLine(const fs::path& screen, const std::string& start) {
     std::ifstream in(screen);
-    std::string line, appraised, rejected;
+    std::string line, found;
     while (std::getline(in, line)) {
-        if (line.find("NUMBER APPRAISED") != std::string::npos) appraised = line;
-        if (line.find("NUMBER REJECTED") != std::string::npos) rejected = line;
+        if (line.rfind(start, 0) == 0) found = line;
     }
-    if (appraised != console::formatUsing("        NUMBER APPRAISED#######", {sample}) ||
-        rejected != console::formatUsing("        NUMBER REJECTED #######", {0})) {
-        throw std::runtime_error("synthetic records were not all appraised: '" + appraised + "' '" +
-                                 rejected + "'");
+    return found;
+}
+
+// Checks on a small run that the synthetic records meant to be appraised are, and the others
+// rejected: the run summary's counts and the form feeds (two per report, one per rejection).
+void checkRecordsAreTakenAsMeant(const fs::path& disk, const fs::path& vita1) {
+    constexpr int sample = 500;
+    const int rejected = bench::writeAnswers(disk / "HDATA", sample);
+    const RunFigures run = runVita1(disk, vita1);
+    const std::string appraisedLine = summaryLine(disk / "SCREEN.LOG", "        NUMBER APPRAISED");
+    const std::string rejectedLine = summaryLine(disk / "SCREEN.LOG", "        NUMBER REJECTED");
+    if (appraisedLine !=
+            console::formatUsing("        NUMBER APPRAISED#######", {sample - rejected}) ||
+        rejectedLine != console::formatUsing("        NUMBER REJECTED #######", {rejected})) {
+        throw std::runtime_error("synthetic records were not taken as meant: '" + appraisedLine +
+                                 "' '" + rejectedLine + "'");
     }
-    if (run.formFeeds != 2 * sample) {
-        throw std::runtime_error("expected " + std::to_string(2 * sample) + " form feeds, found " +
+    if (run.formFeeds != 2 * (sample - rejected) + rejected) {
+        throw std::runtime_error("unexpected count of form feeds: " +
                                  std::to_string(run.formFeeds));
     }
 }
@@ -218,25 +205,39 @@ void checkRecordsAreAccepted(const fs::path& disk, const fs::path& vita1) {
 int main(int argc, char** argv) {
     std::vector<int> sizes;
     int runs = 3;
+    fs::path vita1 = fs::path(VIVORA_BIN_DIR) / "VITA1.EXE";
+    std::string keep;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
-        } else {
+        } else if (arg == "--program" && i + 1 < argc) {
+            vita1 = fs::absolute(argv[++i]);
+        } else if (arg == "--keep" && i + 1 < argc) {
+            keep = argv[++i];
+        } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
             sizes.push_back(std::atoi(arg.c_str()));
+        } else {
+            std::cerr << "usage: vita1_throughput [N ...] [--runs R] [--program VITA1.EXE] "
+                         "[--keep DIR]\n";
+            return 2;
         }
     }
     if (sizes.empty()) sizes = {1000, 10000, 100000};
 
-    const fs::path bin = VIVORA_BIN_DIR;
-    const fs::path vita1 = bin / "VITA1.EXE";
-    const fs::path mktables = bin / "mktables";
-    std::string pattern = (fs::temp_directory_path() / "vita1-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::cerr << "vita1_throughput: cannot make a temporary directory\n";
-        return 1;
+    const fs::path mktables = fs::path(VIVORA_BIN_DIR) / "mktables";
+    fs::path disk;
+    if (keep.empty()) {
+        std::string pattern = (fs::temp_directory_path() / "vita1-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::cerr << "vita1_throughput: cannot make a temporary directory\n";
+            return 1;
+        }
+        disk = pattern;
+    } else {
+        disk = fs::absolute(keep);
+        fs::create_directories(disk);
     }
-    const fs::path disk = pattern;
     try {
         rusage usage{};
         if (runProcess(disk, {mktables.string(), VIVORA_DATA_DIR, disk.string()}, "/dev/null",
@@ -247,34 +248,41 @@ int main(int argc, char** argv) {
         writeFile(disk / formats::printStyleFileName, formats::printStyleRecord({0, 0, 0, 1}));
         writeFile(disk / "VITAIN1.EXE", "#!/bin/sh\nexit 0\n");
         fs::permissions(disk / "VITAIN1.EXE", fs::perms::owner_all);
-        checkRecordsAreAccepted(disk, vita1);
+        checkRecordsAreTakenAsMeant(disk, vita1);
 
         std::vector<RunFigures> emptyRuns;
-        writeAnswers(disk, 0);
+        bench::writeAnswers(disk / "HDATA", 0);
         for (int r = 0; r < runs; ++r)
             emptyRuns.push_back(runVita1(disk, vita1));
         const RunFigures base = medianOf(emptyRuns);
         std::printf(
-            "VITA1.EXE, %d runs each, medians; an empty HDATA takes %.3f s (%.3f s CPU), "
-            "peak %.1f MB\n",
-            runs, base.wallSeconds, base.cpuSeconds, double(base.peakRssKb) / 1024);
-        std::printf("%9s %10s %10s %14s %14s %11s %12s\n", "records", "wall s", "CPU s",
-                    "appraisals/s", "per CPU s", "peak MB", "printer MB");
+            "%s, %d runs each, medians; an empty HDATA takes %.3f s (%.3f s CPU), peak %.1f MB\n",
+            vita1.string().c_str(), runs, base.wallSeconds, base.cpuSeconds,
+            double(base.peakRssKb) / 1024);
+        std::printf("%9s %9s %9s %11s %11s %9s %8s %8s %10s %9s\n", "records", "wall s", "CPU s",
+                    "records/s", "per CPU s", "floor s", "ratio", "peak MB", "printer MB",
+                    "screen MB");
         for (int n : sizes) {
-            writeAnswers(disk, n);
+            const int rejected = bench::writeAnswers(disk / "HDATA", n);
             std::vector<RunFigures> results;
-            for (int r = 0; r < runs; ++r)
+            std::vector<double> floors;
+            for (int r = 0; r < runs; ++r) {
                 results.push_back(runVita1(disk, vita1));
+                floors.push_back(floorCpuSeconds(disk));
+            }
             const RunFigures m = medianOf(results);
-            if (m.formFeeds != 2L * n) {
+            if (m.formFeeds != 2L * (n - rejected) + rejected) {
                 throw std::runtime_error(std::to_string(n) + " records gave " +
                                          std::to_string(m.formFeeds) + " form feeds");
             }
             const double wall = m.wallSeconds - base.wallSeconds;
             const double cpu = m.cpuSeconds - base.cpuSeconds;
-            std::printf("%9d %10.3f %10.3f %14.0f %14.0f %11.1f %12.1f\n", n, m.wallSeconds,
-                        m.cpuSeconds, wall > 0 ? n / wall : 0.0, cpu > 0 ? n / cpu : 0.0,
-                        double(m.peakRssKb) / 1024, double(m.printerBytes) / (1024 * 1024));
+            const double floor = median(floors);
+            std::printf("%9d %9.3f %9.3f %11.0f %11.0f %9.3f %8.2f %8.1f %10.1f %9.1f\n", n,
+                        m.wallSeconds, m.cpuSeconds, wall > 0 ? n / wall : 0.0,
+                        cpu > 0 ? n / cpu : 0.0, floor, floor > 0 ? cpu / floor : 0.0,
+                        double(m.peakRssKb) / 1024, double(m.printerBytes) / (1024 * 1024),
+                        double(m.screenBytes) / (1024 * 1024));
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {
@@ -282,7 +290,9 @@ int main(int argc, char** argv) {
                   << disk.string() << ")\n";
         return 1;
     }
-    std::error_code ignored;
-    fs::remove_all(disk, ignored);
+    if (keep.empty()) {
+        std::error_code ignored;
+        fs::remove_all(disk, ignored);
+    }
     return 0;
 }

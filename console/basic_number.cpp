@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "console/basic_error.h"
 
@@ -204,8 +205,16 @@ Digits7 decimal7(float value) {
             ++pointPosition;
         }
     }
-    for (int i = 6; i >= 0; --i, seven /= 10)
-        d.digits[i] = char('0' + seven % 10);
+    // Two digits at a time: every number printed goes through here.
+    static constexpr char pairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+        "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+        "888990919293949596979899";
+    const std::uint32_t high = seven / 100000, middle = seven / 1000 % 100, low = seven % 1000;
+    std::memcpy(d.digits, pairs + 2 * high, 2);
+    std::memcpy(d.digits + 2, pairs + 2 * middle, 2);
+    std::memcpy(d.digits + 4, pairs + 2 * (low / 10), 2);
+    d.digits[6] = char('0' + low % 10);
     d.count = 7;
     while (d.digits[d.count - 1] == '0')
         --d.count;
@@ -274,6 +283,36 @@ std::string freeForm(float value) {
     appendNumberText(text, d);
     text += ' ';
     return text;
+}
+
+void appendNumberText(std::string& out, float value) {
+    appendNumberText(out, decimal7(value));
+}
+
+// A whole number of at most seven digits prints as its digits: the trace's cause and factor
+// numbers, rows and classes take this way.
+bool appendWholeNumber(std::string& out, float value) {
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 1e7f) || magnitude != float(std::uint32_t(magnitude)) || value == 0.0f)
+        return false;
+    if (value < 0) out += '-';
+    char digits[8];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::uint32_t(magnitude));
+    out.append(digits, end);
+    return true;
+}
+
+void appendFreeForm(std::string& out, float value) {
+    if (!(value < 0)) out += ' ';
+    if (appendWholeNumber(out, value)) {
+        out += ' ';
+        return;
+    }
+    if (!(value < 0)) out.pop_back();
+    const Digits7 d = decimal7(value);
+    if (!d.negative || d.count == 0) out += ' ';
+    appendNumberText(out, d);
+    out += ' ';
 }
 
 std::string freeForm(int value) {
@@ -413,14 +452,41 @@ Field nextField(std::string_view t, std::size_t pos) {
     return Field{};
 }
 
+// A template's fields in order, found once: the programs fill the same few templates line after
+// line. Entries are taken only for the same characters, so a template held in a buffer that is
+// later reused for other text is parsed again.
+struct ParsedTemplate {
+    std::string text;
+    std::vector<Field> fields;  // up to the first text that holds no field
+};
+
+const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
+    constexpr std::size_t slots = 64;
+    thread_local std::array<std::pair<const char*, ParsedTemplate>, slots> cache{};
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(tmpl.data()) >> 3) % slots;
+    auto& [where, parsed] = cache[slot];
+    if (where == tmpl.data() && std::string_view(parsed.text) == tmpl) return parsed;
+    where = tmpl.data();
+    parsed.text.assign(tmpl);
+    parsed.fields.clear();
+    for (std::size_t pos = 0;;) {
+        const Field f = nextField(tmpl, pos);
+        if (f.kind == Field::none) break;
+        parsed.fields.push_back(f);
+        pos = f.start + f.length;
+    }
+    return parsed;
+}
+
 }  // namespace
 
 void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
                  std::size_t count) {
+    const std::vector<Field>& fields = parsedTemplate(tmpl).fields;
     std::size_t pos = 0;
     for (std::size_t v = 0; v < count; ++v) {
-        const Field f = nextField(tmpl, pos);
-        if (f.kind == Field::none) break;
+        if (v >= fields.size()) break;
+        const Field& f = fields[v];
         out.append(tmpl.substr(pos, f.start - pos));
         if (f.kind == Field::numeric) {
             const float number = values[v].isText() ? 0.0f : values[v].number();
@@ -433,8 +499,9 @@ void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
         }
         pos = f.start + f.length;
     }
-    const Field rest = nextField(tmpl, pos);
-    out.append(tmpl.substr(pos, (rest.kind == Field::none ? tmpl.size() : rest.start) - pos));
+    const std::size_t used = std::min(count, fields.size());
+    const std::size_t restStart = used < fields.size() ? fields[used].start : tmpl.size();
+    out.append(tmpl.substr(pos, restStart - pos));
 }
 
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count) {

@@ -46,6 +46,10 @@ std::string numberText(float value);
 // The free form of a plain item: sign position, numberText, one trailing blank (" 45 ", "-.5 ").
 std::string freeForm(float value);
 std::string freeForm(int value);
+// The same, appended to `out` (a log line of several numbers is built in one buffer).
+void appendFreeForm(std::string& out, float value);
+// numberText appended to `out`.
+void appendNumberText(std::string& out, float value);
 
 // Blanks that follow an item ending at `column0` (counted from 0) up to the next 14-column zone.
 inline int zonePadding(int column0) {

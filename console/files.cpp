@@ -284,17 +284,33 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     pieceBytes_ =
         sized ? std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes)
               : sequentialPieceBytes;
+    if (sized) {
+        identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                    std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
+                    std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec);
+    }
     window_.reset(new char[pieceBytes_]);
     fileTracker().opened(name_);
 }
 
+SequentialFile::SequentialFile(std::string name, std::string_view bytes) : name_(std::move(name)) {
+    const std::size_t eof = bytes.find(endOfFileByte);
+    if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+    pieceBytes_ = bytes.size();
+    window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::memcpy(window_.get(), bytes.data(), bytes.size());
+    windowLength_ = bytes.size();
+    end_ = bytes.size();
+}
+
 SequentialFile::~SequentialFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;  // in memory
+    ::close(fd_);
     fileTracker().closed(name_);
 }
 
 bool SequentialFile::load(std::size_t i) const {
-    if (i >= end_) return false;
+    if (i >= end_ || fd_ < 0) return false;
     windowStart_ = i;
     windowLength_ = 0;
     while (windowLength_ < pieceBytes_) {
@@ -357,6 +373,36 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
+// The single of a plain decimal item ("-12", "3.25") of at most 15 digits, the way the full
+// conversion below gives it (the nearest double, then the nearest float): such a value and its
+// power of ten are exact doubles, so one division or multiplication rounds correctly. NaN for
+// any other item, which the full conversion takes.
+float quickDecimal(std::string_view item) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = item[0] == '-';
+    if (item[0] == '-' || item[0] == '+') ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = -1;
+    for (; i < item.size(); ++i) {
+        const char c = item[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + std::uint64_t(c - '0');
+            if (++digits > 15) return std::nanf("");
+            if (fraction >= 0) ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return std::nanf("");
+        }
+    }
+    if (digits == 0) return std::nanf("");
+    double value = double(mantissa);
+    if (fraction > 0) value /= powers[fraction];
+    return float(negative ? -value : value);
+}
+
 }  // namespace
 
 // Line ends before an item are skipped like blanks: items may be spread over lines freely.
@@ -371,14 +417,37 @@ void SequentialFile::skipToItem() {
 
 float SequentialFile::readNumber() {
     skipToItem();
-    std::string itemText;
-    while (has(pos_) && at(pos_) != ',' && at(pos_) != ' ' && at(pos_) != '\t' &&
-           !isLineEnd(at(pos_))) {
-        itemText += at(pos_++);
+    const auto endsItem = [](char c) { return c == ',' || c == ' ' || c == '\t' || isLineEnd(c); };
+    // An item that lies within the bytes read is taken where it stands; one that runs on past
+    // them is gathered piece by piece.
+    std::string gathered;
+    std::string_view item;
+    {
+        const std::size_t first = pos_;
+        std::size_t i = pos_;
+        while (i - windowStart_ < windowLength_ && !endsItem(window_[i - windowStart_]))
+            ++i;
+        if (i - windowStart_ < windowLength_ || i == end_) {
+            item = std::string_view(window_.get() + (first - windowStart_), i - first);
+            pos_ = i;
+        } else {
+            while (has(pos_) && !endsItem(at(pos_)))
+                gathered += at(pos_++);
+            item = gathered;
+        }
     }
-    const std::string_view item = itemText;
+    if (item.empty()) {
+        skipSeparator();
+        return 0.0f;  // an empty item between two commas reads as 0
+    }
+    const float quick = quickDecimal(item);
+    if (!std::isnan(quick)) {
+        skipSeparator();
+        return quick;
+    }
+    const std::string itemText(item);
     skipSeparator();
-    if (item.empty()) return 0.0f;  // an empty item between two commas reads as 0
+    item = itemText;
     const std::optional<double> value = parseDecimal(item);
     if (!value) {
         throw BasicError(error::typeMismatch,

@@ -28,6 +28,9 @@ class SequentialFile {
   public:
     // Error 53 when missing or not a regular file (a FIFO or a device is never waited on).
     explicit SequentialFile(std::string name);
+    // The same items from bytes in memory (up to a 0x1A byte), named `name` in messages; not
+    // counted by the file tracker, so that threads may each read their own.
+    SequentialFile(std::string name, std::string_view bytes);
     ~SequentialFile();
     SequentialFile(const SequentialFile&) = delete;
     SequentialFile& operator=(const SequentialFile&) = delete;
@@ -45,6 +48,11 @@ class SequentialFile {
     std::int16_t readInteger();
     // A text item: quoted (may hold commas) or up to the next comma or line end; 255 at most.
     std::string readText();
+
+    // What tells this file from another and from an earlier state of itself (device, inode,
+    // size, time of change), so that what was read from it can be reused while it is the same;
+    // empty for bytes in memory.
+    const std::string& identity() const { return identity_; }
 
     // The reading position, so that a failed read can be made again from where it began.
     std::size_t position() const { return pos_; }
@@ -70,6 +78,7 @@ class SequentialFile {
     mutable std::size_t windowLength_ = 0;
     mutable std::size_t end_ = std::string::npos;  // the end, once a read has reached it
     std::size_t pos_ = 0;
+    std::string identity_;
 };
 
 // Whole contents of a file (error 53 when missing or not a regular file).

@@ -23,6 +23,26 @@ namespace console {
 
 // ---- The line model ----
 
+namespace {
+
+// The bytes of the statement last sent, kept for the next one: a report is a few hundred
+// statements, and each would otherwise take and give back memory of its own.
+thread_local std::string spareLineBytes;
+
+}  // namespace
+
+PrintLine::PrintLine(int startColumn, int width) : column_(startColumn), width_(width) {
+    bytes_.swap(spareLineBytes);
+    bytes_.clear();
+}
+
+PrintLine::~PrintLine() {
+    if (bytes_.capacity() > spareLineBytes.capacity()) {
+        bytes_.clear();
+        spareLineBytes.swap(bytes_);
+    }
+}
+
 void PrintLine::put(char c) {
     bytes_.push_back(c);
     if (static_cast<unsigned char>(c) < 32) return;

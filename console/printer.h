@@ -55,7 +55,12 @@ class Printer;
 // The bytes of one print statement, laid out from the printer's current column.
 class PrintLine {
   public:
-    explicit PrintLine(int startColumn, int width) : column_(startColumn), width_(width) {}
+    explicit PrintLine(int startColumn, int width);
+    ~PrintLine();
+    PrintLine(const PrintLine&) = default;
+    PrintLine(PrintLine&&) noexcept = default;
+    PrintLine& operator=(const PrintLine&) = default;
+    PrintLine& operator=(PrintLine&&) noexcept = default;
 
     PrintLine& tab(int column);              // column tab (1-based)
     PrintLine& text(std::string_view text);  // a plain text item (fit rule)

@@ -53,10 +53,23 @@ void Screen::emitRow() {
     }
     while (length > 0 && cells[length - 1].ch == ' ')
         --length;
-    std::string text(std::size_t(length), ' ');
-    for (int c = 0; c < length; ++c)
-        text[std::size_t(c)] = char(cells[c].ch);
-    rowSink_(text);
+    // One buffer for every row: a batch run hands over a row for each line of its log.
+    rowText_.resize(std::size_t(length));
+    char* text = rowText_.data();
+    int c = 0;
+    // The characters of four cells at a time, taken out of their attribute bytes.
+    for (; c + 4 <= length; c += 4) {
+        std::uint64_t four = 0;
+        std::memcpy(&four, cells + c, sizeof four);
+        four &= characterBytes;
+        four = (four | (four >> 8)) & 0x0000ffff0000ffffull;
+        four = (four | (four >> 16)) & 0x00000000ffffffffull;
+        const auto chars = std::uint32_t(four);
+        std::memcpy(text + c, &chars, sizeof chars);
+    }
+    for (; c < length; ++c)
+        text[c] = char(cells[c].ch);
+    rowSink_(rowText_);
 }
 
 void Screen::scroll() {

@@ -117,6 +117,7 @@ class Screen {
     bool cursorVisible_ = true;
     std::uint64_t version_ = 0;
     RowSink rowSink_;
+    std::string rowText_;  // the row handed to the sink
     bool muted_ = false;
     bool rowPending_ = false;
 };

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "console/process.h"
+#include "dataentry/after_run.h"
 #include "dataentry/form.h"
 
 int main() {
@@ -21,6 +22,7 @@ int main() {
                 std::fprintf(stderr, "%s\n", console::oneLine("VITAIN1.EXE: " + message).c_str());
                 console.end(0);
             }
+            dataentry::showRunOutcome(console);
             dataentry::runDataEntry(console);
         },
         textModeWanted);

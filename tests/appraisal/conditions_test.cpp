@@ -27,7 +27,7 @@ struct MethodBench : fixtures::RiskBench {
             acc.aboveOneCount[c] = 0;
             acc.atMostOneProduct[c] = 1;
         }
-        files.rm2 = openRandom(*console, formats::rm2);
+        files.rm2.open(host, formats::rm2);
     }
     const PassAccumulators& acc() { return s().accumulators; }
     float partialRisk(int factorNo, int cause) {
@@ -50,12 +50,12 @@ TEST(WeightSetUp, OverweightRowFromTheDesirableWeight) {
         MethodBench b;
         b.prepare(40);
         b.factor(f::weight) = c.weight;
-        weightSetUp(*b.console, b.s(), b.files);
+        weightSetUp(b.host, b.s(), b.files);
         EXPECT_EQ(c.owRow, b.s().conditions.owRow) << c.weight;
         EXPECT_EQ(std::vector<std::string>{c.trace}, b.screen());
         EXPECT_EQ(12, b.s().conditions.rwtRecordNo);
         EXPECT_EQ(150.0f, b.s().conditions.desirableWeight[2]);
-        EXPECT_TRUE(b.files.rwttab != nullptr) << "left open for the row walk";
+        EXPECT_TRUE(b.files.rwttab.isOpen()) << "left open for the row walk";
     }
 }
 
@@ -84,7 +84,7 @@ TEST(WeightSetUp, HeightsAndFrameSizesBeyondTheTable) {
         b.s().person.sexCode = std::int16_t(c.sexCode);
         b.factor(f::heightInShoes) = c.height;
         b.factor(f::frameSize) = c.frameSize;
-        weightSetUp(*b.console, b.s(), b.files);
+        weightSetUp(b.host, b.s(), b.files);
         EXPECT_EQ(c.record, b.s().conditions.rwtRecordNo) << c.sexCode << " " << c.height;
         const float desirable = b.s().conditions.desirableWeight[frameIndexFor(c.frameSize)];
         EXPECT_EQ(c.desirable, desirable) << c.sexCode << " " << c.height << " " << c.frameSize;
@@ -96,7 +96,7 @@ TEST(MilesMethod, TenThousandMilesIsAverage) {
         MethodBench b;
         b.prepare(40);
         b.factor(f::milesPerYear) = miles;
-        milesMethod(*b.console, b.s(), 38);
+        milesMethod(b.host, b.s(), 38);
         const float risk = miles / 10000.0f;
         EXPECT_EQ(risk, b.partialRisk(7, 38));
         EXPECT_EQ(risk > 1 ? risk : 0.0f, b.acc().aboveOneSum[38]);
@@ -131,7 +131,7 @@ TEST(BloodPressureMethod, SystolicClassesInterpolationAndLimits) {
         b.prepare(40);
         b.factor(f::systolicPressure) = c.systolic;
         b.factor(f::diastolicPressure) = 82;
-        bloodPressureMethod(*b.console, b.s(), 48, 26);
+        bloodPressureMethod(b.host, b.s(), 48, 26);
         EXPECT_EQ(c.systolicClass, b.s().conditions.systolicClass) << c.systolic;
         EXPECT_FLOAT_EQ(c.risk, b.partialRisk(10, 26)) << c.systolic;
     }
@@ -152,7 +152,7 @@ TEST(BloodPressureMethod, DiastolicClassesAndLimitsInTheirOrder) {
         b.prepare(40);
         b.factor(f::systolicPressure) = 130;
         b.factor(f::diastolicPressure) = c.diastolic;
-        bloodPressureMethod(*b.console, b.s(), 48, 26);
+        bloodPressureMethod(b.host, b.s(), 48, 26);
         EXPECT_EQ(c.diastolicClass, b.s().conditions.diastolicClass) << c.diastolic;
         EXPECT_FLOAT_EQ(c.risk, b.partialRisk(11, 26)) << c.diastolic;
     }
@@ -167,7 +167,7 @@ TEST(BloodPressureMethod, DiastolicClassesAndLimitsInTheirOrder) {
     b.prepare(40);
     b.factor(f::systolicPressure) = 130;
     b.factor(f::diastolicPressure) = 85;
-    bloodPressureMethod(*b.console, b.s(), 48, 26);
+    bloodPressureMethod(b.host, b.s(), 48, 26);
     EXPECT_EQ(0.4f, b.partialRisk(10, 26));
     EXPECT_EQ(0.3f, b.partialRisk(11, 26));
 }
@@ -183,7 +183,7 @@ TEST(BloodPressureMethod, AgeColumnsAndTrace) {
         b.prepare(c.age);
         b.factor(f::systolicPressure) = 150;
         b.factor(f::diastolicPressure) = 85;
-        bloodPressureMethod(*b.console, b.s(), 48, 26);
+        bloodPressureMethod(b.host, b.s(), 48, 26);
         EXPECT_EQ(c.column, b.s().conditions.bpAgeColumn) << c.age;
         EXPECT_EQ(1.0f, b.partialRisk(10, 26)) << c.age;  // 1.25 - 0.5 x 10 / 20
         const std::vector<std::string> trace = {
@@ -212,7 +212,7 @@ TEST(BloodPressureMethod, AchievablePassTakesTheMeanWithTheAppraisedRisks) {
     b.s().appraisal.appraisedPartialRisk[11][26] = 1.5f;
     b.factor(f::systolicPressure) = 140;
     b.factor(f::diastolicPressure) = 88;
-    bloodPressureMethod(*b.console, b.s(), 48, 26);
+    bloodPressureMethod(b.host, b.s(), 48, 26);
     EXPECT_EQ(1.5f, b.partialRisk(10, 26));  // (2 + 1) / 2
     EXPECT_EQ(1.0f, b.partialRisk(11, 26));  // (1.5 + 0.5) / 2
     // Systolic 1.5 against diastolic 1: only the systolic one acts, with its trace line.
@@ -250,7 +250,7 @@ TEST(BloodPressureMethod, FoldingOfTheTwoRisks) {
         b.factor(f::systolicPressure) = 130;
         b.factor(f::diastolicPressure) = 85;
         b.s().accumulators.aboveOneSum[25] = 0.5f;  // folded onto what the cause has so far
-        bloodPressureMethod(*b.console, b.s(), 41, 25);
+        bloodPressureMethod(b.host, b.s(), 41, 25);
         EXPECT_EQ(0.5f + c.sum, b.acc().aboveOneSum[25]) << c.systolic << "/" << c.diastolic;
         EXPECT_EQ(c.count, b.acc().aboveOneCount[25]) << c.systolic << "/" << c.diastolic;
         EXPECT_EQ(c.product, b.acc().atMostOneProduct[25]) << c.systolic << "/" << c.diastolic;
@@ -273,7 +273,7 @@ TEST(WeightMethod, ColumnsAndTheRowsBeyondTheTable) {
             b.set.owTab[std::size_t(r)] = {0, float(r), float(1000 + r)};
         b.prepare(40);
         b.s().conditions.owRow = std::int16_t(c.owRow);
-        weightMethod(*b.console, b.s(), 42, c.cause);
+        weightMethod(b.host, b.s(), 42, c.cause);
         EXPECT_FLOAT_EQ(c.risk, b.partialRisk(15, c.cause)) << c.owRow << " " << c.cause;
         EXPECT_EQ("", b.printer());
         EXPECT_EQ(std::vector<std::string>{"WEIGHT APPRAISAL"}, b.screen());
@@ -285,7 +285,7 @@ TEST(WeightMethod, ACauseWeightDoesNotServePrintsAnErrorAndUsesColumnOne) {
     b.set.owTab[31] = {0, 1.5f, 3.0f};
     b.prepare(40);
     b.s().conditions.owRow = 31;
-    weightMethod(*b.console, b.s(), 52, 40);
+    weightMethod(b.host, b.s(), 52, 40);
     EXPECT_EQ(
         "\r\n         *** ERROR; REC.NO. 7 . WEIGHT IS NOT A FACTOR OF DISEASE  40 . ROW  52 "
         " OF M1 TABLE.\r\n",
@@ -309,7 +309,7 @@ float smokingRiskFor(const SmokingCase& c) {
     b.s().person.sexCode = std::int16_t(c.sexCode);
     b.factor(f::smokingClass) = c.smokingClass;
     b.factor(f::yearsSinceQuitting) = c.years;
-    EXPECT_TRUE(smokingMethod(*b.console, b.s(), b.files, 3, c.cause));
+    EXPECT_TRUE(smokingMethod(b.host, b.s(), b.files, 3, c.cause));
     EXPECT_EQ("", b.printer());
     return b.partialRisk(19, c.cause);
 }
@@ -373,7 +373,7 @@ TEST(SmokingMethod, NoYearsSinceQuittingUsesTheCategoryLookup) {
     b.set.rm2[3] = {0, 2.0f, 1.5f, 1.0f, 0.8f, 0.6f, 0.5f, 0.25f};
     b.prepare(40);
     b.factor(f::smokingClass) = 2;
-    EXPECT_TRUE(smokingMethod(*b.console, b.s(), b.files, 3, 40));
+    EXPECT_TRUE(smokingMethod(b.host, b.s(), b.files, 3, 40));
     EXPECT_EQ(1.5f, b.partialRisk(19, 40));
     EXPECT_EQ(1.5f, b.acc().aboveOneSum[40]);
     const std::vector<std::string> trace = {"SMOKING APPRAISAL", "OTHER FACTORS", " 40  19  1.5"};
@@ -398,7 +398,7 @@ TEST(SmokingMethod, ARecentQuittersCauseWithoutARuleAbandonsThePerson) {
         b.s().person.sexCode = std::int16_t(c.sexCode);
         b.factor(f::smokingClass) = 2;
         b.factor(f::yearsSinceQuitting) = 3;
-        EXPECT_FALSE(smokingMethod(*b.console, b.s(), b.files, 3, 25));
+        EXPECT_FALSE(smokingMethod(b.host, b.s(), b.files, 3, 25));
         EXPECT_EQ("\r\n" + c.line + "\r\n", b.printer());
         EXPECT_EQ(0.0f, b.acc().aboveOneSum[25]);
         EXPECT_EQ(1.0f, b.acc().atMostOneProduct[25]);

@@ -23,7 +23,7 @@ Row m1Row(int cause, int factorNo, int sex = 0, int ageLimit = 0, int ageKind = 
 // Runs one pass's row walk and returns whether it completed.
 bool walk(RiskBench& b) {
     PassFiles files;
-    return evaluateRows(*b.console, b.s(), files);
+    return evaluateRows(b.host, b.s(), files);
 }
 
 TEST(RowWalk, AgeKindsAtTheirLimits) {
@@ -196,7 +196,7 @@ TEST(RowWalk, ValuesBeyondTheTables) {
     b.factor(3) = 0.4f;
     b.factor(4) = 9;
     PassFiles files;
-    ASSERT_TRUE(evaluateRows(*b.console, b.s(), files));
+    ASSERT_TRUE(evaluateRows(b.host, b.s(), files));
     const auto& acc = b.s().accumulators;
     EXPECT_EQ(1.25f, acc.aboveOneSum[12]);
     EXPECT_EQ(1, acc.factorCount[12]);
@@ -204,7 +204,7 @@ TEST(RowWalk, ValuesBeyondTheTables) {
     EXPECT_EQ(1, acc.factorCount[13]);
     EXPECT_EQ(0, acc.factorCount[14]);
     // Cause numbers without accumulators (60, or the 0 of an empty record) count as average.
-    computeLeadingCauses(*b.console, b.s(), files);
+    computeLeadingCauses(b.host, b.s(), files);
     EXPECT_EQ(1.0f, b.s().passResult.passTotalRisk[4]);
     EXPECT_EQ(1.0f, b.s().passResult.passTotalRisk[5]);
     EXPECT_EQ(1.25f, b.s().passResult.passTotalRisk[1]);
@@ -264,8 +264,8 @@ TEST(LeadingCauses, TotalRisksChancesFlagsAndMultipliers) {
     b.factor(27) = 2;
     b.factor(35) = 7;
     PassFiles files;
-    ASSERT_TRUE(evaluateRows(*b.console, b.s(), files));
-    computeLeadingCauses(*b.console, b.s(), files);
+    ASSERT_TRUE(evaluateRows(b.host, b.s(), files));
+    computeLeadingCauses(b.host, b.s(), files);
     const auto& r = b.s().passResult;
     EXPECT_EQ(1, r.suicideFlag);
     EXPECT_EQ(0, r.homicideFlag);
@@ -296,8 +296,8 @@ TEST(LeadingCauses, AnAveragePersonHasTheAverageChances) {
     b.setLeadingCauses({52, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     b.writeTables();
     PassFiles files;
-    ASSERT_TRUE(evaluateRows(*b.console, b.s(), files));
-    computeLeadingCauses(*b.console, b.s(), files);
+    ASSERT_TRUE(evaluateRows(b.host, b.s(), files));
+    computeLeadingCauses(b.host, b.s(), files);
     const auto& r = b.s().passResult;
     for (int j = 1; j <= 13; ++j)
         EXPECT_EQ(r.passAverage[j], r.passChance[j]) << j;

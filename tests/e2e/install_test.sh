@@ -136,7 +136,8 @@ expected_summary="
         NUMBER REJECTED       5
 
 reports:    $ref/LPT1.PRN (every run's; less -S $ref/LPT1.PRN shows them)
-screen log: $ref/VITA1.LOG (this run's)"
+screen log: $ref/VITA1.LOG (this run's)
+run record: $ref/RUNLOG.CSV (a row per answer record, every run's)"
 [ "$(cat "$work/run.out")" = "$expected_summary" ] ||
     fail "make run's run showed: $(cat "$work/run.out")"
 grep -q "^TRANSLATE DATA FOR: HD-25 ON FORM B$" "$ref/VITA1.LOG" || fail "the log is not the run's"

@@ -1,0 +1,160 @@
+// VITA1's tables, trace and notes for the appraisal computation, and the stages run on its
+// console.
+#include "appraisal/console_host.h"
+
+#include <stdexcept>
+
+#include "appraisal/answers.h"
+#include "appraisal/risk.h"
+#include "appraisal/tables.h"
+#include "console/basic_number.h"
+
+namespace appraisal {
+
+using console::Console;
+using console::RandomFile;
+using console::SequentialFile;
+
+// ---- The files ----
+
+std::unique_ptr<SequentialFile> openSequential(Console& console, const std::string& name) {
+    return console.retry([&] { return std::make_unique<SequentialFile>(name); });
+}
+
+std::unique_ptr<RandomFile> openRandom(Console& console, const formats::RandomTable& table) {
+    return console.retry([&] {
+        return std::make_unique<RandomFile>(std::string(table.fileName), table.recordLength(),
+                                            console::WhenMissing::fileNotFound);
+    });
+}
+
+void getRecord(Console& console, RandomFile& file, long recordNo) {
+    console.retry([&] { file.get(recordNo); });
+}
+
+namespace {
+
+// Reads a whole table; a failure makes the read again from where it began.
+template <class Reader>
+void readWhole(Console& console, SequentialFile& file, Reader reader) {
+    const std::size_t start = file.position();
+    console.retry([&] {
+        file.seek(start);
+        reader(file);
+    });
+}
+
+}  // namespace
+
+void loadSequentialTables(Console& console, Tables& tables) {
+    auto& screen = console.screen();
+    auto say = [&](const char* line) { screen.printLine(line); };
+    auto open = [&](const formats::SequentialTable& table) {
+        return openSequential(console, std::string(table.fileName));
+    };
+    {
+        auto file = open(formats::sysTab);
+        say("LOAD DATA TABLES INTO MEMORY");
+        say("LOAD SYSTAB");
+        readWhole(console, *file, [&](SequentialFile& f) { readSysTab(f, tables); });
+    }
+    {
+        auto file = open(formats::diaTab);
+        say("LOAD DIATAB");
+        readWhole(console, *file, [&](SequentialFile& f) { readDiaTab(f, tables); });
+    }
+    {
+        auto file = open(formats::m1);
+        say("LOAD M1");
+        readWhole(console, *file, [&](SequentialFile& f) { readM1(f, tables); });
+    }
+    say("LOAD OWTAB");
+    {
+        auto file = open(formats::owTab);
+        readWhole(console, *file, [&](SequentialFile& f) { readOwTab(f, tables); });
+    }
+    say("LOAD AGETAB");
+    {
+        auto file = open(formats::ageTab);
+        readWhole(console, *file, [&](SequentialFile& f) { readAgeTab(f, tables); });
+    }
+    say("LOAD TITLES");
+    {
+        auto file = open(formats::titles);
+        readWhole(console, *file, [&](SequentialFile& f) { readTitles(f, tables); });
+    }
+}
+
+// ---- The host ----
+
+std::unique_ptr<RandomFile>& ConsoleHost::fileOf(const formats::RandomTable& table) {
+    const formats::RandomTable* const tables[] = {
+        &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
+        &formats::rdth,    &formats::rprthed, &formats::rsmohed};
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (tables[i] == &table) return files_[i];
+    }
+    throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
+}
+
+void ConsoleHost::openTable(const formats::RandomTable& table) {
+    fileOf(table) = openRandom(console_, table);
+}
+
+void ConsoleHost::closeTable(const formats::RandomTable& table) {
+    fileOf(table).reset();
+}
+
+std::span<const std::uint8_t> ConsoleHost::readRecord(const formats::RandomTable& table,
+                                                      long recordNo) {
+    RandomFile& file = *fileOf(table);
+    getRecord(console_, file, recordNo);
+    return recordOf(file);
+}
+
+void ConsoleHost::loadEdt(formats::EdtLimits& limits) {
+    auto file = openSequential(console_, std::string(formats::edt.fileName));
+    if (!file->identity().empty() && file->identity() == edtIdentity_) {
+        limits = edtRead_;
+        return;
+    }
+    readWhole(console_, *file, [&](SequentialFile& f) { formats::readEdt(f, limits); });
+    edtRead_ = limits;
+    edtIdentity_ = file->identity();
+}
+
+std::int16_t ConsoleHost::whole(double value, std::string_view where) {
+    return console_.retry([&] { return console::toInt16(value, where); });
+}
+
+// ---- The stages on VITA1's console ----
+
+void readAnswerRecord(Console& console, SequentialFile& hdata, AnswerRecord& a) {
+    const std::size_t start = hdata.position();
+    console.retry([&] {
+        hdata.seek(start);
+        formats::readAnswerItems(hdata, a);
+    });
+}
+
+void loadEdt(Console& console, CheckResult& checks) {
+    ConsoleHost(console).loadEdt(checks.edtLimit);
+}
+
+void translateAnswers(Console& console, const AnswerRecord& answers, Person& person,
+                      RunState& run) {
+    ConsoleHost host(console);
+    translateAnswers(host, answers, person, run);
+}
+
+bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState& run) {
+    ConsoleHost host(console);
+    return checkRecord(host, person, checks, run);
+}
+
+bool appraisePerson(Console& console, Storage& storage) {
+    ConsoleHost host(console);
+    return appraisePerson(host, storage);
+}
+
+}  // namespace appraisal

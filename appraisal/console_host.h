@@ -1,0 +1,45 @@
+#pragma once
+// VITA1's side of the appraisal computation: its tables are the files of the current
+// directory, opened and read through the error handler as each stage asks, its trace goes to
+// the screen and its notes to the printer.
+#include <array>
+#include <memory>
+
+#include "appraisal/host.h"
+#include "console/console.h"
+#include "console/files.h"
+
+namespace appraisal {
+
+class ConsoleHost : public Host {
+  public:
+    explicit ConsoleHost(console::Console& console) : console_(console) {}
+
+    void openTable(const formats::RandomTable& table) override;
+    void closeTable(const formats::RandomTable& table) override;
+    std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
+                                             long recordNo) override;
+    void loadEdt(formats::EdtLimits& limits) override;
+
+    bool tracing() const override { return true; }
+    void screenLine(std::string_view line) override { console_.screen().printLine(line); }
+    void printStatement(const std::function<void(console::PrintLine&)>& build) override {
+        console_.lprint(build);
+    }
+    std::int16_t whole(double value, std::string_view where) override;
+
+    console::Console& console() { return console_; }
+
+  private:
+    std::unique_ptr<console::RandomFile>& fileOf(const formats::RandomTable& table);
+
+    console::Console& console_;
+    // EDT as last read, with the identity of the file it was read from: the file is opened for
+    // every record, and read again only when it is not the same file.
+    std::string edtIdentity_;
+    formats::EdtLimits edtRead_{};
+    // One place per random-access table of the computation, in the order of formats::.
+    std::array<std::unique_ptr<console::RandomFile>, 7> files_;
+};
+
+}  // namespace appraisal

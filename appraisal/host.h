@@ -1,0 +1,75 @@
+#pragma once
+// What the appraisal computation needs from the program that runs it: the random-access tables
+// and EDT as its stages open and read them, the screen trace and the printer notes it writes,
+// and how a value that does not fit a 16-bit integer is handled. VITA1 backs it with its files,
+// its screen and its printer (console_host.h); the batch command with tables held in memory
+// and no trace (memory_tables.h). The computation itself keeps no state outside the structs
+// it is given, so both run the same functions on the same inputs and get the same results.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "console/printer.h"
+#include "formats/records.h"
+#include "formats/table_files.h"
+
+namespace appraisal {
+
+class Host {
+  public:
+    virtual ~Host() = default;
+
+    // A stage opens a random-access table, reads records of it, and closes it.
+    virtual void openTable(const formats::RandomTable& table) = 0;
+    virtual void closeTable(const formats::RandomTable& table) = 0;
+    // Record n of an open table; a record beyond the end reads as zero bytes. The bytes stay
+    // valid until the next read of the same table.
+    virtual std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
+                                                     long recordNo) = 0;
+    // The per-record load of EDT.
+    virtual void loadEdt(formats::EdtLimits& limits) = 0;
+
+    // Whether screen trace lines are wanted at all: when not, they are not even built.
+    virtual bool tracing() const = 0;
+    virtual void screenLine(std::string_view line) = 0;
+    // A printer statement (a rejection line, a table error): built on a line of the printer's
+    // line model, perhaps again when the printer fails.
+    virtual void printStatement(const std::function<void(console::PrintLine&)>& build) = 0;
+
+    // A real made whole into a 16-bit integer (error 6, overflow, when it does not fit).
+    virtual std::int16_t whole(double value, std::string_view where) = 0;
+};
+
+// A random-access table held open by a stage, closed when the handle goes (also when the
+// person is abandoned part-way or the program ends).
+class OpenTable {
+  public:
+    OpenTable() = default;
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+    ~OpenTable() { close(); }
+
+    void open(Host& host, const formats::RandomTable& table) {
+        close();
+        host.openTable(table);
+        host_ = &host;
+        table_ = &table;
+    }
+    void close() {
+        if (!host_) return;
+        Host* host = std::exchange(host_, nullptr);
+        host->closeTable(*table_);
+    }
+    bool isOpen() const { return host_ != nullptr; }
+    std::span<const std::uint8_t> read(long recordNo) {
+        return host_->readRecord(*table_, recordNo);
+    }
+
+  private:
+    Host* host_ = nullptr;
+    const formats::RandomTable* table_ = nullptr;
+};
+
+}  // namespace appraisal

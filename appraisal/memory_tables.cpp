@@ -1,0 +1,104 @@
+#include "appraisal/memory_tables.h"
+
+#include <cstring>
+
+#include "appraisal/answers.h"
+#include "appraisal/risk.h"
+#include "appraisal/tables.h"
+#include "console/basic_error.h"
+#include "console/basic_number.h"
+#include "console/files.h"
+
+namespace appraisal {
+
+namespace {
+
+const formats::RandomTable* const randomTables[] = {
+    &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
+    &formats::rdth,    &formats::rprthed, &formats::rsmohed};
+
+std::size_t indexOf(const formats::RandomTable& table) {
+    for (std::size_t i = 0; i < std::size(randomTables); ++i) {
+        if (randomTables[i] == &table) return i;
+    }
+    return 0;
+}
+
+template <class Reader>
+void readTable(const std::string& directory, const formats::SequentialTable& table, Reader reader) {
+    console::SequentialFile file(directory + "/" + table.fileName);
+    reader(file);
+}
+
+}  // namespace
+
+std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
+    auto set = std::make_unique<TableSet>();
+    Tables& t = set->tables;
+    readTable(directory, formats::sysTab, [&](auto& f) { readSysTab(f, t); });
+    readTable(directory, formats::diaTab, [&](auto& f) { readDiaTab(f, t); });
+    readTable(directory, formats::m1, [&](auto& f) { readM1(f, t); });
+    readTable(directory, formats::owTab, [&](auto& f) { readOwTab(f, t); });
+    readTable(directory, formats::ageTab, [&](auto& f) { readAgeTab(f, t); });
+    readTable(directory, formats::titles, [&](auto& f) { readTitles(f, t); });
+    readTable(directory, formats::edt, [&](auto& f) { formats::readEdt(f, set->edtLimit); });
+    for (std::size_t i = 0; i < std::size(randomTables); ++i) {
+        const formats::RandomTable& table = *randomTables[i];
+        // As VITA1 opens them: a missing or empty table is file not found.
+        console::RandomFile file(directory + "/" + table.fileName, table.recordLength(),
+                                 console::WhenMissing::fileNotFound);
+        std::string& bytes = set->randomTables[i];
+        set->recordLengths[i] = std::size_t(table.recordLength());
+        for (int n = 1; n <= file.recordCount(); ++n) {
+            file.get(n);
+            bytes.append(reinterpret_cast<const char*>(file.record()),
+                         std::size_t(table.recordLength()));
+        }
+    }
+    return set;
+}
+
+std::span<const std::uint8_t> MemoryHost::readRecord(const formats::RandomTable& table,
+                                                     long recordNo) {
+    const std::size_t i = indexOf(table);
+    const std::string& bytes = set_.randomTables[i];
+    const auto length = set_.recordLengths[i];
+    if (recordNo >= 1 && std::size_t(recordNo - 1) < bytes.size() / length) {
+        return {reinterpret_cast<const std::uint8_t*>(bytes.data()) +
+                    std::size_t(recordNo - 1) * length,
+                length};
+    }
+    record_.fill(0);  // beyond the end: zero bytes
+    return {record_.data(), length};
+}
+
+std::int16_t MemoryHost::whole(double value, std::string_view where) {
+    return console::toInt16(value, where);
+}
+
+std::string MemoryHost::textAt(const formats::RandomTable& table, long recordNo) {
+    return textOf(readRecord(table, recordNo), table);
+}
+
+RecordResult appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers,
+                            long recordNo) {
+    s.answers = answers;
+    s.run.recordNo = std::int16_t(recordNo - 1);
+    try {
+        translateAnswers(host, s.answers, s.person, s.run);
+        if (!checkRecord(host, s.person, s.checks, s.run))
+            return recordResult(s, s.answers, Outcome::rejected, {});
+        s.run.frameName[1] = "SMALL";
+        s.run.frameName[2] = "MEDIUM";
+        s.run.frameName[3] = "LARGE";
+        if (!appraisePerson(host, s)) return recordResult(s, s.answers, Outcome::abandoned, {});
+        auto words = allRecommendationWords(
+            s, [&](const formats::RandomTable& table, long n) { return host.textAt(table, n); });
+        return recordResult(s, s.answers, Outcome::appraised, std::move(words));
+    } catch (const console::BasicError& e) {
+        // VITA1 would stop at this record and retry it until the operator gives up.
+        return unreadableRecord(answers, e.what());
+    }
+}
+
+}  // namespace appraisal

@@ -1,0 +1,56 @@
+#pragma once
+// The tables of a table directory held in memory, loaded once and then only read (shared by
+// the threads of the batch command), and the appraisal of one answer record on them: no
+// trace, no printer, no pauses.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appraisal/host.h"
+#include "appraisal/run_record.h"
+#include "appraisal/state.h"
+
+namespace appraisal {
+
+struct TableSet {
+    Tables tables;
+    formats::EdtLimits edtLimit{};
+    // The bytes of each random-access table, in the order of ConsoleHost's tables.
+    std::array<std::string, 7> randomTables;
+    std::array<std::size_t, 7> recordLengths{};
+};
+
+// Loads every table file of `directory`. Throws console::BasicError naming the file that is
+// missing (53), empty, or cannot be read as its format says.
+std::unique_ptr<const TableSet> loadTableSet(const std::string& directory);
+
+// The host of one thread on a table set.
+class MemoryHost : public Host {
+  public:
+    explicit MemoryHost(const TableSet& set) : set_(set) {}
+    void openTable(const formats::RandomTable&) override {}
+    void closeTable(const formats::RandomTable&) override {}
+    std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
+                                             long recordNo) override;
+    void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
+    bool tracing() const override { return false; }
+    void screenLine(std::string_view) override {}
+    void printStatement(const std::function<void(console::PrintLine&)>&) override {}
+    std::int16_t whole(double value, std::string_view where) override;
+
+    // A text of a report text file, as the report reads it.
+    std::string textAt(const formats::RandomTable& table, long recordNo);
+
+  private:
+    const TableSet& set_;
+    std::array<std::uint8_t, 64> record_{};
+};
+
+// The computation of one answer record as VITA1's record loop runs it, from the translation to
+// the results its report prints; `recordNo` is the record's number in its file. A value that
+// does not fit a 16-bit integer (error 6) makes the record unreadable, with the reason.
+RecordResult appraiseRecord(MemoryHost& host, Storage& storage, const AnswerRecord& answers,
+                            long recordNo);
+
+}  // namespace appraisal

@@ -1,0 +1,473 @@
+#include "appraisal/run_record.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "appraisal/notes.h"
+#include "console/basic_number.h"
+#include "console/cp437.h"
+
+namespace appraisal {
+
+namespace {
+
+constexpr int leadingRanks = 12;
+constexpr int otherCausesRank = 13;
+
+// A text of a table file without the blanks that fill it to its width.
+std::string_view trimmedView(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+std::string trimmed(std::string_view text) {
+    return std::string(trimmedView(text));
+}
+
+// A real as the system writes it (seven significant digits, 1E+07 past them), with the zero
+// before a leading point that JSON asks for. A value that is not a number (a division by a
+// zero of the tables) is left empty, null in JSON.
+void appendNumber(std::string& out, float value, bool json = false) {
+    if (!std::isfinite(value)) {
+        if (json) out += "null";
+        return;
+    }
+    const std::size_t start = out.size();
+    console::appendNumberText(out, value);
+    const std::size_t point = start + (out[start] == '-' ? 1 : 0);
+    if (out[point] == '.') out.insert(point, 1, '0');
+}
+
+void appendInteger(std::string& out, long value) {
+    char buffer[24];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end);
+}
+
+// Code-page-437 bytes as UTF-8; control bytes are kept for the quoting rules below.
+void appendUtf8(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            console::appendUtf8(out, console::cp437ToUnicode(byte));
+        }
+    }
+}
+
+bool isControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7f;
+}
+
+// ---- CSV (RFC 4180): a field with a quote, a comma, a line end or another control byte is
+// quoted, its quotes doubled.
+
+void appendCsvText(std::string& out, std::string_view text) {
+    bool quote = false, ascii = true;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        quote |= (c == '"') | (c == ',') | (byte < 0x20) | (byte == 0x7f);
+        ascii &= byte < 0x80;
+    }
+    if (!quote) {
+        if (ascii) {
+            out += text;
+        } else {
+            appendUtf8(out, text);
+        }
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        appendUtf8(out, std::string_view(&c, 1));
+    }
+    out += '"';
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        if (!text.empty()) text += "; ";
+        text += item;
+    }
+    return text;
+}
+
+// "SYSTOLIC: 165 -> 140", "ALCOHOL: 15-24 DRINKS/WEEK -> 3-6 DRINKS/WEEK".
+std::string recommendationText(const RecommendationWords& w) {
+    std::string text = trimmed(w.name);
+    if (!text.empty()) text += ": ";
+    if (!w.fromText.empty() || !w.toText.empty()) {
+        text += trimmed(w.fromText) + " -> " + trimmed(w.toText);
+    } else {
+        text += console::numberText(float(console::roundHalfAway(w.from))) + " -> " +
+                console::numberText(float(console::roundHalfAway(w.to)));
+    }
+    return text;
+}
+
+// ---- JSON: control bytes as \u escapes, other bytes as UTF-8.
+
+void appendJsonText(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (isControl(byte)) {
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            appendUtf8(out, std::string_view(&c, 1));
+        }
+    }
+    out += '"';
+}
+
+void appendJsonTexts(std::string& out, const std::vector<std::string>& items) {
+    out += '[';
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        appendJsonText(out, items[i]);
+    }
+    out += ']';
+}
+
+void key(std::string& out, std::string_view name) {
+    out += ",\"";
+    out += name;
+    out += "\":";
+}
+
+}  // namespace
+
+std::string_view outcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::appraised:
+            return "appraised";
+        case Outcome::rejected:
+            return "rejected";
+        case Outcome::abandoned:
+            return "abandoned";
+        case Outcome::unreadable:
+            return "unreadable";
+    }
+    return "";
+}
+
+std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
+    std::vector<RecommendationWords> words;
+    const int count = std::min<int>(s.appraisal.recommendationCount, 15);
+    for (int i = 1; i <= count; ++i)
+        words.push_back(recommendationWords(s, s.appraisal.recommendedFactor[i], textAt));
+    return words;
+}
+
+RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome outcome,
+                          std::vector<RecommendationWords> words) {
+    RecordResult r;
+    r.idText = answers.idText;
+    r.nameText1 = answers.nameText1;
+    r.nameText2 = answers.nameText2;
+    r.sexCode = answers.sexCode;
+    r.raceCode = answers.raceCode;
+    r.age = answers.answer[1];
+    r.outcome = outcome;
+    for (const Rejection& rejection : s.checks.rejections)
+        r.reasons.push_back(noteText(rejection));
+    const int missing = std::min<int>(s.checks.missingCount, factorCount);
+    for (int i = 1; i <= missing; ++i)
+        r.missing.push_back(trimmed(s.checks.missingFactorName[std::size_t(i)]));
+    if (outcome == Outcome::rejected) return r;
+    for (const TableError& e : s.appraisal.tableErrors)
+        (e.abandons() ? r.reasons : r.notes).push_back(noteText(e));
+    if (outcome != Outcome::appraised) return r;
+
+    const Appraisal& a = s.appraisal;
+    r.appraisedAge = a.appraisedAge;
+    r.achievableAge = a.achievableAge;
+    r.ageDifference = a.ageDifference;
+    r.totalRiskFactor = a.appraisedTotalRisk[14];
+    r.averageChanceTotal = a.averageChanceTotal;
+    r.appraisedChanceTotal = a.appraisedChance[14];
+    r.achievableChanceTotal = a.achievableChanceTotal;
+    r.percentOverweight = a.percentOverweight;
+    r.weight = a.appraisedValue[f::weight];
+    r.heightInches = s.person.heightInches;
+    const double frame = console::roundHalfAway(s.person.factor[f::frameSize]);
+    r.desirableWeight = s.conditions.desirableWeight[frame >= 1 && frame <= 3 ? int(frame) : 2];
+    const auto title = [&](int cause) {
+        return cause >= 0 && cause <= formats::cause::totalTitle
+                   ? trimmedView(s.tables.causeTitle[std::size_t(cause)])
+                   : std::string_view();
+    };
+    for (int rank = 1; rank <= otherCausesRank; ++rank) {
+        CauseFigures& c = r.causes[std::size_t(rank - 1)];
+        c.cause = rank <= leadingRanks ? s.passResult.topCause[std::size_t(rank)] : 0;
+        c.title = title(rank <= leadingRanks ? c.cause : formats::cause::remainingCausesTitle);
+        c.average = a.averageChance[std::size_t(rank)];
+        c.appraised = a.appraisedChance[std::size_t(rank)];
+        c.achievable = a.achievableChance[std::size_t(rank)];
+    }
+    if (words.empty()) {
+        // No report was printed: the factors and their values, without words.
+        const int count = std::min<int>(a.recommendationCount, 15);
+        for (int i = 1; i <= count; ++i) {
+            RecommendationWords w;
+            w.factorNo = a.recommendedFactor[i];
+            const double k = console::roundHalfAway(w.factorNo);
+            if (k >= 1 && k <= factorCount) {
+                w.from = a.appraisedValue[std::size_t(k)];
+                w.to = s.person.factor[std::size_t(k)];
+            }
+            words.push_back(w);
+        }
+    }
+    r.recommendations = std::move(words);
+    return r;
+}
+
+std::string csvHeader() {
+    std::string header =
+        "run,date,time,file,record,id,name1,name2,sex,race,age,outcome,reasons,missing,appraised_"
+        "age,"
+        "achievable_age,age_difference,total_risk_factor,average_chance_total,"
+        "appraised_chance_total,achievable_chance_total,percent_overweight,weight,"
+        "desirable_weight,height,recommendations";
+    for (int rank = 1; rank <= leadingRanks; ++rank) {
+        const std::string c = "cause_" + std::to_string(rank);
+        header += "," + c + "," + c + "_average," + c + "_appraised," + c + "_achievable";
+    }
+    header += ",other_average,other_appraised,other_achievable\r\n";
+    return header;
+}
+
+void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::string_view file,
+                   long recordNo) {
+    if (format == RowFormat::csv) {
+        appendCsvText(out, run.id);
+        out += ',';
+        out += run.date;
+        out += ',';
+        out += run.time;
+        out += ',';
+        appendCsvText(out, file);
+        out += ',';
+        appendInteger(out, recordNo);
+        return;
+    }
+    out += "{\"run\":";
+    appendJsonText(out, run.id);
+    key(out, "date");
+    appendJsonText(out, run.date);
+    key(out, "time");
+    appendJsonText(out, run.time);
+    key(out, "file");
+    appendJsonText(out, file);
+    key(out, "record");
+    appendInteger(out, recordNo);
+}
+
+void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
+    const bool appraised = r.outcome == Outcome::appraised;
+    if (format == RowFormat::csv) {
+        const auto text = [&](std::string_view t) {
+            out += ',';
+            appendCsvText(out, t);
+        };
+        const auto number = [&](float value) {
+            out += ',';
+            if (appraised) appendNumber(out, value);
+        };
+        text(r.idText);
+        text(r.nameText1);
+        text(r.nameText2);
+        out += ',';
+        appendInteger(out, r.sexCode);
+        out += ',';
+        appendInteger(out, r.raceCode);
+        out += ',';
+        appendNumber(out, r.age);
+        text(outcomeName(r.outcome));
+        text(joined(r.reasons));
+        text(joined(r.missing));
+        for (const float v :
+             {r.appraisedAge, r.achievableAge, r.ageDifference, r.totalRiskFactor,
+              r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal,
+              r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)})
+            number(v);
+        std::vector<std::string> recommendations;
+        for (const RecommendationWords& w : r.recommendations)
+            recommendations.push_back(recommendationText(w));
+        text(joined(recommendations));
+        for (int rank = 1; rank <= otherCausesRank; ++rank) {
+            const CauseFigures& c = r.causes[std::size_t(rank - 1)];
+            if (rank <= leadingRanks) text(appraised ? std::string_view(c.title) : "");
+            number(c.average);
+            number(c.appraised);
+            number(c.achievable);
+        }
+        out += "\r\n";
+        return;
+    }
+    key(out, "id");
+    appendJsonText(out, r.idText);
+    key(out, "name1");
+    appendJsonText(out, r.nameText1);
+    key(out, "name2");
+    appendJsonText(out, r.nameText2);
+    key(out, "sex");
+    appendInteger(out, r.sexCode);
+    key(out, "race");
+    appendInteger(out, r.raceCode);
+    key(out, "age");
+    appendNumber(out, r.age, true);
+    key(out, "outcome");
+    appendJsonText(out, outcomeName(r.outcome));
+    key(out, "reasons");
+    appendJsonTexts(out, r.reasons);
+    key(out, "missing");
+    appendJsonTexts(out, r.missing);
+    key(out, "notes");
+    appendJsonTexts(out, r.notes);
+    if (appraised) {
+        const std::pair<std::string_view, float> figures[] = {
+            {"appraised_age", r.appraisedAge},
+            {"achievable_age", r.achievableAge},
+            {"age_difference", r.ageDifference},
+            {"total_risk_factor", r.totalRiskFactor},
+            {"average_chance_total", r.averageChanceTotal},
+            {"appraised_chance_total", r.appraisedChanceTotal},
+            {"achievable_chance_total", r.achievableChanceTotal},
+            {"percent_overweight", r.percentOverweight},
+            {"weight", r.weight},
+            {"desirable_weight", r.desirableWeight},
+            {"height", float(r.heightInches)},
+        };
+        for (const auto& [name, value] : figures) {
+            key(out, name);
+            appendNumber(out, value, true);
+        }
+        key(out, "causes");
+        out += '[';
+        for (int rank = 1; rank <= otherCausesRank; ++rank) {
+            const CauseFigures& c = r.causes[std::size_t(rank - 1)];
+            if (rank > 1) out += ',';
+            out += "{\"rank\":";
+            appendInteger(out, rank);
+            if (rank <= leadingRanks) {
+                key(out, "cause");
+                appendInteger(out, c.cause);
+            }
+            key(out, "title");
+            appendJsonText(out, c.title);
+            key(out, "average");
+            appendNumber(out, c.average, true);
+            key(out, "appraised");
+            appendNumber(out, c.appraised, true);
+            key(out, "achievable");
+            appendNumber(out, c.achievable, true);
+            out += '}';
+        }
+        out += ']';
+        key(out, "recommendations");
+        out += '[';
+        for (std::size_t i = 0; i < r.recommendations.size(); ++i) {
+            const RecommendationWords& w = r.recommendations[i];
+            if (i > 0) out += ',';
+            out += "{\"factor\":";
+            appendNumber(out, w.factorNo, true);
+            key(out, "name");
+            appendJsonText(out, trimmed(w.name));
+            key(out, "from");
+            appendNumber(out, w.from, true);
+            key(out, "to");
+            appendNumber(out, w.to, true);
+            key(out, "from_text");
+            appendJsonText(out, trimmed(w.fromText));
+            key(out, "to_text");
+            appendJsonText(out, trimmed(w.toText));
+            out += '}';
+        }
+        out += ']';
+    }
+    out += "}\n";
+}
+
+RecordResult unreadableRecord(const AnswerRecord& a, std::string reason) {
+    RecordResult r;
+    r.idText = a.idText;
+    r.nameText1 = a.nameText1;
+    r.nameText2 = a.nameText2;
+    r.sexCode = a.sexCode;
+    r.raceCode = a.raceCode;
+    r.age = a.answer[1];
+    r.outcome = Outcome::unreadable;
+    r.reasons.push_back(std::move(reason));
+    return r;
+}
+
+std::vector<std::vector<std::string>> readCsvRows(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false, any = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c != '"') {
+                field += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+            continue;
+        }
+        any = true;
+        if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            row.push_back(std::move(field));
+            field.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+            any = false;
+        } else {
+            field += c;
+        }
+    }
+    if (any || !field.empty() || !row.empty()) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool rowFormatOfFile(std::string_view fileName, RowFormat& format) {
+    std::string lower(fileName.substr(fileName.find_last_of('.') == std::string_view::npos
+                                          ? fileName.size()
+                                          : fileName.find_last_of('.')));
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == ".csv") {
+        format = RowFormat::csv;
+        return true;
+    }
+    if (lower == ".jsonl" || lower == ".json" || lower == ".ndjson") {
+        format = RowFormat::jsonl;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace appraisal

@@ -1,0 +1,54 @@
+#pragma once
+// The batch appraisal: answer files read in pieces that end at a line end, each piece appraised
+// by one of the worker threads, and the rows written in input order. A piece holds whole
+// lines; a record that runs on past the end of its piece is read again, with the next piece,
+// in order. Pieces in flight are bounded, so memory does not grow with the records.
+#include <string>
+#include <vector>
+
+#include "appraisal/memory_tables.h"
+#include "appraisal/run_record.h"
+
+namespace batch {
+
+// Where the rows go: a file descriptor written in large pieces. A failed write throws
+// std::runtime_error saying why.
+class RowOutput {
+  public:
+    explicit RowOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    void add(std::string_view bytes);
+    void flush();
+
+  private:
+    int fd_;
+    std::string name_;
+    std::string buffer_;
+};
+
+struct BatchResult {
+    long records = 0;
+    long unreadable = 0;                // rows of records that could not be read
+    std::vector<std::string> problems;  // answer files that could not be opened or read
+};
+
+BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::RunInfo& run,
+                          appraisal::RowFormat format, int jobs,
+                          const std::vector<std::string>& inputs, RowOutput& output);
+
+// The rows of the records in `bytes` (whole lines of answer file `name`), numbered from
+// `firstRecordNo`; what a worker does with a piece. With `lastPiece` a record cut short by the
+// end is an unreadable row; otherwise it is left for the next piece (`incompleteAt`).
+struct PieceRows {
+    std::string tails;              // the rows without their heads, one after the other
+    std::vector<std::size_t> ends;  // where each row's tail ends in `tails`
+    // Rows that print the record number (a table error's line), to be made again once the
+    // number is known: the row's index and its answers.
+    std::vector<std::pair<std::size_t, appraisal::AnswerRecord>> renumber;
+    std::size_t incompleteAt = std::string::npos;
+    long unreadable = 0;
+};
+PieceRows appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage,
+                        appraisal::RowFormat format, const std::string& name,
+                        std::string_view bytes, bool lastPiece, long firstRecordNo);
+
+}  // namespace batch

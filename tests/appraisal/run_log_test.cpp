@@ -1,0 +1,108 @@
+// VITA1's run record on a test console: the row of each finished record, and of the person
+// whose copies ESC cut short; the setting that turns it off or names files it cannot write.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "appraisal/run_record.h"
+#include "tests/appraisal/run_helpers.h"
+
+namespace {
+
+using fixtures::AnswerLine;
+
+AnswerLine person(const std::string& id, float age) {
+    AnswerLine r;
+    r.idText = id;
+    r.answer[1] = age;
+    r.answer[2] = 5;
+    r.answer[3] = 8;
+    r.answer[4] = 150;
+    r.answer[5] = 3;
+    return r;
+}
+
+// Sets VIVORA_RUNLOG for one run of the program in this process.
+class RunLogSetting {
+  public:
+    explicit RunLogSetting(const char* value) { ::setenv("VIVORA_RUNLOG", value, 1); }
+    ~RunLogSetting() { ::unsetenv("VIVORA_RUNLOG"); }
+};
+
+std::vector<std::vector<std::string>> rowsOf(const std::string& file) {
+    return appraisal::readCsvRows(fixtures::readFile(file));
+}
+
+TEST(RunLog, ARowForEachRecordAsItIsFinished) {
+    fixtures::Diskette disk;
+    fixtures::neutralTables().write(".");
+    fixtures::writeHdata(".", {person("OK-1", 40), person("YOUNG", 8), person("OK-2", 50)});
+    fixtures::writePrintStyle(".", 0, 0, 0, 2);
+    auto run = fixtures::runAppraisal();
+    ASSERT_EQ(0, run.status);
+    const auto rows = rowsOf("RUNLOG.CSV");
+    ASSERT_EQ(4u, rows.size());
+    EXPECT_EQ("run", rows[0][0]);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"OK-1", "appraised"}, {"YOUNG", "rejected"}, {"OK-2", "appraised"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ("HDATA", rows[i + 1][3]);
+        EXPECT_EQ(std::to_string(i + 1), rows[i + 1][4]);
+        EXPECT_EQ(expected[i].first, rows[i + 1][5]);
+        EXPECT_EQ(expected[i].second, rows[i + 1][11]);
+        EXPECT_EQ(rows[1][0], rows[i + 1][0]) << "one run";
+        EXPECT_EQ("2026-12-20", rows[i + 1][1]);
+    }
+    EXPECT_EQ("*** THE VALUE OF  8 IS INVALID FOR FACTOR2", rows[2][12]);
+    EXPECT_FALSE(std::filesystem::exists("RUNLOG.JSONL"));
+}
+
+// ESC at the poll before the first copy ends the program: the person was appraised, and the
+// row is written on the way out.
+TEST(RunLog, ThePersonWhoseCopiesEscCutShortHasARow) {
+    fixtures::Diskette disk;
+    fixtures::neutralTables().write(".");
+    fixtures::writeHdata(".", {person("OK-1", 40), person("OK-2", 40)});
+    fixtures::writePrintStyle(".", 0, 0, 0, 1);
+    // The start-up poll and the record's poll drop their keys; the copy's poll finds ESC.
+    auto run = fixtures::runAppraisal("xx\x1b");
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.console->startedProgram());
+    const auto rows = rowsOf("RUNLOG.CSV");
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("OK-1", rows[1][5]);
+    EXPECT_EQ("appraised", rows[1][11]);
+}
+
+TEST(RunLog, TheSettingChoosesTheFilesOrNone) {
+    struct Case {
+        const char* setting;
+        std::vector<std::string> made;
+        int status;
+    } cases[] = {
+        {"off", {}, 0},
+        {"A.CSV:B.jsonl", {"A.CSV", "B.jsonl"}, 0},
+        {"RUNS.TXT", {}, 2},  // neither CSV nor JSON Lines: the run does not start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        fixtures::Diskette disk;
+        fixtures::neutralTables().write(".");
+        fixtures::writeHdata(".", {person("OK-1", 40)});
+        fixtures::writePrintStyle(".", 0, 0, 0, 1);
+        RunLogSetting setting(c.setting);
+        auto run = fixtures::runAppraisal();
+        EXPECT_EQ(c.status, run.status);
+        for (const std::string& file : c.made)
+            EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_FALSE(std::filesystem::exists("RUNLOG.CSV"));
+        if (c.status != 0) {
+            ASSERT_EQ(1u, run.console->messages().size());
+            EXPECT_NE(std::string::npos, run.console->messages()[0].find("VIVORA_RUNLOG"));
+            EXPECT_EQ("", run.console->printerBytes()) << "nothing printed";
+        }
+    }
+}
+
+}  // namespace
