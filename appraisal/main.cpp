@@ -1,4 +1,5 @@
 #include "appraisal/driver.h"
+#include "console/process.h"
 
 #include "pdf/pdf_printer.h"
 

@@ -17,11 +17,11 @@
 #include "batch/options.h"
 #include "batch/pipeline.h"
 #include "console/basic_error.h"
+#include "console/command_line.h"
 
 namespace {
 
 constexpr const char* programName = "appraise";
-constexpr const char* versionText = "appraise (PC VIVORA) " VIVORA_VERSION;
 
 void say(const std::string& message) {
     std::fprintf(stderr, "%s\n",
@@ -102,16 +102,14 @@ int main(int argc, char** argv) {
     try {
         options = batch::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::invalid_argument& e) {
-        say(e.what());
-        std::fprintf(stderr, "Try 'appraise --help' for more information.\n");
-        return 2;
+        return console::usageError(programName, e.what());
     }
     if (options.help) {
         std::printf("%s", batch::usageText);
         return 0;
     }
     if (options.version) {
-        std::printf("%s\n", versionText);
+        std::printf("%s\n", console::versionLine(programName).c_str());
         return 0;
     }
     if (options.inputs.empty()) options.inputs.push_back("-");

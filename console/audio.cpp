@@ -10,12 +10,12 @@ namespace console {
 
 namespace {
 
-// Opens its backend when the first tone comes, so that a program that never sounds never
-// loads the audio libraries; when the backend cannot be opened the tones pass in silence.
+// Opens its backend when the first tone comes, so that a run that never sounds (ESC at the
+// first screen) never starts the sound server's client; when the backend cannot be opened the
+// tones pass in silence.
 class DeferredAudioOutput : public AudioOutput {
   public:
-    explicit DeferredAudioOutput(std::function<std::unique_ptr<AudioOutput>()> open)
-        : open_(std::move(open)) {}
+    explicit DeferredAudioOutput(LiveSound open) : open_(std::move(open)) {}
     void tone(int frequencyHz, double seconds) override {
         if (open_) {
             output_ = open_();
@@ -26,13 +26,14 @@ class DeferredAudioOutput : public AudioOutput {
     }
 
   private:
-    std::function<std::unique_ptr<AudioOutput>()> open_;
+    LiveSound open_;
     std::unique_ptr<AudioOutput> output_;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting) {
+std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting,
+                                             const LiveSound& liveSound) {
     if (setting == "off") return std::make_unique<NullAudioOutput>();
     const std::string wavPrefix = "wav:";
     if (setting.rfind(wavPrefix, 0) == 0) {
@@ -43,7 +44,8 @@ std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting) {
                      oneLine("sound: cannot write " + path + "; playing no sound").c_str());
         return std::make_unique<NullAudioOutput>();
     }
-    return std::make_unique<DeferredAudioOutput>(openSdlAudioOutput);
+    if (!liveSound) return std::make_unique<NullAudioOutput>();
+    return std::make_unique<DeferredAudioOutput>(liveSound);
 }
 
 }  // namespace console

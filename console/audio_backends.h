@@ -1,5 +1,5 @@
 #pragma once
-// The sound backends behind makeAudioOutput(): live sound through SDL2 and a WAV file writer.
+// The WAV file writer behind makeAudioOutput().
 #include <memory>
 #include <string>
 
@@ -7,8 +7,6 @@
 
 namespace console {
 
-// Live sound on the machine's audio device; null when no device can be opened.
-std::unique_ptr<AudioOutput> openSdlAudioOutput();
 // The sound written to a 16-bit mono WAV file, tone after tone with no gaps between them (the
 // idle time between tunes is not kept); null when the file cannot be created.
 std::unique_ptr<AudioOutput> openWavAudioOutput(const std::string& path);

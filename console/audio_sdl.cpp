@@ -8,7 +8,7 @@
 #include <deque>
 #include <thread>
 
-#include "console/audio_backends.h"
+#include "console/audio_sdl.h"
 #include "console/square_wave.h"
 
 #include <SDL.h>

@@ -1,7 +1,7 @@
 #pragma once
-// The backends a console can be built from; each lives in a file of its own so that the
-// terminal and sound libraries stay inside them.
-#include <cstdint>
+// The backends of a process's console that need no library beyond the standard one: the
+// screen as text lines, keys from stdin, and the sound outputs. The terminal (console/terminal.h)
+// and live sound (console/audio_sdl.h) are libraries of their own, linked where they are used.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,14 +11,6 @@
 #include "console/speaker.h"
 
 namespace console {
-
-struct TerminalBackend {
-    std::unique_ptr<Renderer> renderer;  // null when the terminal cannot be used
-    std::unique_ptr<KeySource> keys;
-    std::string problem;  // why not, when TERM names a terminal that cannot show the screen
-};
-// The terminal on ncursesw: code-page-437 glyphs, DOS colours, blink, changed cells only.
-TerminalBackend makeTerminalBackend();
 
 // Without a terminal: completed screen rows go to stdout as UTF-8 lines.
 std::unique_ptr<Renderer> makeHeadlessRenderer();
@@ -33,11 +25,10 @@ class StdinKeyDecoder {
   private:
     bool lastWasCr_ = false;
 };
-// The key of what curses read: a character, or a function-key code when `functionKey`; empty
-// when it is no key of the keyboard.
-std::string cursesKeyText(bool functionKey, std::uint32_t code);
 
-// Sound from a setting: "off", "wav:FILE", or empty for live sound (silent when no device).
-std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting);
+// Sound from a setting: "off", "wav:FILE", or empty for live sound opened by `liveSound` at
+// the first tone (silent when it gives none, or there is none).
+std::unique_ptr<AudioOutput> makeAudioOutput(const std::string& setting,
+                                             const LiveSound& liveSound = {});
 
 }  // namespace console

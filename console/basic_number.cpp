@@ -28,6 +28,37 @@ std::uint8_t toByte(double value, std::string_view where) {
     return std::uint8_t(code);
 }
 
+std::optional<double> parseDecimal(std::string_view text) {
+    std::size_t i = 0;
+    const auto skipDigits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool digits = skipDigits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits = skipDigits() || digits;
+    }
+    if (!digits) return std::nullopt;
+    std::size_t exponentMark = std::string_view::npos;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        exponentMark = i++;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!skipDigits()) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    // from_chars takes neither a plus sign nor the exponent mark D.
+    std::string plain(text.substr(text[0] == '+' ? 1 : 0));
+    if (exponentMark != std::string_view::npos) plain[exponentMark - (text[0] == '+')] = 'E';
+    double value = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec == std::errc() && end == plain.data() + plain.size()) return value;
+    return std::strtod(plain.c_str(), nullptr);  // beyond the range of a double: infinite or 0
+}
+
 namespace {
 
 __extension__ using Uint128 = unsigned __int128;

@@ -4,6 +4,7 @@
 // value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,19 @@ double roundHalfAway(double value);
 std::int16_t toInt16(double value, std::string_view where = "converting a number");
 // A real made whole into a character code; error 6 past the integer range, error 5 outside 0..255.
 std::uint8_t toByte(double value, std::string_view where = "converting a character code");
+
+// The decimal numbers of the suite, as a data file, a typed line and a table source write them:
+// an optional sign, digits with an optional point and fraction (one digit at least), and an
+// optional exponent (E or D, either case, an optional sign and digits); no blanks. The result is
+// the nearest double (infinite beyond the range of a double), or nothing for any other text.
+std::optional<double> parseDecimal(std::string_view text);
+
+// Up to half a unit in the last place above the largest single, a value still rounds to it;
+// beyond it is too large for a single (error 6, "Overflow").
+inline constexpr double singleOverflowMagnitude = 3.4028235677973366e38;
+inline bool fitsSingle(double value) {
+    return value <= singleOverflowMagnitude && value >= -singleOverflowMagnitude;
+}
 
 // A value rounded to seven significant digits: value = 0.d1d2d3... x 10^pointPosition.
 struct Decimal7 {

@@ -1,6 +1,10 @@
 #include "console/clock.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -14,6 +18,20 @@ double SystemClock::now() {
 void SystemClock::sleepUntil(double seconds) {
     const double wait = seconds - now();
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+bool SystemClock::sleepUntilInput(double seconds, int fd) {
+    const double wait = seconds - now();
+    if (wait <= 0) return false;
+    const double whole = std::floor(wait);
+    const timespec timeout{static_cast<time_t>(whole), static_cast<long>((wait - whole) * 1e9)};
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::ppoll(&p, 1, &timeout, nullptr);
+    if (ready < 0 && errno == EINTR) return true;
+    if (ready > 0 && (p.revents & POLLIN)) return true;
+    // Nothing to wait for on the descriptor (closed, hung up, not valid): the rest is slept.
+    if (ready != 0) sleepUntil(seconds);
+    return false;
 }
 
 std::tm SystemClock::localTime() {

@@ -14,6 +14,13 @@ class Clock {
     virtual ~Clock() = default;
     virtual double now() = 0;  // seconds on a steady clock
     virtual void sleepUntil(double seconds) = 0;
+    // Sleeps until `seconds` or until the file descriptor `fd` has something to read, whichever
+    // comes first; true when the sleep ended early (input, or a signal).
+    virtual bool sleepUntilInput(double seconds, int fd) {
+        (void)fd;
+        sleepUntil(seconds);
+        return false;
+    }
     virtual std::tm localTime() = 0;  // the system date and time of day
 };
 
@@ -22,19 +29,8 @@ class SystemClock : public Clock {
   public:
     double now() override;
     void sleepUntil(double seconds) override;
+    bool sleepUntilInput(double seconds, int fd) override;
     std::tm localTime() override;
-};
-
-// A clock that jumps to the time slept to, for tests.
-class VirtualClock : public Clock {
-  public:
-    double now() override { return seconds; }
-    void sleepUntil(double until) override {
-        if (until > seconds) seconds = until;
-    }
-    std::tm localTime() override { return wallTime; }
-    double seconds = 1000.0;
-    std::tm wallTime{0, 0, 12, 20, 11, 126, 0, 0, 0, 0, nullptr};  // 12-20-2026 12:00:00
 };
 
 // The date as the programs print it: MM-DD-YYYY.

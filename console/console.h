@@ -1,11 +1,11 @@
 #pragma once
 // The machine a program of the suite runs on: screen, keyboard, printer, speaker, clock and
-// disk errors, with backends chosen at start-up (a terminal, or text lines without one).
+// disk errors, with backends chosen at start-up (console/process.h for a process: a terminal,
+// or text lines without one).
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/basic_error.h"
 #include "console/clock.h"
@@ -21,30 +21,40 @@ namespace console {
 // has failed so far (1 on the first failure).
 using ErrorHandler = std::function<void(const BasicError& error, int attempt)>;
 
+// What a program does to the process it runs in: a line for the operator on stderr, and
+// another program started in its place.
+class ProcessHost {
+  public:
+    virtual ~ProcessHost() = default;
+    virtual void sayOnStderr(const std::string& line) = 0;
+    // Replaces the process by the program `path` (`fileName` in the current directory);
+    // returns only when that failed, with the errno.
+    virtual int replaceProcess(const std::string& path, const std::string& fileName) = 0;
+};
+
+// The process's own stderr and exec.
+class SystemProcessHost : public ProcessHost {
+  public:
+    void sayOnStderr(const std::string& line) override;
+    int replaceProcess(const std::string& path, const std::string& fileName) override;
+};
+
 struct ConsoleParts {
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<KeySource> keys;  // may be null: keys are pushed by hand
     std::unique_ptr<PrinterTarget> printer;
     std::unique_ptr<AudioOutput> audio;
     std::unique_ptr<Clock> clock;
+    std::unique_ptr<ProcessHost> host;  // null: the process's own
     bool terminal = false;
+    std::string terminalProblem;  // why a terminal of the process could not be used
 };
 
 class Console {
   public:
     Console(std::string programName, ConsoleParts parts);
-    ~Console();
-
-    // The console of a real process: a terminal when stdin and stdout are terminals, otherwise
-    // text lines on stdout and keys from stdin. Settings: VIVORA_PRINTER (a file, a device or
-    // "|command"; default LPT1.PRN), VIVORA_SOUND ("off", "wav:FILE"; default live sound).
-    // A terminal whose type cannot show the screen (TERM=dumb, unknown) gets the text lines
-    // too, with a note on stderr unless the program cannot work that way (`textModeWanted`).
-    static std::unique_ptr<Console> forProcess(const std::string& programName,
-                                               bool textModeWanted = true);
-    // A console for tests: no terminal, keys pushed by the test, printer bytes in memory,
-    // a virtual clock, no sound, screen lines collected in transcript().
-    static std::unique_ptr<Console> forTest(const std::string& programName = "TEST.EXE");
+    // Virtual: a test console adds to it.
+    virtual ~Console();
 
     const std::string& programName() const { return programName_; }
     bool hasTerminal() const { return terminal_; }
@@ -61,9 +71,12 @@ class Console {
     std::string pollKey();
     // Sleeps to the next timer tick, showing the screen and taking typed keys meanwhile.
     void tick();
-    // Polls at the tick until a key arrives. When no key can ever arrive (input closed without
-    // a terminal) the program ends with a message naming `waitingFor`.
-    std::string waitKey(std::string_view waitingFor);
+    // The wait for a key of every program: `beforePoll` (an animation step, a message written
+    // again) runs before each poll; between polls the screen is shown and the wait sleeps to
+    // the next timer tick or until a key arrives, whichever comes first. When no key can ever
+    // arrive (input closed without a terminal) the program ends with a message naming
+    // `waitingFor`.
+    std::string waitKey(std::string_view waitingFor, const std::function<void()>& beforePoll = {});
     // True when a key may still come (a terminal, or input that is not closed).
     bool keysCanArrive();
     // Brings the display up to date now.
@@ -124,16 +137,6 @@ class Console {
     // file is missing. Returns only by throwing.
     void startProgram(const std::string& fileName);
 
-    // Test hooks: the screen transcript, messages that would go to stderr, the program that
-    // would have been started, and the printer bytes when the target is in memory.
-    std::vector<std::string>& transcript() { return transcript_; }
-    // Test consoles: a key that arrives `afterSeconds` from now on the virtual clock.
-    void scheduleKey(std::string keyText, double afterSeconds);
-    std::vector<std::string>& messages() { return messages_; }
-    const std::string& startedProgram() const { return startedProgram_; }
-    std::string printerBytes();
-    MemoryPrinterTarget* memoryPrinter();
-
     // Called when the program ends: shows the last screen, ends the printer job once more.
     void shutdown();
     // The exit status of a program that ended with `status`: not 0 when printer bytes were
@@ -141,6 +144,8 @@ class Console {
     int closeDown(int status);
 
   private:
+    // The sleep between two polls of a key wait.
+    void sleepToTickOrKey();
     void pushPrinter();
     void finishPrinting();
     // What the printer has not delivered, with its failure unless `said` names it already;
@@ -150,28 +155,20 @@ class Console {
     std::string programName_;
     bool terminal_ = false;
     std::string terminalProblem_;
-    bool testMode_ = false;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<KeySource> keys_;
+    std::unique_ptr<ProcessHost> host_;
     Screen screen_;
     Keyboard keyboard_;
     Printer printer_;
     Speaker speaker_;
     ErrorHandler handler_;
     std::string context_;
-    std::vector<std::string> transcript_;
-    std::vector<std::string> messages_;
-    std::string startedProgram_;
     bool shutDown_ = false;
     int handlerDepth_ = 0;  // how many handlers are running
     bool printingFinished_ = false;
     bool failureReported_ = false;
 };
-
-// Runs a program's main routine on a console for this process and turns ProgramEnd, and any
-// error that escapes, into the process's exit status.
-int runProgram(const std::string& programName, const std::function<void(Console&)>& body,
-               bool textModeWanted = true);
 
 }  // namespace console

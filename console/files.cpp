@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -406,17 +405,18 @@ float quickDecimal(std::string_view item) {
 
 }  // namespace
 
-float SequentialFile::readNumber() {
-    // Line ends before an item are skipped like blanks: items may be spread over lines freely.
+// Line ends before an item are skipped like blanks: items may be spread over lines freely.
+void SequentialFile::skipToItem() {
     for (;;) {
         skipBlanks();
-        if (has(pos_) && isLineEnd(at(pos_))) {
-            ++pos_;
-            continue;
-        }
-        break;
+        if (!has(pos_) || !isLineEnd(at(pos_))) break;
+        ++pos_;
     }
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
+}
+
+float SequentialFile::readNumber() {
+    skipToItem();
     const auto endsItem = [](char c) { return c == ',' || c == ' ' || c == '\t' || isLineEnd(c); };
     // An item that lies within the bytes read is taken where it stands; one that runs on past
     // them is gathered piece by piece.
@@ -448,44 +448,16 @@ float SequentialFile::readNumber() {
     const std::string itemText(item);
     skipSeparator();
     item = itemText;
-    // Decimal text only: sign, digits, point, fraction, exponent (E or D).
-    bool valid = true, digits = false;
-    std::size_t i = 0, exponentAt = std::string_view::npos;
-    if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
-    while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
-        ++i, digits = true;
-    if (i < item.size() && item[i] == '.') {
-        ++i;
-        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
-            ++i, digits = true;
-    }
-    const auto isExponentMark = [](char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; };
-    if (digits && i < item.size() && isExponentMark(item[i])) {
-        exponentAt = i++;
-        if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
-        bool expDigits = false;
-        while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i])))
-            ++i, expDigits = true;
-        valid = expDigits;
-    }
-    if (!digits || i != item.size()) valid = false;
-    if (!valid) {
+    const std::optional<double> value = parseDecimal(item);
+    if (!value) {
         throw BasicError(error::typeMismatch,
                          "reading " + name_ + ": not a number: " + shownItem(item));
     }
-    // The nearest double, then the nearest float to it (as strtod and a conversion would).
-    std::string text(item[0] == '+' ? item.substr(1) : item);
-    if (exponentAt != std::string_view::npos) text[exponentAt - (item[0] == '+')] = 'E';
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        value = std::strtod(text.c_str(), nullptr);  // beyond the double range
-    }
-    if (!(std::fabs(value) <= 3.4028235677973366e38)) {
+    if (!fitsSingle(*value)) {
         throw BasicError(error::overflow,
                          "reading " + name_ + ": number too large: " + shownItem(item));
     }
-    return float(value);
+    return float(*value);
 }
 
 std::int16_t SequentialFile::readInteger() {
@@ -494,15 +466,7 @@ std::int16_t SequentialFile::readInteger() {
 }
 
 std::string SequentialFile::readText() {
-    for (;;) {
-        skipBlanks();
-        if (has(pos_) && isLineEnd(at(pos_))) {
-            ++pos_;
-            continue;
-        }
-        break;
-    }
-    if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
+    skipToItem();
     std::string text;
     if (at(pos_) == '"') {
         ++pos_;

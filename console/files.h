@@ -67,6 +67,8 @@ class SequentialFile {
     char at(std::size_t i) const { return window_[i - windowStart_]; }
     bool load(std::size_t i) const;
     void skipBlanks();
+    // To the start of the next item; error 62 at the end.
+    void skipToItem();
     void skipSeparator();
     std::string name_;
     int fd_ = -1;

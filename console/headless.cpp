@@ -67,20 +67,25 @@ class StdinKeySource : public KeySource {
             if (::poll(&p, 1, 0) <= 0) return;
             if (!(p.revents & (POLLIN | POLLHUP))) {
                 keyboard.setClosed(true);
+                closed_ = true;
                 return;
             }
             char buf[256];
             const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
             if (n <= 0) {
                 keyboard.setClosed(true);
+                closed_ = true;
                 return;
             }
             decoder_.decode(std::string_view(buf, std::size_t(n)), keyboard);
         }
     }
 
+    int inputDescriptor() const override { return closed_ ? -1 : STDIN_FILENO; }
+
   private:
     StdinKeyDecoder decoder_;
+    bool closed_ = false;  // end of input: a closed stdin stays readable and must not wake waits
 };
 
 }  // namespace

@@ -48,6 +48,9 @@ class KeySource {
     virtual void pump(Keyboard& keyboard) = 0;
     // Keys that will still arrive later (scripted input of tests).
     virtual bool pending() const { return false; }
+    // The file descriptor that becomes readable when keys arrive, so that a wait can wake for
+    // them; -1 when there is none (or no key can come any more).
+    virtual int inputDescriptor() const { return -1; }
 };
 
 }  // namespace console

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 #include <utility>
+
+#include "console/basic_number.h"
 
 namespace console {
 
 namespace {
 
-// Values up to half a unit above the largest single still round to it; beyond is overflow.
-constexpr double singleOverflowMagnitude = 3.4028235677973366e38;
 constexpr unsigned largest16BitPattern = 0xFFFF;
 
 enum class FieldResult { number, notNumber, overflow };
@@ -49,56 +49,21 @@ FieldResult parseAmpersandNumber(std::string_view text, float& value) {
     return FieldResult::number;
 }
 
-// Digits with an optional point and fraction, then an optional exponent with its own digits.
-bool isDecimalNumber(std::string_view text) {
-    std::size_t i = 0;
-    bool digits = false;
-    const auto skipDigits = [&] {
-        bool any = false;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            any = true;
-        }
-        return any;
-    };
-    digits = skipDigits();
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        digits = skipDigits() || digits;
-    }
-    if (!digits) return false;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (!skipDigits()) return false;
-    }
-    return i == text.size();
-}
-
 // One field with its blanks already removed.
 FieldResult parseField(std::string_view field, float& value) {
     value = 0.0f;
     if (field.empty()) return FieldResult::number;
-    bool negative = false;
-    std::string_view text = field;
-    if (text[0] == '+' || text[0] == '-') {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return FieldResult::notNumber;
-    if (text[0] == '&') {
-        const FieldResult result = parseAmpersandNumber(text, value);
-        if (negative) value = -value;
+    const bool signed_ = field[0] == '+' || field[0] == '-';
+    if (signed_ && field.size() > 1 && field[1] == '&') {
+        const FieldResult result = parseAmpersandNumber(field.substr(1), value);
+        if (field[0] == '-') value = -value;
         return result;
     }
-    if (!isDecimalNumber(text)) return FieldResult::notNumber;
-    std::string decimal(text);
-    for (char& c : decimal) {
-        if (c == 'D' || c == 'd') c = 'E';
-    }
-    const double magnitude = std::strtod(decimal.c_str(), nullptr);
-    if (!(magnitude <= singleOverflowMagnitude)) return FieldResult::overflow;
-    value = float(negative ? -magnitude : magnitude);
+    if (field[0] == '&') return parseAmpersandNumber(field, value);
+    const std::optional<double> decimal = parseDecimal(field);
+    if (!decimal) return FieldResult::notNumber;
+    if (!fitsSingle(*decimal)) return FieldResult::overflow;
+    value = float(*decimal);
     return FieldResult::number;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace console {
 
@@ -21,9 +22,8 @@ float decodeMbf(const std::uint8_t* b) {
     // float's, so the final conversion saturates as the target machine's would.
     const double value = std::ldexp(double(mantissa), int(b[3]) - 152);
     const double signedValue = (b[2] & 0x80) ? -value : value;
-    if (std::fabs(signedValue) > 3.4028234663852886e38) {
-        return signedValue < 0 ? -3.4028234663852886e38f : 3.4028234663852886e38f;
-    }
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (std::fabs(signedValue) > double(largest)) return signedValue < 0 ? -largest : largest;
     return float(signedValue);
 }
 

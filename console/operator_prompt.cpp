@@ -56,22 +56,18 @@ ErrorHandler operatorPromptHandler(Console& console, std::vector<PromptMessage> 
             console.pauseBeforeSilentRetry(e, attempt);
             return;
         }
-        for (bool first = true;; first = false) {
-            // The message is written again at the same place on every poll; only the first
-            // writing goes to a transcript.
+        std::string what = e.what();
+        if (!console.context().empty()) what += " (" + console.context() + ")";
+        bool first = true;
+        // The message is written again at the same place before every poll; only the first
+        // writing goes to a transcript.
+        console.waitKey("a key after " + what, [&] {
             screen.setTranscriptMuted(!first);
             screen.locate(1, 5);
             screen.printLine(message->text);
             screen.setTranscriptMuted(false);
-            if (!console.pollKey().empty()) return;
-            if (!console.keysCanArrive()) {
-                std::string what = e.what();
-                if (!console.context().empty()) what += " (" + console.context() + ")";
-                console.fail("waiting for a key after " + what +
-                             ", but no key can come: the input is closed");
-            }
-            console.tick();
-        }
+            first = false;
+        });
     };
 }
 

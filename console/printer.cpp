@@ -219,39 +219,6 @@ std::string describe(const Backlog& backlog) {
 
 // ---- Targets ----
 
-void MemoryPrinterTarget::write(std::string_view data) {
-    if (failNextWrites > 0) {
-        --failNextWrites;
-        throw BasicError(failWithError, "printing");
-    }
-    if (!holdBack) {
-        bytes.append(data);
-        return;
-    }
-    held.append(data);
-    ++heldStatements;
-}
-
-void MemoryPrinterTarget::push() {
-    if (held.empty()) return;
-    if (failNextPushes > 0) {
-        --failNextPushes;
-        throw BasicError(failWithError, "printing");
-    }
-    bytes += held;
-    held.clear();
-    heldStatements = 0;
-}
-
-void MemoryPrinterTarget::endJob() {
-    if (failNextPushes > 0) {
-        --failNextPushes;
-        throw BasicError(failWithError, "ending the printer job");
-    }
-    push();
-    ++jobsEnded;
-}
-
 namespace {
 
 std::string reason(int err) {

@@ -50,24 +50,6 @@ void registerPrinterTargetFactory(std::string prefix, PrinterTargetFactory facto
 std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting,
                                                  const std::string& programName = {});
 
-// A target that keeps the bytes in memory (tests), with failures to inject. With `holdBack`
-// the statements wait for a push, as a printer file's do.
-class MemoryPrinterTarget : public PrinterTarget {
-  public:
-    void write(std::string_view bytes) override;
-    void push() override;
-    void endJob() override;
-    Backlog heldBack() const override { return {held.size(), heldStatements}; }
-    std::string bytes;  // delivered
-    std::string held;   // taken, not yet pushed out
-    int heldStatements = 0;
-    bool holdBack = false;
-    int failNextWrites = 0;  // how many of the next writes fail
-    int failNextPushes = 0;  // how many of the next pushes (job ends included) fail
-    int failWithError = 27;  // the error number they fail with
-    int jobsEnded = 0;
-};
-
 class Printer;
 
 // The bytes of one print statement, laid out from the printer's current column.

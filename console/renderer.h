@@ -1,5 +1,5 @@
 #pragma once
-// Shows the screen's cells somewhere: a terminal, a text transcript, or nowhere (tests).
+// Shows the screen's cells somewhere: a terminal or a text transcript.
 #include "console/screen.h"
 
 namespace console {
@@ -14,11 +14,6 @@ class Renderer {
     virtual void resume() {}
     // The program ends: leave the display as a person expects to find it.
     virtual void finish(const Screen&) { suspend(); }
-};
-
-class NullRenderer : public Renderer {
-  public:
-    void present(const Screen&, bool) override {}
 };
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #pragma once
 // The loudspeaker: tones of a frequency for a number of timer ticks, each started when the one
 // before it has ended, sounding while the program goes on. Backends make the actual sound.
+#include <functional>
 #include <memory>
 
 #include "console/clock.h"
@@ -16,6 +17,9 @@ class AudioOutput {
     // Queues a square-wave tone right after the one queued before it.
     virtual void tone(int frequencyHz, double seconds) = 0;
 };
+
+// Opens live sound on the machine's audio device, or gives null when there is none.
+using LiveSound = std::function<std::unique_ptr<AudioOutput>()>;
 
 // Plays nothing; the speaker keeps the timing.
 class NullAudioOutput : public AudioOutput {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "console/backends.h"
 #include "console/cp437.h"
+#include "console/terminal.h"
 
 // Curses comes last: its macros (clear, move, scroll) would rename the console's methods.
 #define NCURSES_WIDECHAR 1
@@ -359,6 +359,9 @@ class TerminalKeys : public KeySource {
             if (!k.empty()) keyboard.push(k);
         }
     }
+
+    // Curses reads the keys from stdin.
+    int inputDescriptor() const override { return STDIN_FILENO; }
 
     static std::string keyText(bool isFunctionKey, std::uint32_t code) {
         if (isFunctionKey) return functionKey(int(code));

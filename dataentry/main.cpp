@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/console.h"
+#include "console/process.h"
 #include "dataentry/after_run.h"
 #include "dataentry/form.h"
 

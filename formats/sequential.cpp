@@ -1,7 +1,6 @@
 #include "formats/sequential.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "console/basic_number.h"
 
@@ -13,7 +12,8 @@ constexpr std::size_t longestTextItem = 255;
 
 // As the programs read a number item: the decimal value made single.
 bool readsBackAs(const std::string& text, float value) {
-    return float(std::strtod(text.c_str(), nullptr)) == value;
+    const auto read = console::parseDecimal(text);
+    return read && float(*read) == value;
 }
 
 }  // namespace

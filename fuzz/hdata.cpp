@@ -12,13 +12,12 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "fuzz/support.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
 using console::BasicError;
 using console::SequentialFile;
-
-constexpr float largestSingle = 3.4028234663852886e38f;
 
 bool isReadError(int number) {
     return number == console::error::inputPastEnd || number == console::error::typeMismatch ||
@@ -72,7 +71,7 @@ std::vector<std::string> readItems(const std::string& path, std::size_t base) {
         const std::size_t start = file.position();
         auto asNumber = [&] {
             const float value = file.readNumber();
-            FUZZ_CHECK(std::fabs(value) <= largestSingle, "a number item is a finite single");
+            FUZZ_CHECK(std::isfinite(value), "a number item is a finite single");
             return valueBits(value);
         };
         auto asInteger = [&] {
@@ -151,7 +150,7 @@ void checkTranslation(const appraisal::AnswerRecord& a, const appraisal::Person&
 // The record loop's reads: while HDATA is not at its end, read a record (and read it again
 // from its start) and translate it. A read that fails ends the loop.
 std::vector<std::string> readRecords(const std::string& path, std::size_t base) {
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     SequentialFile file(path);
     fuzzing::startAt(file, base);
     appraisal::AnswerRecord answers;

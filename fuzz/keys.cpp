@@ -10,6 +10,7 @@
 #include "console/backends.h"
 #include "console/cp437.h"
 #include "console/keyboard.h"
+#include "console/terminal.h"
 #include "fuzz/support.h"
 
 namespace {

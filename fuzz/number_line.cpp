@@ -17,12 +17,11 @@
 #include "console/printer.h"
 #include "console/speaker.h"
 #include "fuzz/support.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
 using console::Screen;
-
-constexpr float largestSingle = 3.4028234663852886e38f;
 
 void checkParse(std::string_view line) {
     std::size_t commas = 0;
@@ -36,7 +35,7 @@ void checkParse(std::string_view line) {
         FUZZ_CHECK(count == commas + 1, "a line holds one number more than it has commas");
         FUZZ_CHECK(!parsed.overflow && parsed.values.size() == count, "a well-formed line");
         for (const float v : parsed.values)
-            FUZZ_CHECK(std::fabs(v) <= largestSingle, "a number of the line is finite");
+            FUZZ_CHECK(std::isfinite(v), "a number of the line is finite");
         if (wellFormedCounts++ > 0) FUZZ_CHECK(parsed.values == values, "the same line");
         values = parsed.values;
     }
@@ -169,10 +168,10 @@ std::deque<std::string> keysOf(std::string_view bytes) {
 // The keys typed at a prompt at row `row`, column 1, asking for `count` numbers.
 void typeAtPrompt(std::string_view bytes, int row, std::string_view prompt, std::size_t count) {
     console::ConsoleParts parts;
-    parts.clock = std::make_unique<console::VirtualClock>();
-    parts.printer = std::make_unique<console::MemoryPrinterTarget>();
+    parts.clock = std::make_unique<fixtures::VirtualClock>();
+    parts.printer = std::make_unique<fixtures::MemoryPrinterTarget>();
     parts.audio = std::make_unique<console::NullAudioOutput>();
-    parts.renderer = std::make_unique<console::NullRenderer>();
+    parts.renderer = std::make_unique<fixtures::NullRenderer>();
     auto keys = std::make_unique<CheckingKeys>(keysOf(bytes));
     CheckingKeys& checking = *keys;
     parts.keys = std::move(keys);

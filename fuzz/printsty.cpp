@@ -13,12 +13,11 @@
 #include "formats/print_style.h"
 #include "fuzz/support.h"
 #include "printsetup/setup.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
 using console::BasicError;
-
-constexpr float largestSingle = 3.4028234663852886e38f;
 
 struct StyleRead {
     bool read = false;
@@ -30,7 +29,7 @@ struct StyleRead {
 StyleRead readStyle(std::string_view bytes) {
     fuzzing::writeScratchFile("PRINTSTY", bytes);
     fuzzing::InScratchDirectory inScratch;
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     int firstError = 0;
     console->setErrorHandler([&](const BasicError& e, int attempt) {
         const int n = e.number();
@@ -55,7 +54,7 @@ StyleRead readStyle(std::string_view bytes) {
 
 // The bytes sent for the codes: each rounded, halves away from zero, must be 0..255.
 void checkControlCodes(const formats::PrintStyle& style) {
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     std::string expected;
     bool sendable = true;
     for (const float code : {style.controlCode1, style.controlCode2, style.controlCode3}) {
@@ -87,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float numbers[] = {read.controlCode1, read.controlCode2, read.controlCode3,
                              read.copiesPerAppraisal};
     for (const float value : numbers)
-        FUZZ_CHECK(std::fabs(value) <= largestSingle, "a print-style number is finite");
+        FUZZ_CHECK(std::isfinite(value), "a print-style number is finite");
     checkControlCodes(read);
 
     // Written as PRSETUP writes it, the style reads back as the same printed numbers.

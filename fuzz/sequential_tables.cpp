@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "fuzz/support.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ using appraisal::CheckResult;
 using appraisal::Tables;
 using console::BasicError;
 using console::SequentialFile;
-
-constexpr float largestSingle = 3.4028234663852886e38f;
 
 struct Reader {
     const char* fileName;
@@ -43,7 +42,7 @@ const std::vector<Reader>& readers() {
 }
 
 bool finite(float value) {
-    return std::fabs(value) <= largestSingle;
+    return std::isfinite(value);
 }
 
 template <class Array>
@@ -100,7 +99,7 @@ void loadAll(std::string_view bytes) {
     for (const Reader& reader : readers())
         fuzzing::writeScratchFile(reader.fileName, bytes);
     fuzzing::InScratchDirectory inScratch;
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     int firstError = 0;
     std::string firstWhere;
     console->setErrorHandler([&](const BasicError& e, int attempt) {

@@ -7,13 +7,14 @@
 #include <iostream>
 #include <string>
 
+#include "console/command_line.h"
 #include "pdf/convert.h"
 
 namespace {
 
 constexpr int exitConverted = 0;
 constexpr int exitNotConverted = 1;
-constexpr int exitUsage = 2;
+using console::exitUsage;
 
 void printUsage(std::FILE* out) {
     std::fprintf(out,
@@ -45,9 +46,7 @@ void printUsage(std::FILE* out) {
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "prn2pdf: %s\nTry 'prn2pdf --help' for more information.\n",
-                 message.c_str());
-    return exitUsage;
+    return console::usageError("prn2pdf", message);
 }
 
 }  // namespace
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
                 printUsage(stdout);
                 return exitConverted;
             case 'V':
-                std::printf("prn2pdf (PC VIVORA) %s\n", VIVORA_VERSION);
+                std::printf("%s\n", console::versionLine("prn2pdf").c_str());
                 return exitConverted;
             default:
                 return usageError("unknown option");

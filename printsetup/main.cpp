@@ -1,3 +1,4 @@
+#include "console/process.h"
 #include "printsetup/setup.h"
 
 #include "pdf/pdf_printer.h"

@@ -13,21 +13,11 @@ namespace {
 
 const std::string escapeKey(1, console::key::escape);
 
-// Polls until a key arrives, one poll per tick, running `beforePoll` before each poll.
+// The key wait of the console, with the key kept in lastKey.
 void awaitKey(WhySmoke& program, std::string_view waitingFor,
               const std::function<void()>& beforePoll) {
-    Console& console = program.console;
     program.lastKey.clear();
-    for (;;) {
-        if (beforePoll) beforePoll();
-        program.lastKey = console.pollKey();
-        if (!program.lastKey.empty()) return;
-        if (!console.keysCanArrive()) {
-            console.fail("waiting for a key at " + std::string(waitingFor) +
-                         ", but no key can come: the input is closed");
-        }
-        console.tick();
-    }
+    program.lastKey = program.console.waitKey("a key at " + std::string(waitingFor), beforePoll);
 }
 
 void endOnEscape(WhySmoke& program) {

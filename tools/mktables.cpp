@@ -4,51 +4,37 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "console/command_line.h"
 #include "tools/checks.h"
 #include "tools/tables.h"
 
 namespace {
 
-constexpr int exitUsage = 2;
-
-void printHelp() {
-    std::cout << "Usage: mktables SOURCE_DIR OUTPUT_DIR\n"
-                 "Compiles the CSV sources of the tables in SOURCE_DIR (systab.csv, m1.csv, ...) "
-                 "into the\ntable files of the appraisal and the suggestion file SMOKE in "
-                 "OUTPUT_DIR (made when\nmissing). The whole set is checked first; each fault is "
-                 "named as FILE:LINE: what is wrong,\nand then nothing is written.\n\n"
-                 "  -h, --help      show this help and exit\n"
-                 "  -V, --version   show the version and exit\n\n"
-                 "Exit status: 0 when the files are written, 1 when the sources are refused or "
-                 "the files\ncannot be written, 2 for a wrong command line.\n";
-}
+constexpr std::string_view helpText =
+    "Usage: mktables SOURCE_DIR OUTPUT_DIR\n"
+    "Compiles the CSV sources of the tables in SOURCE_DIR (systab.csv, m1.csv, ...) "
+    "into the\ntable files of the appraisal and the suggestion file SMOKE in "
+    "OUTPUT_DIR (made when\nmissing). The whole set is checked first; each fault is "
+    "named as FILE:LINE: what is wrong,\nand then nothing is written.\n\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n\n"
+    "Exit status: 0 when the files are written, 1 when the sources are refused or "
+    "the files\ncannot be written, 2 for a wrong command line.\n";
 
 int usageError(const std::string& message) {
-    std::cerr << "mktables: " << message << "\nTry 'mktables --help' for more information.\n";
-    return exitUsage;
+    return console::usageError("mktables", message);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "-h" || args[0] == "--help")) {
-        printHelp();
-        return 0;
-    }
-    if (!args.empty() && (args[0] == "-V" || args[0] == "--version")) {
-        std::cout << "mktables (PC VIVORA) " << VIVORA_VERSION << "\n";
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--") {
-        args.erase(args.begin());
-    } else {
-        for (const std::string& arg : args) {
-            if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option '" + arg + "'");
-        }
-    }
+    const console::PlainArguments command =
+        console::readPlainArguments("mktables", argc, argv, helpText, true);
+    if (command.exitStatus) return *command.exitStatus;
+    const std::vector<std::string>& args = command.arguments;
     if (args.size() != 2) return usageError("it takes a SOURCE_DIR and an OUTPUT_DIR");
     tabletools::Problems problems;
     const auto set = tabletools::readSources(args[0], problems);

@@ -204,28 +204,8 @@ std::string escapeText(std::string_view bytes) {
 }
 
 std::optional<double> parseNumber(std::string_view text) {
-    std::size_t i = 0;
-    bool digits = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    while (i < text.size() && std::isdigit(uint8_t(text[i])))
-        ++i, digits = true;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && std::isdigit(uint8_t(text[i])))
-            ++i, digits = true;
-    }
-    if (!digits) return std::nullopt;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        bool expDigits = false;
-        while (i < text.size() && std::isdigit(uint8_t(text[i])))
-            ++i, expDigits = true;
-        if (!expDigits) return std::nullopt;
-    }
-    if (i != text.size()) return std::nullopt;
-    const double value = std::strtod(std::string(text).c_str(), nullptr);
-    if (!std::isfinite(value)) return std::nullopt;
+    const std::optional<double> value = console::parseDecimal(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 

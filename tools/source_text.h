@@ -38,7 +38,8 @@ std::optional<std::string> unescapeText(std::string_view field, std::string& err
 // A text's bytes written with escapes for backslashes and bytes outside printable ASCII.
 std::string escapeText(std::string_view bytes);
 
-// A decimal number: sign, digits, point, fraction, exponent.
+// A decimal number as the programs read one (console::parseDecimal), within the range of a
+// double.
 std::optional<double> parseNumber(std::string_view text);
 // A whole number in -32768..32767 written without point or exponent.
 std::optional<long> parseInteger(std::string_view text);

@@ -7,8 +7,10 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "console/command_line.h"
 #include "console/files.h"
 #include "tools/tables.h"
 
@@ -68,46 +70,32 @@ int dumpDirectory(const std::string& tableDir, const std::string& sourceDir) {
     return failed == 0 ? 0 : 1;
 }
 
-constexpr int exitUsage = 2;
+using console::exitUsage;
 
-void printHelp() {
-    std::cout << "Usage: tabdump FILE\n"
-                 "       tabdump TABLE_DIR SOURCE_DIR\n"
-                 "Prints the table file FILE (its name says which table it is: RM2, SYSTAB, ...) "
-                 "as the CSV\nsource mktables compiles, or writes the sources of every table "
-                 "file found in TABLE_DIR\ninto SOURCE_DIR (made when missing). A random-access "
-                 "file and SMOKE compile back byte for\nbyte; a sequential file laid out unlike "
-                 "mktables' files compiles back to the same values,\nand is noted on stderr.\n\n"
-                 "  -h, --help      show this help and exit\n"
-                 "  -V, --version   show the version and exit\n\n"
-                 "Exit status: 0 when every table is dumped, 1 when one cannot be read or "
-                 "written, 2 for a\nwrong command line or a name that is no table's.\n";
-}
+constexpr std::string_view helpText =
+    "Usage: tabdump FILE\n"
+    "       tabdump TABLE_DIR SOURCE_DIR\n"
+    "Prints the table file FILE (its name says which table it is: RM2, SYSTAB, ...) "
+    "as the CSV\nsource mktables compiles, or writes the sources of every table "
+    "file found in TABLE_DIR\ninto SOURCE_DIR (made when missing). A random-access "
+    "file and SMOKE compile back byte for\nbyte; a sequential file laid out unlike "
+    "mktables' files compiles back to the same values,\nand is noted on stderr.\n\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n\n"
+    "Exit status: 0 when every table is dumped, 1 when one cannot be read or "
+    "written, 2 for a\nwrong command line or a name that is no table's.\n";
 
 int usageError(const std::string& message) {
-    std::cerr << "tabdump: " << message << "\nTry 'tabdump --help' for more information.\n";
-    return exitUsage;
+    return console::usageError("tabdump", message);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "-h" || args[0] == "--help")) {
-        printHelp();
-        return 0;
-    }
-    if (!args.empty() && (args[0] == "-V" || args[0] == "--version")) {
-        std::cout << "tabdump (PC VIVORA) " << VIVORA_VERSION << "\n";
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--") {
-        args.erase(args.begin());
-    } else {
-        for (const std::string& arg : args) {
-            if (arg.size() > 1 && arg[0] == '-') return usageError("unknown option '" + arg + "'");
-        }
-    }
+    const console::PlainArguments command =
+        console::readPlainArguments("tabdump", argc, argv, helpText, true);
+    if (command.exitStatus) return *command.exitStatus;
+    const std::vector<std::string>& args = command.arguments;
     if (args.size() == 2) return dumpDirectory(args[0], args[1]);
     if (args.size() != 1) return usageError("it takes a FILE, or a TABLE_DIR and a SOURCE_DIR");
     const std::string path = args[0];

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "console/basic_error.h"
+#include "console/basic_number.h"
 #include "console/files.h"
 #include "formats/smoke.h"
 #include "formats/table_files.h"
@@ -332,7 +333,7 @@ std::optional<Cell> parseCell(const Column& column, const std::string& field, st
                 error = quoted + " is not a number";
                 return std::nullopt;
             }
-            if (std::fabs(*value) > FLT_MAX) {
+            if (!console::fitsSingle(*value)) {
                 error = quoted + " is too large for a single";
                 return std::nullopt;
             }

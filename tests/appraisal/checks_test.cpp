@@ -3,6 +3,7 @@
 
 #include "appraisal/answers.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ Person validMan() {
 Checked check(Person person, const fixtures::TableSet& set = fixtures::neutralTables()) {
     fixtures::Diskette disk;
     set.write(".");
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     console->printer().setWidth(132);
     Checked out;
     console::fileTracker().events = &out.files;
@@ -196,7 +197,7 @@ TEST(InputChecks, BoundsAreReadAgainForEveryRecord) {
     fixtures::Diskette disk;
     auto set = fixtures::neutralTables();
     set.write(".");
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     Person p = validMan();
     CheckResult checks;
     RunState run;

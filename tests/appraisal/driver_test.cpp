@@ -7,6 +7,7 @@
 
 #include "formats/table_files.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST(RunDriver, PrinterOutOfPaperShowsItsPromptAndSendsTheLineAgainWhole) {
     Diskette disk;
     writeDiskette({});
     fixtures::writePrintStyle(".", 15, 0, 0, 1);
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     console->memoryPrinter()->failNextWrites = 1;
     console->scheduleKey("k", 5.0);  // after the title, while the prompt is shown
     console->keyboard().setClosed(true);
@@ -220,7 +221,7 @@ TEST(RunDriver, MissingDataEntryProgramIsRetriedOnEachKeyUntilEscapeIsWaiting) {
     Diskette disk;
     writeDiskette({});
     std::filesystem::remove("VITAIN1.EXE");
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     // A key retries the start; then two ESCs typed at once: the first ends the prompt's wait,
     // the second is found by the poll when the handler is entered again.
     console->scheduleKey("a", 5.0);
@@ -251,7 +252,7 @@ TEST(RunDriver, TheSummaryAndTheDataEntryProgramComeOnlyWithEverythingPrinted) {
         SCOPED_TRACE(keyComes ? "a key after the prompt" : "no key can come");
         Diskette disk;
         writeDiskette({validPerson("HD-01")});
-        auto console = console::Console::forTest("VITA1.EXE");
+        auto console = fixtures::testConsole("VITA1.EXE");
         auto& printer = *console->memoryPrinter();
         printer.holdBack = true;
         printer.failNextPushes = keyComes ? 1 : 99;

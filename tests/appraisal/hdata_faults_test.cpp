@@ -12,6 +12,7 @@
 
 #include "console/cp437.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ AnswerLine validPerson(const std::string& id) {
 fixtures::RunOutcome runWatching(const std::function<void(const std::string& row)>& watch,
                                  const std::string& lateKey = "") {
     fixtures::RunOutcome outcome;
-    outcome.console = console::Console::forTest("VITA1.EXE");
-    console::Console* c = outcome.console.get();
+    outcome.console = fixtures::testConsole("VITA1.EXE");
+    fixtures::TestConsole* c = outcome.console.get();
     c->screen().setRowSink([c, watch](const std::string& row) {
         c->transcript().push_back(console::cp437ToUtf8(row));
         watch(row);

@@ -8,6 +8,7 @@
 #include "appraisal/risk.h"
 #include "appraisal/tables.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 #include "tools/checks.h"
 #include "tools/tables.h"
 
@@ -148,7 +149,7 @@ class DefaultTables : public ::testing::Test {
         ASSERT_TRUE(problems.empty());
         tabletools::writeTableFiles(*set, ".");
 
-        auto console = console::Console::forTest("VITA1.EXE");
+        auto console = fixtures::testConsole("VITA1.EXE");
         console->printer().setWidth(132);
         auto s = std::make_unique<Storage>();
         loadSequentialTables(*console, s->tables);

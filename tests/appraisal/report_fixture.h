@@ -12,6 +12,7 @@
 #include "appraisal/state.h"
 #include "console/console.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 
 namespace fixtures {
 
@@ -114,7 +115,7 @@ class Row {
 // A test console inside a diskette holding the neutral table set.
 struct ReportBench {
     Diskette disk;
-    std::unique_ptr<console::Console> console = console::Console::forTest("VITA1.EXE");
+    std::unique_ptr<fixtures::TestConsole> console = fixtures::testConsole("VITA1.EXE");
     ReportBench() {
         neutralTables().write(".");
         console->printer().setWidth(132);

@@ -8,13 +8,14 @@
 #include "appraisal/console_host.h"
 #include "appraisal/risk.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 
 namespace fixtures {
 
 struct RiskBench {
     Diskette disk;
     TableSet set = neutralTables();
-    std::unique_ptr<console::Console> console = console::Console::forTest("VITA1.EXE");
+    std::unique_ptr<fixtures::TestConsole> console = fixtures::testConsole("VITA1.EXE");
     appraisal::ConsoleHost host{*console};
     std::unique_ptr<appraisal::Storage> storage = std::make_unique<appraisal::Storage>();
     std::vector<std::string> fileEvents;

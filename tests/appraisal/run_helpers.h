@@ -9,6 +9,7 @@
 #include "appraisal/driver.h"
 #include "console/console.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/test_console.h"
 
 namespace fixtures {
 
@@ -34,14 +35,14 @@ class Diskette {
 
 struct RunOutcome {
     int status = 0;
-    std::unique_ptr<console::Console> console;
+    std::unique_ptr<fixtures::TestConsole> console;
 };
 
 // Runs VITA1 to its end; keys typed beforehand are in `keys`, and the keyboard is closed after
 // them.
 inline RunOutcome runAppraisal(const std::string& keys = "") {
     RunOutcome outcome;
-    outcome.console = console::Console::forTest("VITA1.EXE");
+    outcome.console = fixtures::testConsole("VITA1.EXE");
     for (char c : keys)
         outcome.console->keyboard().push(std::string(1, c));
     outcome.console->keyboard().setClosed(true);

@@ -3,6 +3,7 @@
 
 #include "appraisal/tables.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(TableLoading, ReadOrdersPutEachItemInItsPlace) {
     set.edt[38][2][2] = 1;
     set.causeTitle[53] = "ALL OTHER, REMAINING";
     set.write(".");
-    auto console = console::Console::forTest();
+    auto console = fixtures::testConsole();
     Tables tables;
     loadSequentialTables(*console, tables);
     CheckResult checks;

@@ -3,6 +3,7 @@
 
 #include "appraisal/answers.h"
 #include "console/console.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ struct Translated {
 };
 
 Translated translate(AnswerRecord a) {
-    auto console = console::Console::forTest();
+    auto console = fixtures::testConsole();
     Translated t;
     translateAnswers(*console, a, t.person, t.run);
     console->screen().flushTranscript();

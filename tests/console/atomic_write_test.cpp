@@ -91,7 +91,7 @@ TEST_F(OperatorFile, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask) {
 }
 
 TEST_F(OperatorFile, AReplacedFileKeepsItsOwnerAndGroup) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    ASSERT_EQ(0u, ::geteuid()) << "only root can give a file to another user: run as root";
     writeFile("HDATA", "old");
     ASSERT_EQ(0, ::chown("HDATA", 65534, 65534));
     ASSERT_EQ(0, ::chmod("HDATA", 0600));

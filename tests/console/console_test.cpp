@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
+#include <tuple>
 
 #include "console/console.h"
 #include "console/operator_prompt.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ int statusOf(const std::function<void()>& f) {
 }
 
 TEST(Keys, PollNeverWaitsAndWaitEndsWhenNoKeyCanCome) {
-    auto c = Console::forTest("PROG.EXE");
+    auto c = fixtures::testConsole("PROG.EXE");
     EXPECT_EQ("", c->pollKey());
     c->keyboard().push(console::key::extended(console::key::up));
     EXPECT_EQ(std::string("\0H", 2), c->pollKey());
@@ -40,8 +43,140 @@ TEST(Keys, PollNeverWaitsAndWaitEndsWhenNoKeyCanCome) {
               c->messages()[0]);
 }
 
+// Keys that arrive on a descriptor at set times of a virtual clock whose sleeps end early when
+// one arrives, as poll(2) on the terminal ends them.
+struct ArrivingKeys {
+    std::vector<std::pair<double, std::string>> arrivals;  // sorted by time
+    bool wakeWithoutKeys = false;                          // input that never makes a key
+    int wakes = 0;
+};
+
+class InputClock : public fixtures::VirtualClock {
+  public:
+    explicit InputClock(ArrivingKeys& keys) : keys_(keys) {}
+    bool sleepUntilInput(double until, int fd) override {
+        EXPECT_EQ(7, fd);
+        if (++keys_.wakes > 1000) throw std::runtime_error("the wait spins");
+        if (keys_.wakeWithoutKeys) return true;
+        for (const auto& [at, key] : keys_.arrivals) {
+            if (at > seconds && at < until) {
+                seconds = at;
+                return true;
+            }
+        }
+        sleepUntil(until);
+        return false;
+    }
+
+  private:
+    ArrivingKeys& keys_;
+};
+
+class DescriptorKeys : public console::KeySource {
+  public:
+    DescriptorKeys(ArrivingKeys& keys, console::Clock& clock) : keys_(keys), clock_(clock) {}
+    void pump(console::Keyboard& keyboard) override {
+        auto& a = keys_.arrivals;
+        while (!a.empty() && a.front().first <= clock_.now()) {
+            keyboard.push(a.front().second);
+            a.erase(a.begin());
+        }
+    }
+    bool pending() const override { return !keys_.arrivals.empty() || keys_.wakeWithoutKeys; }
+    int inputDescriptor() const override { return 7; }
+
+  private:
+    ArrivingKeys& keys_;
+    console::Clock& clock_;
+};
+
+// What a wait showed, and when: (clock, screen version, forced).
+class RecordingRenderer : public console::Renderer {
+  public:
+    RecordingRenderer(console::Clock& clock, std::vector<std::tuple<double, std::uint64_t>>& shown)
+        : clock_(clock), shown_(shown) {}
+    void present(const console::Screen& screen, bool force) override {
+        if (force) shown_.emplace_back(clock_.now(), screen.version());
+    }
+
+  private:
+    console::Clock& clock_;
+    std::vector<std::tuple<double, std::uint64_t>>& shown_;
+};
+
+struct WakingConsole {
+    explicit WakingConsole(ArrivingKeys& keys) {
+        console::ConsoleParts parts;
+        auto clockPart = std::make_unique<InputClock>(keys);
+        clock = clockPart.get();
+        parts.keys = std::make_unique<DescriptorKeys>(keys, *clock);
+        parts.clock = std::move(clockPart);
+        parts.renderer = std::make_unique<RecordingRenderer>(*clock, shown);
+        parts.printer = std::make_unique<fixtures::MemoryPrinterTarget>();
+        parts.audio = std::make_unique<console::NullAudioOutput>();
+        console = std::make_unique<Console>("PROG.EXE", std::move(parts));
+    }
+    InputClock* clock = nullptr;
+    std::vector<std::tuple<double, std::uint64_t>> shown;
+    std::unique_ptr<Console> console;
+};
+
+// A key that arrives between two ticks is taken when it arrives, not at the next tick; the
+// steps before the polls keep the tick's pace when no key comes.
+TEST(Keys, AWaitWakesWhenAKeyArrivesAndOtherwiseKeepsTheTick) {
+    const double start = 1000.0;
+    const double tick = console::tickSeconds;
+    ArrivingKeys keys{{{start + 3.5 * tick, "a"}, {start + 3.6 * tick, "b"}}};
+    WakingConsole w(keys);
+    std::vector<double> steps;
+    const auto step = [&] { steps.push_back(w.clock->now()); };
+    EXPECT_EQ("a", w.console->waitKey("a key", step));
+    EXPECT_DOUBLE_EQ(start + 3.5 * tick, w.clock->now());
+    // One step per tick up to the key, and one for the poll that took it.
+    ASSERT_EQ(5u, steps.size());
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_NEAR(steps[i] - steps[i - 1], tick, 1e-9) << i;
+    EXPECT_DOUBLE_EQ(start + 3.5 * tick, steps[4]);
+
+    // The program shows what the key did: the next wait shows it before it sleeps, at once.
+    w.console->screen().print("A");
+    const std::uint64_t typed = w.console->screen().version();
+    w.shown.clear();
+    EXPECT_EQ("b", w.console->waitKey("a key", step));
+    ASSERT_FALSE(w.shown.empty());
+    EXPECT_EQ(std::make_tuple(start + 3.5 * tick, typed), w.shown.front());
+    EXPECT_DOUBLE_EQ(start + 3.6 * tick, w.clock->now());
+
+    // With no key to come the next poll is at the tick after the last one, on the same grid.
+    steps.clear();
+    keys.arrivals = {{start + 6.0 * tick + 1e-6, "c"}};
+    EXPECT_EQ("c", w.console->waitKey("a key", step));
+    ASSERT_EQ(5u, steps.size());
+    EXPECT_NEAR(start + 4 * tick, steps[1], 1e-9);
+    EXPECT_NEAR(start + 5 * tick, steps[2], 1e-9);
+    EXPECT_NEAR(start + 6 * tick, steps[3], 1e-9);
+}
+
+// Input that never makes a key (a resize, half an escape sequence, a hung-up terminal) wakes a
+// wait a few times in a tick at most: the rest of the tick is slept, the wait does not spin.
+TEST(Keys, InputWithoutKeysDoesNotMakeTheWaitSpin) {
+    ArrivingKeys keys;
+    keys.wakeWithoutKeys = true;
+    WakingConsole w(keys);
+    int polls = 0;
+    const double start = w.clock->now();
+    w.console->keyboard().setClosed(false);
+    EXPECT_THROW(w.console->waitKey("a key",
+                                    [&] {
+                                        if (++polls > 10) throw std::runtime_error("enough");
+                                    }),
+                 std::runtime_error);
+    EXPECT_NEAR(10 * console::tickSeconds, w.clock->now() - start, console::tickSeconds);
+    EXPECT_LE(keys.wakes, 10 * 4);
+}
+
 TEST(Ticks, WaitsAreOnTheTimerTick) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     const double start = c->clock().now();
     for (int i = 0; i < 182; ++i)
         c->tick();
@@ -49,7 +184,7 @@ TEST(Ticks, WaitsAreOnTheTimerTick) {
 }
 
 TEST(Retry, TheOperationIsRepeatedFromItsBeginningAfterTheHandler) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     std::vector<int> seen;
     c->setErrorHandler(
         [&](const BasicError& e, int attempt) { seen.push_back(e.number() * 10 + attempt); });
@@ -63,12 +198,12 @@ TEST(Retry, TheOperationIsRepeatedFromItsBeginningAfterTheHandler) {
 }
 
 TEST(Retry, WithoutAHandlerTheErrorGoesOn) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     EXPECT_THROW(c->retry([] { throw BasicError(53, "opening X"); }), BasicError);
 }
 
-std::unique_ptr<Console> promptConsole() {
-    auto c = Console::forTest("VITA1.EXE");
+std::unique_ptr<fixtures::TestConsole> promptConsole() {
+    auto c = fixtures::testConsole("VITA1.EXE");
     c->setErrorHandler(console::operatorPromptHandler(
         *c, {{27, "PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE"}}));
     return c;
@@ -139,7 +274,7 @@ TEST(OperatorPrompt, WithoutInputARepeatingFailureEndsWithItsNumberAndContext) {
 }
 
 // The printer holds statements back, as a printer file does, and its pushes fail as asked.
-std::unique_ptr<Console> deliveryConsole(int failingPushes) {
+std::unique_ptr<fixtures::TestConsole> deliveryConsole(int failingPushes) {
     auto c = promptConsole();
     c->memoryPrinter()->holdBack = true;
     c->memoryPrinter()->failNextPushes = failingPushes;
@@ -261,12 +396,12 @@ TEST(Clock, DateTextAndTimeOfDay) {
     t.tm_mon = 0;
     t.tm_mday = 5;
     EXPECT_EQ("01-05-2026", console::dateText(t));
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     EXPECT_EQ("12-20-2026", c->dateText());
 }
 
 TEST(Speaker, EachToneStartsWhenThePreviousOneHasEnded) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     const double start = c->clock().now();
     c->speaker().sound(440, 18.2);  // returns at once: the tone sounds while the program goes on
     EXPECT_NEAR(0.0, c->clock().now() - start, 1e-9);
@@ -278,7 +413,7 @@ TEST(Speaker, EachToneStartsWhenThePreviousOneHasEnded) {
 }
 
 TEST(ProgramStart, AMissingProgramIsFileNotFound) {
-    auto c = Console::forTest();
+    auto c = fixtures::testConsole();
     try {
         c->startProgram("NOSUCH.EXE");
         FAIL();

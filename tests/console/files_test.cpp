@@ -5,9 +5,13 @@
 
 #include <climits>
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 #include "console/basic_error.h"
+#include "console/basic_number.h"
 #include "console/files.h"
+#include "console/line_input.h"
 #include "console/mbf.h"
 #include "tests/support/fixture_tables.h"
 
@@ -99,6 +103,75 @@ TEST_F(SequentialItems, BlankSeparatedNumbersAsInThePrintStyleFile) {
     EXPECT_EQ(0.0f, f.readNumber());
     EXPECT_EQ(2.0f, f.readNumber());
     EXPECT_TRUE(f.atEndIgnoringBlanks());
+}
+
+// One grammar for a decimal number: a data file and a typed line read the same texts as the
+// same numbers, and refuse the same texts; past the single's limit both say overflow.
+TEST_F(SequentialItems, FilesAndTypedLinesShareOneDecimalGrammar) {
+    constexpr double limit = console::singleOverflowMagnitude;
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {"15", 15},
+        {"-2.5", -2.5},
+        {"+.5", 0.5},
+        {"5.", 5},
+        {"007", 7},
+        {"1E3", 1000},
+        {"1e-2", 0.01},
+        {"2D2", 200},
+        {"2d+2", 200},
+        {"-1.5E+07", -1.5e7},
+        {"3.4028235677973366E38", limit},  // rounds to the largest single
+        {"-3.4028235677973366E38", -limit},
+        {"3.4028236E38", 3.4028236e38},  // too large for a single
+        {"1E400", inf},                  // too large for a double too
+        {"1E-400", 0},
+        {".", std::nullopt},
+        {"+", std::nullopt},
+        {"-.", std::nullopt},
+        {"E5", std::nullopt},
+        {".E5", std::nullopt},
+        {"1E", std::nullopt},
+        {"1E+", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1F3", std::nullopt},
+        {"1E3.5", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"12A", std::nullopt},
+    };
+    std::string file;
+    for (const Case& c : cases)
+        file += c.text + "\r\n";
+    fixtures::writeFile("NUMBERS", file);
+    console::SequentialFile f("NUMBERS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<double> parsed = console::parseDecimal(c.text);
+        ASSERT_EQ(c.value.has_value(), parsed.has_value());
+        if (c.value) {
+            EXPECT_EQ(*c.value, *parsed);
+        }
+        const bool fits = c.value && console::fitsSingle(*c.value);
+        const console::NumberLine typed = console::parseNumberLine(c.text, 1);
+        EXPECT_EQ(fits, typed.wellFormed);
+        EXPECT_EQ(c.value && !fits, typed.overflow);
+        const int expectedError = !c.value ? console::error::typeMismatch
+                                  : !fits  ? console::error::overflow
+                                           : 0;
+        float read = 0;
+        EXPECT_EQ(expectedError, errorNumberOf([&] { read = f.readNumber(); }));
+        if (fits) {
+            EXPECT_EQ(float(*c.value), typed.values.at(0));
+            EXPECT_EQ(float(*c.value), read);
+        }
+    }
 }
 
 TEST_F(SequentialItems, ErrorsOfBadItems) {

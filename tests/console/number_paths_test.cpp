@@ -24,18 +24,17 @@ console::Decimal7 fromPrintedExpansion(float value) {
     std::snprintf(buf, sizeof buf, "%.80e", double(value));
     const char* p = buf;
     if (*p == '-') d.negative = true, ++p;
-    std::string digits;
-    for (; *p != 'e'; ++p)
-        if (*p != '.') digits += *p;
-    int exponent = std::atoi(p + 1);
-    const bool up = digits[7] >= '5';
-    digits.resize(7);
-    long n = std::stol(digits) + (up ? 1 : 0);
+    // The first eight digits: p[0], then p[2..8] after the point.
+    long n = p[0] - '0';
+    for (int i = 2; i <= 7; ++i)
+        n = n * 10 + (p[i] - '0');
+    const bool up = p[8] >= '5';
+    int exponent = std::atoi(std::strchr(p, 'e') + 1);
+    n += up ? 1 : 0;
     if (n == 10000000) n = 1000000, ++exponent;
-    digits = std::to_string(n);
-    while (digits.back() == '0')
-        digits.pop_back();
-    d.digits = digits;
+    while (n % 10 == 0)
+        n /= 10;
+    d.digits = std::to_string(n);
     d.pointPosition = exponent + 1;
     return d;
 }
@@ -43,6 +42,10 @@ console::Decimal7 fromPrintedExpansion(float value) {
 void expectSame(float value) {
     const console::Decimal7 got = console::toDecimal7(value);
     const console::Decimal7 want = fromPrintedExpansion(value);
+    if (want.digits == got.digits && want.pointPosition == got.pointPosition &&
+        want.negative == got.negative) {
+        return;  // the assertions below are costly in the sanitizer build, a million times over
+    }
     ASSERT_EQ(want.digits, got.digits) << value;
     ASSERT_EQ(want.pointPosition, got.pointPosition) << value;
     ASSERT_EQ(want.negative, got.negative) << value;
@@ -62,15 +65,27 @@ TEST(Decimal7, HalvesAndCarriesOnTheEighthDigit) {
     EXPECT_EQ(8, console::toDecimal7(9999999.5f).pointPosition);
 }
 
-TEST(Decimal7, SameDigitsAsTheExactExpansionAcrossTheRange) {
-    // Every 4093rd positive bit pattern, subnormals to the largest float, and their negatives.
-    for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 4093) {
+// Every 4093rd positive bit pattern, subnormals to the largest float, and their negatives, in
+// slices that run side by side.
+constexpr std::uint32_t patternStep = 4093;
+constexpr std::uint32_t patternCount = (0x7f800000u - 1 + patternStep - 1) / patternStep;
+constexpr std::uint32_t sliceCount = 8;
+
+class Decimal7AcrossTheRange : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(Decimal7AcrossTheRange, SameDigitsAsTheExactExpansion) {
+    const std::uint32_t first = GetParam() * patternCount / sliceCount;
+    const std::uint32_t last = (GetParam() + 1) * patternCount / sliceCount;
+    for (std::uint32_t k = first; k < last; ++k) {
+        const std::uint32_t bits = 1 + k * patternStep;
         float v;
         std::memcpy(&v, &bits, sizeof v);
         expectSame(v);
         expectSame(-v);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, Decimal7AcrossTheRange, ::testing::Range(0u, sliceCount));
 
 TEST(Decimal7, SameDigitsForEveryFloatNearCommonReportValues) {
     // All floats within a few thousand steps of values the programs print often.

@@ -7,6 +7,7 @@
 #include "console/basic_error.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST(StderrLines, AMessageIsOneLineOfPrintableText) {
 }
 
 TEST(StderrLines, FailWritesOneEscapedLine) {
-    auto c = console::Console::forTest("VITA1.EXE");
+    auto c = fixtures::testConsole("VITA1.EXE");
     try {
         c->fail("reading HDATA: not a number: " +
                 console::shownItem("\x1b[2J" + std::string(1000, '9')) + "\nsecond line");

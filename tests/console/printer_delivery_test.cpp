@@ -203,7 +203,7 @@ TEST(FileTarget, TheStatementWhosePushFailsIsSentAgainByTheRetry) {
 }
 
 TEST(DeviceTarget, OutOfPaperNamesTheDeviceAndTheReason) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(fs::exists("/dev/full")) << "this test needs the full device /dev/full";
     Printer printer(console::makePrinterTarget("/dev/full"));
     const auto failure = failureOf([&] { send(printer, 1); });
     ASSERT_TRUE(failure);

@@ -8,12 +8,13 @@
 #include "console/basic_error.h"
 #include "console/printer.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
-using console::MemoryPrinterTarget;
 using console::Printer;
 using console::PrintLine;
+using fixtures::MemoryPrinterTarget;
 
 struct TestPrinter {
     MemoryPrinterTarget* memory;

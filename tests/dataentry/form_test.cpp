@@ -12,6 +12,7 @@
 #include "dataentry/field_input.h"
 #include "dataentry/screen_text.h"
 #include "tests/dataentry/helpers.h"
+#include "tests/support/test_console.h"
 
 namespace dataentry {
 namespace {
@@ -23,7 +24,7 @@ using namespace dataentry_test;
 // the screen shows where it waited.
 struct Session {
     explicit Session(const std::vector<std::string>& keys)
-        : console(console::Console::forTest("VITAIN1.EXE")) {
+        : console(fixtures::testConsole("VITAIN1.EXE")) {
         typeAhead(*console, keys);
         console->keyboard().setClosed(true);
         try {
@@ -37,7 +38,7 @@ struct Session {
         const std::string bytes = console->screen().rowBytes(r);
         return bytes.substr(0, bytes.find_last_not_of(' ') + 1);
     }
-    std::unique_ptr<console::Console> console;
+    std::unique_ptr<fixtures::TestConsole> console;
     int status = -1;
 };
 

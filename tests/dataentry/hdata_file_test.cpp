@@ -16,6 +16,7 @@
 #include "dataentry/disk_prompt.h"
 #include "dataentry/screen_text.h"
 #include "tests/dataentry/helpers.h"
+#include "tests/support/test_console.h"
 
 namespace dataentry {
 namespace {
@@ -51,7 +52,7 @@ TEST(AppendedHdata, KeepsTheOldBytesAndMovesTheEndOfFileByteAfterTheNewRecord) {
 
 class AppendToHdata : public ::testing::Test {
   protected:
-    AppendToHdata() : console_(console::Console::forTest("VITAIN1.EXE")) {
+    AppendToHdata() : console_(fixtures::testConsole("VITAIN1.EXE")) {
         console_->keyboard().setClosed(true);
         // Open to everyone, so that the tests that run as an ordinary user can work in it.
         fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -91,7 +92,7 @@ class AppendToHdata : public ::testing::Test {
     }
 
     dataentry_test::TempDirectory dir_;
-    std::unique_ptr<console::Console> console_;
+    std::unique_ptr<fixtures::TestConsole> console_;
     std::vector<std::string> prompts_;
     std::string hdataDuringFailure_;
     bool newFileDuringFailure_ = false;

@@ -39,6 +39,14 @@ for exe in VITA1 PRSETUP WHYSMOKE VITAIN1; do
     [ -x "$prefix/libexec/vivora/$exe.EXE" ] || fail "libexec/vivora/$exe.EXE is not installed"
 done
 ls "$prefix/bin" | grep -q '\.EXE$' && fail "programs in bin/: $(ls "$prefix/bin")"
+# Installed as built: only WHYSMOKE, the program that sounds, loads the sound library.
+for exe in VITA1 PRSETUP VITAIN1 WHYSMOKE; do
+    libraries="$(ldd "$prefix/libexec/vivora/$exe.EXE")" || fail "ldd $exe.EXE failed"
+    sounds=no
+    grep -q libSDL2 <<<"$libraries" && sounds=yes
+    [ "$sounds" = "$([ $exe = WHYSMOKE ] && echo yes || echo no)" ] ||
+        fail "libexec/vivora/$exe.EXE: the sound library loaded: $sounds"
+done
 for command in vivora-diskette mktables tabdump mkprintsty prn2pdf; do
     [ -x "$prefix/bin/$command" ] || fail "bin/$command is not installed"
 done
@@ -128,7 +136,8 @@ expected_summary="
         NUMBER REJECTED       5
 
 reports:    $ref/LPT1.PRN (every run's; less -S $ref/LPT1.PRN shows them)
-screen log: $ref/VITA1.LOG (this run's)"
+screen log: $ref/VITA1.LOG (this run's)
+run record: $ref/RUNLOG.CSV (a row per answer record, every run's)"
 [ "$(cat "$work/run.out")" = "$expected_summary" ] ||
     fail "make run's run showed: $(cat "$work/run.out")"
 grep -q "^TRANSLATE DATA FOR: HD-25 ON FORM B$" "$ref/VITA1.LOG" || fail "the log is not the run's"

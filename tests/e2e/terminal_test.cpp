@@ -23,7 +23,7 @@ class TerminalTrouble : public ::testing::Test {
     void SetUp() override {
         dir_ = fixtures::makeTempDirectory("terminal");
         for (const char* program :
-             {VITA1_PROGRAM, PRSETUP_PROGRAM, WHYSMOKE_PROGRAM, VITAIN1_PROGRAM}) {
+             {VITA1_PROGRAM, PRSETUP_PROGRAM, WHYSMOKE_PROGRAM, VITAIN1_PROGRAM, FAILING_PROGRAM}) {
             const fs::path from(program);
             fs::copy_file(from, dir_ + "/" + from.filename().string());
         }
@@ -88,6 +88,31 @@ TEST_F(TerminalTrouble, AnEndingSignalGivesTheTerminalBackInCookedModeOnItsOwnSc
         EXPECT_FALSE(terminal.onAlternateScreen()) << what;
     }
     EXPECT_FALSE(fs::exists(dir_ + "/HDATA"));
+}
+
+// An error that no part of the program handles still gives the terminal back in cooked mode on
+// its own screen, and says in one line on stderr what happened.
+TEST_F(TerminalTrouble, AnErrorNobodyHandlesGivesTheTerminalBackAndSaysWhatHappened) {
+    const struct {
+        std::string key;
+        std::string said;
+    } cases[] = {
+        {"r", "FAILING.EXE: a fault nobody expected\n"},
+        {"x", "FAILING.EXE: unknown error\n"},
+    };
+    script("failing.sh", "exec ./failing_program 2> failing.err");
+    for (const auto& c : cases) {
+        fixtures::TerminalSession terminal(dir_, "failing.sh");
+        ASSERT_TRUE(terminal.shows("READY TO FAIL")) << terminal.screen();
+        EXPECT_TRUE(terminal.onAlternateScreen());
+        terminal.keys(c.key);
+        EXPECT_EQ(1, terminal.exitStatus()) << c.key;
+        const std::string modes = terminal.ttyModesAfter();
+        EXPECT_TRUE(hasWord(modes, "icanon")) << c.key << "\n" << modes;
+        EXPECT_TRUE(hasWord(modes, "echo")) << c.key << "\n" << modes;
+        EXPECT_FALSE(terminal.onAlternateScreen()) << c.key;
+        EXPECT_EQ(c.said, readFile(dir_ + "/failing.err"));
+    }
 }
 
 TEST_F(TerminalTrouble, ASmallWindowSaysWhatIsNeededAndTheWholeScreenComesBackAfterAResize) {

@@ -37,10 +37,13 @@ class Vita1Process : public ::testing::Test {
 };
 
 TEST_F(Vita1Process, BatchRunWritesItsLogToStdoutAndItsReportsToThePrinterFile) {
+    // The faketime wrapper takes the shell's process id, under which an earlier process may
+    // have left what the wrapper would make.
     const int status = shell("cd " + shellQuoted(dir_) +
+                             " && rm -f /dev/shm/faketime_shm_$$ /dev/shm/sem.faketime_sem_$$"
                              " && ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\""
-                             " faketime '2026-03-12 10:00:00' ./VITA1.EXE < /dev/null > run.log"
-                             " 2> err.log");
+                             " exec faketime '2026-03-12 10:00:00' ./VITA1.EXE < /dev/null >"
+                             " run.log 2> err.log");
     EXPECT_EQ(0, status) << fixtures::readFile(dir_ + "/err.log");
     const std::string log = fixtures::readFile(dir_ + "/run.log");
     for (const char* line :

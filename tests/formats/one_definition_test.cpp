@@ -8,6 +8,7 @@
 #include "appraisal/tables.h"
 #include "formats/smoke.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 #include "tests/tools/tool_fixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST(OneDefinition, WhatTheCompilerWritesTheProgramReadsValueForValue) {
         return table.cell(table.layout->rowOf(index), table.layout->columnOf(index));
     };
 
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     appraisal::Tables tables;
     appraisal::loadSequentialTables(*console, tables);
     appraisal::CheckResult checks;

@@ -5,6 +5,7 @@
 #include "formats/answer_record.h"
 #include "formats/print_style.h"
 #include "tests/appraisal/run_helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(PrintStyleFile, TheRecordReadsBackAsItWasWritten) {
 }
 
 TEST(PrintStyleCodes, TheThreeCodesAreOneLineOfRoundedBytes) {
-    auto console = console::Console::forTest("VITA1.EXE");
+    auto console = fixtures::testConsole("VITA1.EXE");
     formats::printControlCodes(*console, {27, 83.5f, 0, 1});
     EXPECT_EQ(std::string("\x1b\x54\0\r\n", 5), console->printerBytes());
 }

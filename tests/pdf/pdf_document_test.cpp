@@ -19,6 +19,7 @@
 #include "smoketest/report.h"
 #include "smoketest/scoring.h"
 #include "tests/smoketest/helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ TEST_F(PdfDocument, PrsetupSampleInTheStyleItsCodesSelect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto console = console::Console::forTest("PRSETUP.EXE");
+        auto console = fixtures::testConsole("PRSETUP.EXE");
         printsetup::printSample(*console, c.style);
         const Document d = convert("sample", console->printerBytes(), c.pitchPoints);
         EXPECT_EQ(c.carriage, d.result.carriage->name);

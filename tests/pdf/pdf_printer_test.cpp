@@ -16,6 +16,7 @@
 #include "console/basic_error.h"
 #include "console/console.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -202,8 +203,8 @@ TEST_F(PdfPrinter, ADocumentThatCannotBeWrittenIsPrinterNotReadyUntilItCan) {
 TEST_F(PdfPrinter, TheConsoleEndsTheJobAtTheEndThroughTheErrorHandler) {
     const std::string ok = dir_ + "/ok";
     console::ConsoleParts parts;
-    parts.clock = std::make_unique<console::VirtualClock>();
-    parts.renderer = std::make_unique<console::NullRenderer>();
+    parts.clock = std::make_unique<fixtures::VirtualClock>();
+    parts.renderer = std::make_unique<fixtures::NullRenderer>();
     parts.audio = std::make_unique<console::NullAudioOutput>();
     auto target = std::make_unique<pdf::PdfPrinterTarget>(
         pdf::PdfDestination{dir_ + "/", "test -e '" + ok + "' && :"}, "VITA1.EXE");

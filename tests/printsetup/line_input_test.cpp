@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_console.h"
 #include "tests/support/typed_keys.h"
 
 namespace {
@@ -68,8 +69,8 @@ TEST(NumberLine, ReadsTheNumbersOfALineAsTheInputStatementDoes) {
 }
 
 // A test console with keys typed ahead and nothing more to come.
-std::unique_ptr<Console> consoleWithKeys(const std::vector<std::string>& keys) {
-    auto console = Console::forTest("PRSETUP.EXE");
+std::unique_ptr<fixtures::TestConsole> consoleWithKeys(const std::vector<std::string>& keys) {
+    auto console = fixtures::testConsole("PRSETUP.EXE");
     fixtures::typeAhead(*console, keys);
     console->keyboard().setClosed(true);
     return console;

@@ -14,6 +14,7 @@
 #include "console/cp437.h"
 #include "printsetup/setup.h"
 #include "tests/support/fixture_tables.h"
+#include "tests/support/test_console.h"
 #include "tests/support/typed_keys.h"
 
 namespace {
@@ -98,7 +99,7 @@ class Prsetup : public ::testing::Test {
         return int(std::count(t.begin(), t.end(), line));
     }
 
-    std::unique_ptr<Console> console = Console::forTest("PRSETUP.EXE");
+    std::unique_ptr<fixtures::TestConsole> console = fixtures::testConsole("PRSETUP.EXE");
 
   private:
     std::string dir_;
@@ -194,7 +195,7 @@ TEST_F(Prsetup, CopiesOfZeroOrAnEmptyAnswerBecomeOneOthersStayAsTyped) {
         {"", " 0", 1}, {"0", " 0", 1}, {"-2", "-2", -2}, {"2.5", " 2.5", 2.5f}, {"1 0", " 10", 10},
     };
     for (const auto& c : cases) {
-        console = Console::forTest("PRSETUP.EXE");
+        console = fixtures::testConsole("PRSETUP.EXE");
         EXPECT_EQ(2, run({"y", "0,0,0\r", c.answer + "\r"}));
         EXPECT_EQ(1, transcriptCount(c.shown)) << c.answer;
         EXPECT_EQ(formats::printStyleRecord({0, 0, 0, c.written}), fixtures::readFile("PRINTSTY"))
@@ -235,7 +236,7 @@ TEST_F(Prsetup, ACodeOutsideAByteFailsTheSampleOnEveryAttemptWithoutAMessage) {
         {"0,0,-1", {0, 0, -1, 1}, "error 5 "},
     };
     for (const auto& c : cases) {
-        console = Console::forTest("PRSETUP.EXE");
+        console = fixtures::testConsole("PRSETUP.EXE");
         // No key can come to end the retries, so the program gives up with a message.
         EXPECT_EQ(2, run({"y", c.codes + "\r", "1\r"})) << c.codes;
         ASSERT_EQ(1u, console->messages().size()) << c.codes;
@@ -276,7 +277,7 @@ TEST_F(Prsetup, PrinterErrorsShowTheirMessageOrRetrySilentlyAndSendTheLineWhole)
         {71, {sample, question, "", "", ""}},  // no message for a drive not ready here
     };
     for (const auto& c : cases) {
-        console = Console::forTest("PRSETUP.EXE");
+        console = fixtures::testConsole("PRSETUP.EXE");
         console->memoryPrinter()->failNextWrites = 1;
         console->memoryPrinter()->failWithError = c.error;
         console->scheduleKey("k", 1.0);  // while a message is shown
@@ -294,7 +295,7 @@ TEST_F(Prsetup, TheSampleIsSaidToBePrintedOnlyWhenItHasBeen) {
         "    PRINTER NOT READY PLEASE CHECK PRINTER AND HIT ANY KEY TO CONTINUE";
     const std::string printed = "A SAMPLE OF THE PRINT STYLE HAS BEEN PRINTED ON YOUR PRINTER";
     for (bool keyComes : {true, false}) {
-        console = Console::forTest("PRSETUP.EXE");
+        console = fixtures::testConsole("PRSETUP.EXE");
         console->memoryPrinter()->holdBack = true;
         console->memoryPrinter()->failNextPushes = keyComes ? 1 : 99;
         if (keyComes) console->scheduleKey("k", 1.0);
@@ -327,8 +328,8 @@ TEST_F(Prsetup, AFullDiskKeepsTheOldPrintStyleWholeAndTheWriteIsRetriedAfterAKey
     small.rlim_cur = 10;
     const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
     for (bool keyComes : {false, true}) {
-        console = Console::forTest("PRSETUP.EXE");
-        Console* c = console.get();
+        console = fixtures::testConsole("PRSETUP.EXE");
+        fixtures::TestConsole* c = console.get();
         c->screen().setRowSink([c, keyComes, &unlimited](const std::string& shown) {
             c->transcript().push_back(console::cp437ToUtf8(shown));
             if (keyComes && shown.starts_with("DISK IF FULL"))
@@ -355,7 +356,7 @@ TEST_F(Prsetup, MenuChoicesThreeAndFourStartTheirProgram) {
     placeProgram("VITAIN1.EXE");
     for (const auto& [choice, program] :
          {std::pair{"3", "VITA1.EXE"}, std::pair{"4", "VITAIN1.EXE"}}) {
-        console = Console::forTest("PRSETUP.EXE");
+        console = fixtures::testConsole("PRSETUP.EXE");
         EXPECT_EQ(0, run({"y", "0,0,0\r", "1\r", "y", choice}));
         EXPECT_EQ(program, console->startedProgram());
     }
@@ -397,7 +398,7 @@ TEST_F(Prsetup, MenuIgnoresOtherKeysAndChoiceOneLeavesItOnTheScreen) {
 
 TEST_F(Prsetup, NoAtTheConfirmationAndMenuChoiceTwoStartTheDialogueAgain) {
     for (const char* again : {"n", "N", "y2"}) {
-        console = Console::forTest("PRSETUP.EXE");
+        console = fixtures::testConsole("PRSETUP.EXE");
         EXPECT_EQ(0, run({"y", "0,0,0\r", "1\r", again, "y", "15,0,0\r", "3\r", "y", "1"}));
         EXPECT_EQ(2, transcriptCount("ENTER Y=CONTINUE  N=ABORT PROGRAM AND GO BACK TO THE "
                                      "OPERATING SYSTEM"))
@@ -416,7 +417,7 @@ TEST_F(Prsetup, NoAtTheIntroductionClearsTheScreenAndEnds) {
         {"x", "\r", console::key::extended(console::key::down), "N"},
     };
     for (const auto& keys : answers) {
-        console = Console::forTest("PRSETUP.EXE");
+        console = fixtures::testConsole("PRSETUP.EXE");
         EXPECT_EQ(0, run(keys));
         EXPECT_EQ(std::string(24, '\n'), console->screen().toString());
         EXPECT_FALSE(fs::exists("PRINTSTY"));

@@ -4,16 +4,20 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "console/audio_backends.h"
+#include "console/audio_sdl.h"
 #include "console/backends.h"
 #include "console/square_wave.h"
 #include "smoketest/state.h"
 #include "smoketest/tunes.h"
 #include "tests/smoketest/helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -88,7 +92,7 @@ TEST(WavOutput, WarningTuneHasItsLengthAndPitches) {
     smoketest::buildNoteFrequencies(tables.noteFrequency);
     const smoketest::Tune tune = smoketest::warningNotes();
     {
-        console::VirtualClock clock;
+        fixtures::VirtualClock clock;
         console::Speaker speaker(clock, console::makeAudioOutput("wav:" + path));
         smoketest::playTune(speaker, tables.noteFrequency, tune, true);
     }
@@ -158,7 +162,7 @@ TEST(SquareWave, ChangeOfToneKeepsThePhase) {
 
 TEST(AudioSetting, OffIsSilentAndWavWritesAFile) {
     TempDirectory dir;
-    auto off = console::makeAudioOutput("off");
+    auto off = console::makeAudioOutput("off", console::openSdlAudioOutput);
     EXPECT_NE(nullptr, dynamic_cast<console::NullAudioOutput*>(off.get()));
     auto wav = console::makeAudioOutput("wav:sound.wav");
     EXPECT_EQ(nullptr, dynamic_cast<console::NullAudioOutput*>(wav.get()));
@@ -166,30 +170,82 @@ TEST(AudioSetting, OffIsSilentAndWavWritesAFile) {
     // A file that cannot be made leaves the program in silence.
     auto unwritable = console::makeAudioOutput("wav:no-such-directory/sound.wav");
     EXPECT_NE(nullptr, dynamic_cast<console::NullAudioOutput*>(unwritable.get()));
+    // A program without live sound (all but WHYSMOKE) is silent by default.
+    auto silent = console::makeAudioOutput("");
+    EXPECT_NE(nullptr, dynamic_cast<console::NullAudioOutput*>(silent.get()));
 }
 
-TEST(AudioSetting, LiveSoundWithoutADeviceIsSilent) {
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(nullptr, console::openSdlAudioOutput());
-    // The setting's output opens the device at the first tone and goes on in silence.
-    auto live = console::makeAudioOutput("");
-    ASSERT_NE(nullptr, live);
-    live->tone(440, 0.05);
-    live->tone(32767, 0.05);
+// No sound device: live sound opens nothing, the tones pass in silence, and what the audio
+// libraries say about the missing device (ALSA prints its failures) stays off the screen.
+TEST(AudioSetting, LiveSoundWithoutADeviceIsSilentAndQuiet) {
+    for (const char* driver : {"no-such-driver", "alsa", "pulseaudio"}) {
+        SCOPED_TRACE(driver);
+        ::setenv("SDL_AUDIODRIVER", driver, 1);
+        testing::internal::CaptureStderr();
+        if (std::string(driver) == "no-such-driver") {
+            EXPECT_EQ(nullptr, console::openSdlAudioOutput());
+        }
+        {
+            fixtures::VirtualClock clock;
+            console::Speaker speaker(clock,
+                                     console::makeAudioOutput("", console::openSdlAudioOutput));
+            const double start = clock.now();
+            speaker.sound(440, 1);
+            speaker.sound(32767, 1);
+            speaker.waitUntilQuiet();
+            EXPECT_NEAR(2 * console::tickSeconds, clock.now() - start, 1e-9);
+        }
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
-// SDL's dummy driver stands for a sound card: tones are queued and played out.
-TEST(AudioSetting, LiveSoundPlaysOnADevice) {
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto live = console::openSdlAudioOutput();
-    ASSERT_NE(nullptr, live);
-    console::SystemClock clock;
-    console::Speaker speaker(clock, console::makeAudioOutput(""));
-    speaker.sound(440, 1);
-    speaker.sound(32767, 1);
-    speaker.sound(660, 1);
-    speaker.waitUntilQuiet();
-    live->tone(880, 0.05);
+// SDL's disk driver stands for a sound card and writes what it plays to a file: the tones of
+// the speaker reach it in order, at their pitch and for their length.
+TEST(AudioSetting, LiveSoundPlaysTheTonesOnADevice) {
+    TempDirectory dir;
+    const std::string played = (dir.path() / "played.raw").string();
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+    {
+        console::SystemClock clock;
+        console::Speaker speaker(clock, console::openSdlAudioOutput());
+        speaker.sound(440, 2);
+        speaker.sound(32767, 1);
+        speaker.sound(660, 2);
+        speaker.waitUntilQuiet();
+    }  // the output lets the queued tones play out before it closes
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    // The sounding stretches: runs of samples with no silence of a millisecond inside.
+    constexpr int rate = 44100;
+    std::vector<std::pair<std::size_t, std::size_t>> tones;
+    std::size_t quiet = rate, from = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == 0) {
+            if (++quiet == rate / 1000 && !tones.empty() && tones.back().second == 0)
+                tones.back().second = i - quiet + 1;
+            continue;
+        }
+        if (quiet >= std::size_t(rate / 1000)) from = i, tones.push_back({from, 0});
+        quiet = 0;
+    }
+    if (!tones.empty() && tones.back().second == 0) tones.back().second = s.size();
+    ASSERT_EQ(2u, tones.size()) << bytes.size() << " bytes played";
+    const double toneSamples = 2 / console::ticksPerSecond * rate;
+    const int expectedHz[] = {440, 660};
+    for (std::size_t t = 0; t < 2; ++t) {
+        const auto [begin, end] = tones[t];
+        EXPECT_NEAR(toneSamples, double(end - begin), toneSamples * 0.03) << t;
+        EXPECT_NEAR(expectedHz[t], measuredHz(s, begin, end, rate), expectedHz[t] * 0.02) << t;
+    }
+    // The rest between them lasts its tick.
+    EXPECT_NEAR(rate / console::ticksPerSecond, double(tones[1].first - tones[0].second),
+                rate / console::ticksPerSecond * 0.1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "smoketest/flow.h"
 #include "smoketest/state.h"
 #include "smoketest/tunes.h"
+#include "tests/support/test_console.h"
 
 namespace testing_smoke {
 
@@ -61,7 +62,7 @@ inline std::vector<std::pair<int, int>> tuneTones(const smoketest::Tune& tune,
     smoketest::Tables tables;
     smoketest::buildNoteFrequencies(tables.noteFrequency);
     std::vector<std::pair<int, int>> tones;
-    console::VirtualClock clock;
+    fixtures::VirtualClock clock;
     console::Speaker speaker(clock, std::make_unique<RecordingAudio>(tones));
     smoketest::playTune(speaker, tables.noteFrequency, tune, restAfterShortRests);
     return tones;
@@ -71,7 +72,7 @@ inline std::vector<std::pair<int, int>> tuneTones(const smoketest::Tune& tune,
 // with a recording speaker on the console's clock.
 struct TestProgram {
     TestProgram()
-        : console(console::Console::forTest("WHYSMOKE.EXE")),
+        : console(fixtures::testConsole("WHYSMOKE.EXE")),
           speaker(console->clock(), std::make_unique<RecordingAudio>(tones)),
           program(*console) {
         program.speaker = &speaker;
@@ -103,7 +104,7 @@ struct TestProgram {
     console::Screen& screen() { return console->screen(); }
 
     std::vector<std::pair<int, int>> tones;
-    std::unique_ptr<console::Console> console;
+    std::unique_ptr<fixtures::TestConsole> console;
     console::Speaker speaker;
     smoketest::WhySmoke program;
     int status = -1;
@@ -293,13 +294,13 @@ class ScriptedKeys : public console::KeySource {
 struct FlowProgram {
     FlowProgram() {
         console::ConsoleParts parts;
-        auto clockPart = std::make_unique<console::VirtualClock>();
+        auto clockPart = std::make_unique<fixtures::VirtualClock>();
         clock = clockPart.get();
         parts.clock = std::move(clockPart);
         auto keysPart = std::make_unique<ScriptedKeys>();
         keys = keysPart.get();
         parts.keys = std::move(keysPart);
-        parts.renderer = std::make_unique<console::NullRenderer>();
+        parts.renderer = std::make_unique<fixtures::NullRenderer>();
         auto printerPart = std::make_unique<TestPrinter>();
         printer = printerPart.get();
         parts.printer = std::move(printerPart);
@@ -345,7 +346,7 @@ struct FlowProgram {
     console::Screen& screen() { return console->screen(); }
 
     std::vector<std::pair<int, int>> tones;
-    console::VirtualClock* clock = nullptr;
+    fixtures::VirtualClock* clock = nullptr;
     ScriptedKeys* keys = nullptr;
     TestPrinter* printer = nullptr;
     std::unique_ptr<console::Console> console;

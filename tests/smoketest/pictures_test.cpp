@@ -7,6 +7,7 @@
 
 #include "smoketest/pictures.h"
 #include "tests/smoketest/helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ std::string smokeColumn(const Screen& screen) {
 
 TEST(SmokeStep, PuffsRiseOneRowPerStepFromRow9) {
     TestProgram t;
-    static_cast<console::VirtualClock&>(t.console->clock()).wallTime.tm_sec = 42;
+    static_cast<fixtures::VirtualClock&>(t.console->clock()).wallTime.tm_sec = 42;
     smoketest::drawCigaretteBox(t.screen());
     FixedDraws draws;
     draws.values = {0.0, 0.0, 0.35, 0.95, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};

@@ -6,6 +6,7 @@
 
 #include "smoketest/tunes.h"
 #include "tests/smoketest/helpers.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ Played play(const smoketest::Tune& tune, bool restAfterShortRests) {
     smoketest::Tables tables;
     smoketest::buildNoteFrequencies(tables.noteFrequency);
     Played p;
-    console::VirtualClock clock;
+    fixtures::VirtualClock clock;
     const double origin = clock.now();
     console::Speaker speaker(clock, std::make_unique<TimedRecording>(clock, p.tones, p.startTicks));
     smoketest::playTune(speaker, tables.noteFrequency, tune, restAfterShortRests);

@@ -12,6 +12,7 @@
 #include "formats/answer_record.h"
 #include "formats/print_style.h"
 #include "formats/table_files.h"
+#include "tests/support/temp_directory.h"
 
 namespace fixtures {
 
@@ -90,6 +91,7 @@ std::vector<std::string> directoryEntries(const std::string& directory) {
 std::string makeTempDirectory(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    removeWhenTheTestsEnd(pattern);
     return pattern;
 }
 

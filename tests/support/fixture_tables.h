@@ -58,7 +58,7 @@ void writePrintStyle(const std::string& directory, float code1, float code2, flo
 // would ignore a read-only directory), switching the effective user back afterwards.
 void asOrdinaryUser(const std::function<void()>& body);
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory, removed when the tests end.
 std::string makeTempDirectory(const std::string& prefix);
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);

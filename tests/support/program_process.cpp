@@ -15,6 +15,30 @@ extern char** environ;
 
 namespace fixtures {
 
+namespace {
+
+// What libfaketime would find under this process's id, left by an earlier process of the same
+// id, and refuse to make again; called in the child between fork and exec, so it only formats
+// into its own buffers and unlinks.
+void removeStaleFakeTimeMemoryOfThisProcess() {
+    char digits[16];
+    int n = 0;
+    for (long pid = long(::getpid()); pid > 0 && n < 15; pid /= 10)
+        digits[n++] = char('0' + pid % 10);
+    for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+        char path[64];
+        std::size_t at = 0;
+        for (const char* p = prefix; *p; ++p)
+            path[at++] = *p;
+        for (int i = n - 1; i >= 0; --i)
+            path[at++] = digits[i];
+        path[at] = '\0';
+        ::unlink(path);
+    }
+}
+
+}  // namespace
+
 ProgramProcess::ProgramProcess(const ProcessOptions& options) {
     // Everything the child needs is made before the fork: it only calls what is safe there.
     std::vector<std::string> environment;
@@ -57,6 +81,7 @@ ProgramProcess::ProgramProcess(const ProcessOptions& options) {
             (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
             ::_exit(123);
         }
+        removeStaleFakeTimeMemoryOfThisProcess();
         ::execve(path.c_str(), argv, envp.data());
         ::_exit(127);
     }

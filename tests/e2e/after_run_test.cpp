@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "tests/batch/batch_fixture.h"
+#include "tests/e2e/batch_fixture.h"
 
 namespace {
 

@@ -97,26 +97,18 @@ class DataEntryProcess : public ::testing::Test {
 
     // The delivered table files, compiled from data/ by the table compiler.
     bool layOutDeliveredTables() {
-#ifdef MKTABLES_PROGRAM
-        if (!fs::exists(MKTABLES_PROGRAM) || !fs::exists(fs::path(DATA_DIRECTORY) / "edt.csv"))
-            return false;
         const int status =
             shell(shellQuoted(MKTABLES_PROGRAM) + " " + shellQuoted(DATA_DIRECTORY) + " " +
                   shellQuoted(dir_) + " > " + shellQuoted(path("mktables.log")) + " 2>&1");
         EXPECT_EQ(0, status) << readFile(path("mktables.log"));
         return status == 0;
-#else
-        return false;
-#endif
     }
 
     // Runs VITA1.EXE without a terminal on the HDATA of the directory (or `hdata` when given),
     // with the data-entry program it starts at its end; returns VITA1's screen log.
     std::string runAppraisal(const std::string& directory, const std::string& hdata = {}) {
-#ifdef VITA1_PROGRAM
         if (!fs::exists(directory + "/VITA1.EXE"))
             fs::copy_file(VITA1_PROGRAM, directory + "/VITA1.EXE");
-#endif
         if (!hdata.empty()) fixtures::writeFile(directory + "/HDATA", hdata);
         fixtures::writePrintStyle(directory, 0, 0, 0, 1);
         std::remove((directory + "/LPT1.PRN").c_str());
@@ -140,7 +132,7 @@ TEST_F(DataEntryProcess, WithoutATerminalItEndsAtOnceWithANotice) {
 }
 
 TEST_F(DataEntryProcess, TwoPersonsEnteredInATerminalGiveExactlyTheExpectedHdata) {
-    if (!layOutDeliveredTables()) GTEST_SKIP() << "no table compiler or no table sources";
+    ASSERT_TRUE(layOutDeliveredTables());
     Terminal terminal(dir_);
     ASSERT_TRUE(terminal.shows("PAGE 1 OF 9")) << terminal.screen();
     // The man: never smoked (the smoking amounts are skipped), the women's page skipped.
@@ -197,7 +189,7 @@ TEST_F(DataEntryProcess, TwoPersonsEnteredInATerminalGiveExactlyTheExpectedHdata
 }
 
 TEST_F(DataEntryProcess, TheDiskettesEdtDecidesWhichHeightIsRefused) {
-    if (!layOutDeliveredTables()) GTEST_SKIP() << "no table compiler or no table sources";
+    ASSERT_TRUE(layOutDeliveredTables());
     // This office takes heights in shoes of 60 to 80 inches only.
     formats::EdtLimits limits = dataentry_test::deliveredEdt();
     dataentry_test::setLimits(limits, formats::factor::heightInShoes, 60, 80);
@@ -238,7 +230,6 @@ TEST_F(DataEntryProcess, TheDiskettesEdtDecidesWhichHeightIsRefused) {
     terminal.keys("3");
     EXPECT_EQ(0, terminal.exitStatus()) << terminal.screen();
 
-#ifdef VITA1_PROGRAM
     // VITA1 with the same EDT appraises the woman saved, and rejects her at 4 ft 9 in.
     const std::string saved = readFile(path("HDATA"));
     EXPECT_NE(std::string::npos, saved.find(",30,4,10,110,")) << saved;
@@ -250,11 +241,10 @@ TEST_F(DataEntryProcess, TheDiskettesEdtDecidesWhichHeightIsRefused) {
     EXPECT_NE(std::string::npos, log.find("        NUMBER REJECTED       1\n")) << log;
     EXPECT_NE(std::string::npos,
               readFile(path("LPT1.PRN")).find("*** THE VALUE OF  59 IS INVALID FOR HEIGHT"));
-#endif
 }
 
 TEST_F(DataEntryProcess, SkippedQuestionsAreListedAtTheSaveAndInTheReportAsMissing) {
-    if (!layOutDeliveredTables()) GTEST_SKIP() << "no table compiler or no table sources";
+    ASSERT_TRUE(layOutDeliveredTables());
     Terminal terminal(dir_);
     ASSERT_TRUE(terminal.shows("PAGE 1 OF 9")) << terminal.screen();
     // Skipped: speeding, miles, the seat belt, drinking and driving, the family's heart
@@ -304,7 +294,6 @@ TEST_F(DataEntryProcess, SkippedQuestionsAreListedAtTheSaveAndInTheReportAsMissi
     terminal.keys("3");
     EXPECT_EQ(0, terminal.exitStatus()) << terminal.screen();
 
-#ifdef VITA1_PROGRAM
     // Every question skipped is a missing answer of the report, named in factor order, and no
     // recommendation rests on one; the same man with his answers gets those recommendations.
     const std::string skipped = readFile(path("HDATA"));
@@ -324,11 +313,10 @@ TEST_F(DataEntryProcess, SkippedQuestionsAreListedAtTheSaveAndInTheReportAsMissi
         EXPECT_FALSE(recommends(printed, name)) << name;
     }
     EXPECT_TRUE(recommends(printed, "SEATBELT"));  // answered: 50 % of the time
-#endif
 }
 
 TEST_F(DataEntryProcess, WithoutEdtNothingIsSavedUntilItIsBackAndNothingTypedIsLost) {
-    if (!layOutDeliveredTables()) GTEST_SKIP() << "no table compiler or no table sources";
+    ASSERT_TRUE(layOutDeliveredTables());
     fs::rename(path("EDT"), path("EDT.AWAY"));
     Terminal terminal(dir_);
     ASSERT_TRUE(terminal.shows("EDT is missing: answers unchecked, saving waits for it"))
@@ -353,7 +341,6 @@ TEST_F(DataEntryProcess, WithoutEdtNothingIsSavedUntilItIsBackAndNothingTypedIsL
     EXPECT_EQ(manAnswered + "\x1a", readFile(path("HDATA")));
 }
 
-#ifdef VITA1_PROGRAM
 TEST_F(DataEntryProcess, Vita1TranslatesBothRecordsAndListsTheMissingAnswer) {
     // Small tables in which the blood pressure's upper number has a lower bound that 0 does
     // not meet, so that the man's empty answer is the one missing answer.
@@ -374,7 +361,7 @@ TEST_F(DataEntryProcess, Vita1TranslatesBothRecordsAndListsTheMissingAnswer) {
 }
 
 TEST_F(DataEntryProcess, Vita1WithTheDeliveredTablesListsTheMissingAnswer) {
-    if (!layOutDeliveredTables()) GTEST_SKIP() << "no table compiler or no table sources";
+    ASSERT_TRUE(layOutDeliveredTables());
     const std::string log = runAppraisal(dir_, expectedHdata);
     EXPECT_NE(std::string::npos, log.find("TRANSLATE DATA FOR: E-01 ON FORM B\n")) << log;
     EXPECT_NE(std::string::npos, log.find("TRANSLATE DATA FOR: E-02 ON FORM B\n")) << log;
@@ -384,6 +371,5 @@ TEST_F(DataEntryProcess, Vita1WithTheDeliveredTablesListsTheMissingAnswer) {
     EXPECT_EQ(1u, count(printed, incompleteNotice + "SYSTOLIC\r\n")) << printed;
     EXPECT_EQ(1u, count(printed, incompleteNotice));
 }
-#endif
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "console/basic_number.h"
-#include "tests/batch/batch_fixture.h"
+#include "tests/e2e/batch_fixture.h"
 #include "tests/support/program_process.h"
 
 namespace {

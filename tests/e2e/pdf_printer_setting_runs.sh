@@ -2,7 +2,7 @@
 # The programs with VIVORA_PRINTER=pdf:DIR, without a terminal: PRSETUP prints its sample and
 # starts VITA1, which prints the reports; each program run leaves a PDF of its own. A spooler
 # command that fails is "printer not ready" through VITA1's error handler.
-# Usage: printer_setting_runs.sh BUILD_DIR SOURCE_DIR
+# Usage: pdf_printer_setting_runs.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$1"
 source="$2"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "tests/batch/batch_fixture.h"
+#include "tests/e2e/batch_fixture.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "appraisal/run_record.h"
-#include "tests/batch/json_reader.h"
+#include "tests/e2e/json_reader.h"
 #include "tests/support/terminal_session.h"
 
 namespace fixtures {
 
 // The bundled answer file: 20 persons to appraise and 5 to reject.
 inline std::string bundledAnswers() {
-    std::string bytes = readFile(std::string(VIVORA_DATA_DIR) + "/HDATA");
+    std::string bytes = readFile(std::string(DATA_DIRECTORY) + "/HDATA");
     while (!bytes.empty() && bytes.back() == '\x1a')
         bytes.pop_back();
     return bytes;
@@ -23,9 +23,8 @@ class DefaultDiskette {
   public:
     explicit DefaultDiskette(const std::string& answers = bundledAnswers())
         : dir(makeTempDirectory("runrecord")) {
-        const int status =
-            shell(std::string(MKTABLES_PROGRAM) + " " + shellQuoted(VIVORA_DATA_DIR) + " " +
-                  shellQuoted(dir) + " > /dev/null");
+        const int status = shell(std::string(MKTABLES_PROGRAM) + " " + shellQuoted(DATA_DIRECTORY) +
+                                 " " + shellQuoted(dir) + " > /dev/null");
         if (status != 0) throw std::runtime_error("mktables failed");
         writeFile(dir + "/HDATA", answers + "\x1a");
         writePrintStyle(dir, 0, 0, 0, 1);
