@@ -199,8 +199,10 @@ std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const 
     return words;
 }
 
-RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome outcome,
-                          std::vector<RecommendationWords> words) {
+namespace {
+
+// The person's fields of a row, as the answer record gives them.
+RecordResult resultFor(const AnswerRecord& answers, Outcome outcome) {
     RecordResult r;
     r.idText = answers.idText;
     r.nameText1 = answers.nameText1;
@@ -209,6 +211,14 @@ RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome
     r.raceCode = answers.raceCode;
     r.age = answers.answer[1];
     r.outcome = outcome;
+    return r;
+}
+
+}  // namespace
+
+RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome outcome,
+                          std::vector<RecommendationWords> words) {
+    RecordResult r = resultFor(answers, outcome);
     for (const Rejection& rejection : s.checks.rejections)
         r.reasons.push_back(noteText(rejection));
     const int missing = std::min<int>(s.checks.missingCount, factorCount);
@@ -437,14 +447,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
 }
 
 RecordResult unreadableRecord(const AnswerRecord& a, std::string reason) {
-    RecordResult r;
-    r.idText = a.idText;
-    r.nameText1 = a.nameText1;
-    r.nameText2 = a.nameText2;
-    r.sexCode = a.sexCode;
-    r.raceCode = a.raceCode;
-    r.age = a.answer[1];
-    r.outcome = Outcome::unreadable;
+    RecordResult r = resultFor(a, Outcome::unreadable);
     r.reasons.push_back(std::move(reason));
     return r;
 }

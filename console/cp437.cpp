@@ -106,27 +106,49 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool isPlainAscii(std::string_view bytes) {
-    // Eight bytes at a time: a byte below 32 or above 126 sets its high bit in one of the two.
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+namespace {
+
+constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+// Per byte of a word, the high bit set where the byte is below 32, or above 126 (borrows and
+// carries reach the next byte only from a byte that is itself flagged).
+constexpr std::uint64_t below32(std::uint64_t w) {
+    return (w - 32 * ones) & ~w;
+}
+constexpr std::uint64_t above126(std::uint64_t w) {
+    return w | (w + ones);
+}
+
+// Whether no byte is flagged, eight bytes at a time: `word` flags a byte by its high bit,
+// `byte` flags one byte of a text shorter than eight.
+template <class Word, class Byte>
+bool noByteFlagged(std::string_view bytes, Word word, Byte byte) {
     std::size_t i = 0;
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t w = 0;
         std::memcpy(&w, bytes.data() + i, sizeof w);
-        const std::uint64_t below32 = (w - 32 * ones) & ~w;
-        const std::uint64_t above126 = w | (w + ones);
-        if ((below32 | above126) & highs) return false;
+        if (word(w) & highs) return false;
     }
     if (i < bytes.size() && bytes.size() >= 8) {  // the last eight bytes, overlapping
         std::uint64_t w = 0;
         std::memcpy(&w, bytes.data() + bytes.size() - 8, sizeof w);
-        return !((((w - 32 * ones) & ~w) | (w | (w + ones))) & highs);
+        return !(word(w) & highs);
     }
-    for (; i < bytes.size(); ++i) {
-        const auto b = static_cast<std::uint8_t>(bytes[i]);
-        if (b < 32 || b >= 127) return false;
-    }
+    for (; i < bytes.size(); ++i)
+        if (byte(static_cast<std::uint8_t>(bytes[i]))) return false;
     return true;
+}
+
+}  // namespace
+
+bool isPlainAscii(std::string_view bytes) {
+    return noByteFlagged(
+        bytes, [](std::uint64_t w) { return below32(w) | above126(w); },
+        [](std::uint8_t b) { return b < 32 || b >= 127; });
+}
+
+bool hasControlByte(std::string_view bytes) {
+    return !noByteFlagged(
+        bytes, [](std::uint64_t w) { return below32(w); }, [](std::uint8_t b) { return b < 32; });
 }
 
 void appendCp437AsUtf8(std::string& out, std::string_view bytes) {

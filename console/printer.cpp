@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/basic_error.h"
+#include "console/cp437.h"
 
 namespace console {
 
@@ -28,25 +29,6 @@ namespace {
 // The bytes of the statement last sent, kept for the next one: a report is a few hundred
 // statements, and each would otherwise take and give back memory of its own.
 thread_local std::string spareLineBytes;
-
-// Whether no byte is a control byte (below 32, taking no column), eight bytes at a time.
-bool takesAColumnEach(std::string_view bytes) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, bytes.data() + i, sizeof w);
-        if ((w - 32 * ones) & ~w & highs) return false;
-    }
-    if (i < bytes.size() && bytes.size() >= 8) {  // the last eight bytes, overlapping
-        std::uint64_t w = 0;
-        std::memcpy(&w, bytes.data() + bytes.size() - 8, sizeof w);
-        return !((w - 32 * ones) & ~w & highs);
-    }
-    for (; i < bytes.size(); ++i)
-        if (static_cast<unsigned char>(bytes[i]) < 32) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -74,7 +56,7 @@ void PrintLine::put(char c) {
 
 void PrintLine::putAll(std::string_view text) {
     // Printable bytes that end before the line's width go in at once.
-    if (column_ + int(text.size()) <= width_ && takesAColumnEach(text)) {
+    if (column_ + int(text.size()) <= width_ && !hasControlByte(text)) {
         bytes_ += text;
         column_ += int(text.size());
         return;
@@ -143,7 +125,7 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
     const std::size_t start = bytes_.size();
     appendUsing(bytes_, tmpl, values, count);
     const std::string_view added = std::string_view(bytes_).substr(start);
-    if (column_ + int(added.size()) <= width_ && takesAColumnEach(added)) {
+    if (column_ + int(added.size()) <= width_ && !hasControlByte(added)) {
         column_ += int(added.size());
         return *this;
     }
