@@ -40,25 +40,12 @@ package: build
 	  echo "lintian: no errors, no warnings"; \
 	else echo "lintian is not installed: the package is not checked"; fi
 
-# The tests of a build with a temporary folder of their own, which they must leave empty: what
-# a test leaves behind (a crash included) is named and fails the run, and the folder is removed
-# either way, so nothing piles up in /tmp. It is open to all as /tmp is, for the tests that
-# write there as an ordinary user, and its name is short, for the tests that show their paths.
-define ctest_in
-	@tmp="$$(mktemp -d /tmp/vivora-tests.XXXXXX)" && chmod 1777 "$$tmp" && \
-	  (cd $(1) && TMPDIR="$$tmp" $(2) ctest --output-on-failure -j $(JOBS)); status=$$?; \
-	  left="$$(ls -A "$$tmp")"; rm -rf "$$tmp"; \
-	  [ -z "$$left" ] || { echo "the tests of $(1) left behind:" $$left >&2; exit 1; }; \
-	  exit $$status
-endef
-
 # The layout of the sources is checked first: a file clang-format would change fails the test.
-# The two builds are made side by side, sharing JOBS.
+# The two builds are made side by side, sharing JOBS, and then tested side by side
+# (scripts/test.sh: each with a temporary folder it must leave empty).
 test: format-check
 	+@$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= build build-asan
-	$(call ctest_in,$(BUILD),)
-	$(call ctest_in,$(ASAN_BUILD),ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
+	@./scripts/test.sh $(JOBS) $(BUILD) $(ASAN_BUILD)
 
 bench: build
 	@./$(BUILD)/bench/vita1_throughput
