@@ -61,10 +61,9 @@ std::string readFd(int fd, const std::string& name) {
 
 // Opens a file for reading without ever waiting on it: a FIFO or a device named like a data
 // file would block the open or the reads, so anything but a regular file is refused (53).
-int openRegularForReading(const std::string& name) {
+int openRegularForReading(const std::string& name, struct stat& st) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw BasicError(diskErrorFromErrno(errno), "opening " + name);
-    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
@@ -80,7 +79,8 @@ int openRegularForReading(const std::string& name) {
 }  // namespace
 
 std::string readWholeFile(const std::string& name) {
-    const int fd = openRegularForReading(name);
+    struct stat st {};
+    const int fd = openRegularForReading(name, st);
     std::string data = readFd(fd, name);
     ::close(fd);
     return data;
@@ -277,18 +277,13 @@ constexpr std::size_t sequentialPieceBytes = 1 << 16;
 }  // namespace
 
 SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
-    fd_ = openRegularForReading(name_);
     // A small file is read in one piece of its own size (and one more read finds its end).
     struct stat st {};
-    const bool sized = ::fstat(fd_, &st) == 0;
-    pieceBytes_ =
-        sized ? std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes)
-              : sequentialPieceBytes;
-    if (sized) {
-        identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                    std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
-                    std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec);
-    }
+    fd_ = openRegularForReading(name_, st);
+    pieceBytes_ = std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes);
+    identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+                std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
+                std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec);
     window_.reset(new char[pieceBytes_]);
     fileTracker().opened(name_);
 }

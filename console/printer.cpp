@@ -303,7 +303,6 @@ class FilePrinterTarget : public PrinterTarget {
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd_ < 0) fail(errno);
         }
-        const off_t before = ::lseek(fd_, 0, SEEK_END);
         int err = 0;
         const std::size_t written = writeAll(fd_, pending_.bytes, err);
         if (written == pending_.bytes.size()) {
@@ -311,6 +310,10 @@ class FilePrinterTarget : public PrinterTarget {
             return;
         }
         const std::size_t whole = pending_.wholeStatementsIn(written);
+        // Appending leaves the offset at the end of what was written: the push began there less
+        // the bytes written, which is found only when a write has failed.
+        const off_t end = written > whole ? ::lseek(fd_, 0, SEEK_CUR) : -1;
+        const off_t before = end < 0 ? -1 : end - off_t(written);
         if (written > whole && (before < 0 || ::ftruncate(fd_, before + off_t(whole)) != 0)) {
             err = errno;  // part of a statement stays in the file; say why
         }
