@@ -6,6 +6,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace console {
 
 namespace {
@@ -118,11 +122,29 @@ constexpr std::uint64_t above126(std::uint64_t w) {
     return w | (w + ones);
 }
 
-// Whether no byte is flagged, eight bytes at a time: `word` flags a byte by its high bit,
-// `byte` flags one byte of a text shorter than eight.
-template <class Word, class Byte>
-bool noByteFlagged(std::string_view bytes, Word word, Byte byte) {
+#if defined(__SSE2__)
+// Per byte of sixteen, all ones where the byte is at most `most` or at least `least`
+// (unsigned): a byte equals its minimum with `most` only when it is not above it.
+inline __m128i atMost(__m128i v, char most) {
+    return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(most)), v);
+}
+inline __m128i atLeast(__m128i v, char least) {
+    return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(least)), v);
+}
+#endif
+
+// Whether no byte is flagged, sixteen bytes at a time where the machine has the vector
+// instructions (`block` flags a byte of sixteen), then eight: `word` flags a byte by its high
+// bit, `byte` flags one byte of a text shorter than eight.
+template <class Block, class Word, class Byte>
+bool noByteFlagged(std::string_view bytes, [[maybe_unused]] Block block, Word word, Byte byte) {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= bytes.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+        if (_mm_movemask_epi8(block(v)) != 0) return false;
+    }
+#endif
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t w = 0;
         std::memcpy(&w, bytes.data() + i, sizeof w);
@@ -142,13 +164,29 @@ bool noByteFlagged(std::string_view bytes, Word word, Byte byte) {
 
 bool isPlainAscii(std::string_view bytes) {
     return noByteFlagged(
-        bytes, [](std::uint64_t w) { return below32(w) | above126(w); },
+        bytes,
+        [](auto v) {
+#if defined(__SSE2__)
+            return _mm_or_si128(atMost(v, 31), atLeast(v, 127));
+#else
+            return v;
+#endif
+        },
+        [](std::uint64_t w) { return below32(w) | above126(w); },
         [](std::uint8_t b) { return b < 32 || b >= 127; });
 }
 
 bool hasControlByte(std::string_view bytes) {
     return !noByteFlagged(
-        bytes, [](std::uint64_t w) { return below32(w); }, [](std::uint8_t b) { return b < 32; });
+        bytes,
+        [](auto v) {
+#if defined(__SSE2__)
+            return atMost(v, 31);
+#else
+            return v;
+#endif
+        },
+        [](std::uint64_t w) { return below32(w); }, [](std::uint8_t b) { return b < 32; });
 }
 
 void appendCp437AsUtf8(std::string& out, std::string_view bytes) {

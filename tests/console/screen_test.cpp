@@ -149,14 +149,18 @@ TEST(Screen, TranscriptRowsEndAtTheirLastCharacter) {
     EXPECT_EQ("10END   ", s.rowBytes(25).substr(72));
 }
 
+// Lengths up to 40 take every path: blocks of sixteen, words of eight, the overlapping last
+// word and single bytes.
 TEST(CodePage437, PlainAsciiIsFoundEightBytesAtATime) {
-    for (std::size_t length = 0; length <= 19; ++length) {
+    for (std::size_t length = 0; length <= 40; ++length) {
         ASSERT_TRUE(console::isPlainAscii(std::string(length, '~')));
         for (std::size_t at = 0; at < length; ++at) {
             for (int byte = 0; byte < 256; ++byte) {
                 std::string text(length, ' ');
                 text[at] = char(byte);
                 ASSERT_EQ(byte >= 32 && byte < 127, console::isPlainAscii(text))
+                    << length << " " << at << " " << byte;
+                ASSERT_EQ(byte < 32, console::hasControlByte(text))
                     << length << " " << at << " " << byte;
             }
         }
