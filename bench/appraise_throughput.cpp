@@ -30,26 +30,10 @@ namespace fs = std::filesystem;
 
 bench::Usage run(const fs::path& dir, const std::vector<std::string>& argv, bool quiet = false) {
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        if (quiet) {
-            std::FILE* null = std::freopen("/dev/null", "w", stdout);
-            if (!null) ::_exit(127);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
     rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) < 0) throw std::runtime_error("wait4 failed");
+    const int status = bench::runChild(dir, argv, usage, "", quiet ? "/dev/null" : "");
     bench::Usage u;
-    u.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    u.status = status;
     u.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     u.cpuSeconds = bench::cpuSecondsOf(usage);
     u.peakRssKb = usage.ru_maxrss;

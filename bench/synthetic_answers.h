@@ -140,6 +140,36 @@ inline std::string loadAverage() {
     return text;
 }
 
+// Runs argv[0] in `dir` and waits for it; returns its status (128 + the signal when killed) and
+// fills `usage`. stdin, stdout and stderr go to the files named (stdout and stderr created or
+// emptied), or stay the benchmark's own where the name is empty.
+inline int runChild(const fs::path& dir, const std::vector<std::string>& argv, rusage& usage,
+                    const std::string& in = "", const std::string& out = "",
+                    const std::string& err = "") {
+    const pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        const auto redirect = [](const std::string& name, int flags, int fd) {
+            if (name.empty()) return;
+            const int opened = ::open(name.c_str(), flags, 0644);
+            if (opened < 0 || ::dup2(opened, fd) < 0) ::_exit(127);
+        };
+        redirect(in, O_RDONLY, 0);
+        redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::wait4(pid, &status, 0, &usage) < 0) throw std::runtime_error("wait4 failed");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 inline double cpuSecondsOf(const rusage& usage) {
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;

@@ -64,27 +64,7 @@ long countFormFeeds(const fs::path& path) {
 // Runs a program in `dir` without a terminal; its screen lines go to `screenFile`.
 int runProcess(const fs::path& dir, const std::vector<std::string>& argv,
                const std::string& screenFile, rusage& usage) {
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        if (::chdir(dir.c_str()) != 0) ::_exit(127);
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(screenFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open("STDERR.TXT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) ::_exit(127);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::wait4(pid, &status, 0, &usage) < 0) throw std::runtime_error("wait4 failed");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return bench::runChild(dir, argv, usage, "/dev/null", screenFile, "STDERR.TXT");
 }
 
 void removeOutputs(const fs::path& disk) {

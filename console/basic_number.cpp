@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,26 +31,41 @@ std::uint8_t toByte(double value, std::string_view where) {
 
 std::optional<double> parseDecimal(std::string_view text) {
     std::size_t i = 0;
-    const auto skipDigits = [&] {
+    // The digits' value while there are at most 15 of them, for the plain forms below.
+    std::uint64_t mantissa = 0;
+    int digitCount = 0, fractionDigits = 0;
+    const auto skipDigits = [&](bool counted, bool fraction) {
         const std::size_t from = i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-            ++i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (!counted) continue;
+            if (++digitCount <= 15) mantissa = mantissa * 10 + std::uint64_t(text[i] - '0');
+            if (fraction) ++fractionDigits;
+        }
         return i > from;
     };
+    const bool negative = !text.empty() && text[0] == '-';
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    bool digits = skipDigits();
+    bool digits = skipDigits(true, false);
     if (i < text.size() && text[i] == '.') {
         ++i;
-        digits = skipDigits() || digits;
+        digits = skipDigits(true, true) || digits;
     }
     if (!digits) return std::nullopt;
     std::size_t exponentMark = std::string_view::npos;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
         exponentMark = i++;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (!skipDigits()) return std::nullopt;
+        if (!skipDigits(false, false)) return std::nullopt;
     }
     if (i != text.size()) return std::nullopt;
+    if (exponentMark == std::string_view::npos && digitCount <= 15) {
+        // A plain decimal ("-12", "3.25") of at most 15 digits: the digits and their power of
+        // ten are exact doubles, so one division gives the nearest double, as from_chars does.
+        static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double value = double(mantissa) / powers[fractionDigits];
+        return negative ? -value : value;
+    }
     // from_chars takes neither a plus sign nor the exponent mark D.
     std::string plain(text.substr(text[0] == '+' ? 1 : 0));
     if (exponentMark != std::string_view::npos) plain[exponentMark - (text[0] == '+')] = 'E';

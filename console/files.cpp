@@ -368,36 +368,6 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-// The single of a plain decimal item ("-12", "3.25") of at most 15 digits, the way the full
-// conversion below gives it (the nearest double, then the nearest float): such a value and its
-// power of ten are exact doubles, so one division or multiplication rounds correctly. NaN for
-// any other item, which the full conversion takes.
-float quickDecimal(std::string_view item) {
-    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
-    const bool negative = item[0] == '-';
-    if (item[0] == '-' || item[0] == '+') ++i;
-    std::uint64_t mantissa = 0;
-    int digits = 0, fraction = -1;
-    for (; i < item.size(); ++i) {
-        const char c = item[i];
-        if (c >= '0' && c <= '9') {
-            mantissa = mantissa * 10 + std::uint64_t(c - '0');
-            if (++digits > 15) return std::nanf("");
-            if (fraction >= 0) ++fraction;
-        } else if (c == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            return std::nanf("");
-        }
-    }
-    if (digits == 0) return std::nanf("");
-    double value = double(mantissa);
-    if (fraction > 0) value /= powers[fraction];
-    return float(negative ? -value : value);
-}
-
 }  // namespace
 
 // Line ends before an item are skipped like blanks: items may be spread over lines freely.
@@ -435,24 +405,20 @@ float SequentialFile::readNumber() {
         skipSeparator();
         return 0.0f;  // an empty item between two commas reads as 0
     }
-    const float quick = quickDecimal(item);
-    if (!std::isnan(quick)) {
+    // The item is read before the separator is passed, which may move the bytes it views.
+    const std::optional<double> value = parseDecimal(item);
+    if (value && fitsSingle(*value)) {
         skipSeparator();
-        return quick;
+        return float(*value);
     }
     const std::string itemText(item);
     skipSeparator();
-    item = itemText;
-    const std::optional<double> value = parseDecimal(item);
     if (!value) {
         throw BasicError(error::typeMismatch,
-                         "reading " + name_ + ": not a number: " + shownItem(item));
+                         "reading " + name_ + ": not a number: " + shownItem(itemText));
     }
-    if (!fitsSingle(*value)) {
-        throw BasicError(error::overflow,
-                         "reading " + name_ + ": number too large: " + shownItem(item));
-    }
-    return float(*value);
+    throw BasicError(error::overflow,
+                     "reading " + name_ + ": number too large: " + shownItem(itemText));
 }
 
 std::int16_t SequentialFile::readInteger() {

@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "console/basic_error.h"
 #include "console/basic_number.h"
@@ -171,6 +176,37 @@ TEST_F(SequentialItems, FilesAndTypedLinesShareOneDecimalGrammar) {
             EXPECT_EQ(float(*c.value), typed.values.at(0));
             EXPECT_EQ(float(*c.value), read);
         }
+    }
+}
+
+// Plain decimals of up to 15 digits are converted without the general conversion: the value
+// must be the nearest double all the same, which strtod gives, at the edges and at random.
+TEST(DecimalGrammar, PlainDecimalsAreTheNearestDouble) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "000000000000012.5",
+                                      "999999999999999",
+                                      "9999999999999999",
+                                      ".000000000000001",
+                                      "0.1",
+                                      "-0.3",
+                                      "123456.7890123",
+                                      "1.5",
+                                      "3.4028234E38"};
+    std::mt19937_64 random(1983);
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits = std::to_string(random() % 1000000000000000ull);
+        const std::size_t point = random() % (digits.size() + 1);
+        if (point < digits.size()) digits.insert(point, ".");
+        texts.push_back((random() % 2 ? "-" : "") + digits);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::optional<double> parsed = console::parseDecimal(text);
+        ASSERT_TRUE(parsed.has_value());
+        const double expected = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(expected, *parsed);
+        EXPECT_EQ(std::signbit(expected), std::signbit(*parsed));
     }
 }
 
