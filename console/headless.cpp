@@ -2,8 +2,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "console/backends.h"
 #include "console/cp437.h"
@@ -12,21 +15,32 @@ namespace console {
 
 namespace {
 
-class HeadlessRenderer : public Renderer {
+class HeadlessRenderer : public Renderer, public Screen::TranscriptSink {
   public:
     HeadlessRenderer() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
     ~HeadlessRenderer() override { handOver(); }
 
     // A batch run hands over a row for each line of its log: the lines are gathered here and
     // handed to stdout in large pieces, plain ASCII as it is, other rows converted.
-    void writeRow(const std::string& row) {
-        if (isPlainAscii(row)) {
-            lines_ += row;
-        } else {
-            appendCp437AsUtf8(lines_, row);
+    void takeRow(std::string_view row) override {
+        if (row.size() > Screen::columns) {  // not from a screen row: handed over by itself
+            handOver();
+            converted_ = cp437ToUtf8(row) + '\n';
+            std::fwrite(converted_.data(), 1, converted_.size(), stdout);
+            return;
         }
-        lines_ += '\n';
-        if (lines_.size() >= handOverBytes) handOver();
+        char* const end = lines_.data() + used_;
+        if (isPlainAscii(row)) {
+            std::memcpy(end, row.data(), row.size());
+            used_ += row.size();
+        } else {
+            converted_.clear();
+            appendCp437AsUtf8(converted_, row);
+            std::memcpy(end, converted_.data(), converted_.size());
+            used_ += converted_.size();
+        }
+        lines_[used_++] = '\n';
+        if (used_ >= handOverBytes) handOver();
     }
 
     // Lines are pushed out at most every 50 ms unless forced, so a fast batch run is not
@@ -47,15 +61,20 @@ class HeadlessRenderer : public Renderer {
 
   private:
     static constexpr std::size_t handOverBytes = 1 << 15;
+    // A row is at most a screen's width, each byte at most three bytes of UTF-8, and its line end.
+    static constexpr std::size_t longestRowBytes = Screen::columns * 3 + 1;
 
     void handOver() {
-        if (lines_.empty()) return;
-        std::fwrite(lines_.data(), 1, lines_.size(), stdout);
-        lines_.clear();
+        if (used_ == 0) return;
+        std::fwrite(lines_.data(), 1, used_, stdout);
+        used_ = 0;
     }
 
     std::chrono::steady_clock::time_point lastFlush_{};
-    std::string lines_;
+    // Not zeroed: only the bytes below used_ are ever read.
+    std::array<char, handOverBytes + longestRowBytes> lines_;
+    std::size_t used_ = 0;
+    std::string converted_;
 };
 
 class StdinKeySource : public KeySource {
@@ -110,7 +129,7 @@ std::unique_ptr<Renderer> makeHeadlessRenderer() {
 void attachHeadlessTranscript(Renderer& renderer, Screen& screen) {
     auto* headless = dynamic_cast<HeadlessRenderer*>(&renderer);
     if (!headless) return;
-    screen.setRowSink([headless](const std::string& row) { headless->writeRow(row); });
+    screen.setTranscriptSink(headless);
 }
 
 std::unique_ptr<KeySource> makeStdinKeySource() {

@@ -1,7 +1,6 @@
 #include "console/screen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +13,15 @@ Screen::Screen() {
     clear();
 }
 
+void Screen::fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_t count) {
+    std::memset(&chars_[at], ch, count);
+    std::memset(&attrs_[at], attr, count);
+}
+
 void Screen::clear() {
     if (rowPending_) emitRow();
-    for (auto& c : cells_)
-        c = Cell{' ', attr_};
+    chars_.fill(' ');
+    attrs_.fill(attr_);
     extent_.fill(0);
     topRow_ = 0;
     row_ = 1;
@@ -38,71 +42,35 @@ void Screen::locate(int row, int column) {
 
 namespace {
 
-static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1 &&
-              std::endian::native == std::endian::little);
-constexpr std::uint64_t characterBytes = 0x00ff00ff00ff00ffull;
-constexpr std::uint64_t attributeBytes = 0x0100010001000100ull;
-constexpr std::uint64_t fourBlanks = 0x0020002000200020ull;
-static_assert(Screen::columns % 4 == 0);
-
-// The cells of a text in one attribute, four at a time: the batch run's log is printed here.
-void fillCells(Cell* cells, std::string_view text, std::uint8_t attr) {
-    const std::uint64_t attrs = attributeBytes * attr;
-    std::size_t i = 0;
-    for (; i + 4 <= text.size(); i += 4) {
-        std::uint32_t chars = 0;
-        std::memcpy(&chars, text.data() + i, sizeof chars);
-        std::uint64_t four = chars;
-        four = (four | (four << 16)) & 0x0000ffff0000ffffull;
-        four = (four | (four << 8)) & characterBytes;
-        four |= attrs;
-        std::memcpy(static_cast<void*>(cells + i), &four, sizeof four);
-    }
-    for (; i < text.size(); ++i)
-        cells[i] = Cell{static_cast<std::uint8_t>(text[i]), attr};
-}
+constexpr std::uint64_t eightBlanks = 0x2020202020202020ull;
 
 }  // namespace
 
 void Screen::emitRow() {
     rowPending_ = false;
-    if (!rowSink_) return;
-    // Trailing blanks are cut, four cells at a time while whole groups are blank.
-    const Cell* cells = &cells_[std::size_t(index(row_, 1))];
+    if (!transcriptSink_ && !rowSink_) return;
+    // Trailing blanks are cut, eight bytes at a time while whole groups are blank.
+    const char* text = reinterpret_cast<const char*>(&chars_[index(row_, 1)]);
     int length = extent_[std::size_t(placeOf(row_))];
-    while (length >= 4) {
-        std::uint64_t four = 0;
-        std::memcpy(&four, cells + length - 4, sizeof four);
-        if ((four & characterBytes) != fourBlanks) break;
-        length -= 4;
+    while (length >= 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, text + length - 8, sizeof eight);
+        if (eight != eightBlanks) break;
+        length -= 8;
     }
-    while (length > 0 && cells[length - 1].ch == ' ')
+    while (length > 0 && text[length - 1] == ' ')
         --length;
-    // One buffer for every row: a batch run hands over a row for each line of its log.
-    rowText_.resize(std::size_t(length));
-    char* text = rowText_.data();
-    int c = 0;
-    // The characters of four cells at a time, taken out of their attribute bytes.
-    for (; c + 4 <= length; c += 4) {
-        std::uint64_t four = 0;
-        std::memcpy(&four, cells + c, sizeof four);
-        four &= characterBytes;
-        four = (four | (four >> 8)) & 0x0000ffff0000ffffull;
-        four = (four | (four >> 16)) & 0x00000000ffffffffull;
-        const auto chars = std::uint32_t(four);
-        std::memcpy(text + c, &chars, sizeof chars);
+    const std::string_view row(text, std::size_t(length));
+    if (transcriptSink_) transcriptSink_->takeRow(row);
+    if (rowSink_) {
+        rowText_.assign(row);
+        rowSink_(rowText_);
     }
-    for (; c < length; ++c)
-        text[c] = char(cells[c].ch);
-    rowSink_(rowText_);
 }
 
 void Screen::scroll() {
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
-    Cell* const bottom = &cells_[std::size_t(index(scrollRows, 1))];
-    const std::uint64_t blanks = fourBlanks | attributeBytes * attr_;
-    for (int c = 0; c < columns; c += 4)
-        std::memcpy(static_cast<void*>(bottom + c), &blanks, sizeof blanks);
+    fill(index(scrollRows, 1), ' ', attr_, columns);
     extent_[std::size_t(placeOf(scrollRows))] = 0;
     ++version_;
 }
@@ -129,7 +97,9 @@ void Screen::put(std::uint8_t ch) {
         if (!muted_) emitRow();
         advanceRow();
     }
-    cells_[index(row_, column_)] = Cell{ch, attr_};
+    const std::size_t at = index(row_, column_);
+    chars_[at] = ch;
+    attrs_[at] = attr_;
     widen(row_, column_);
     if (!muted_) rowPending_ = true;
     ++version_;
@@ -149,7 +119,9 @@ void Screen::print(std::string_view text) {
     std::size_t done = 0;
     if (!wrapPending_ && !text.empty()) {
         done = std::min(text.size(), std::size_t(columns - column_ + 1));
-        fillCells(&cells_[std::size_t(index(row_, column_))], text.substr(0, done), attr_);
+        const std::size_t at = index(row_, column_);
+        std::memcpy(&chars_[at], text.data(), done);
+        std::memset(&attrs_[at], attr_, done);
         widen(row_, column_ + int(done) - 1);
         if (!muted_) rowPending_ = true;
         version_ += done;
@@ -168,10 +140,7 @@ void Screen::color(int foreground, int background) {
 }
 
 std::string Screen::rowBytes(int row) const {
-    std::string out(columns, ' ');
-    for (int c = 1; c <= columns; ++c)
-        out[std::size_t(c - 1)] = char(cell(row, c).ch);
-    return out;
+    return std::string(reinterpret_cast<const char*>(&chars_[index(row, 1)]), columns);
 }
 
 std::string Screen::toString() const {
@@ -191,8 +160,7 @@ void Screen::setKeyLineVisible(bool visible) {
     if (visible) {
         drawKeyLine();
     } else {
-        for (int c = 1; c <= columns; ++c)
-            cells_[index(rows, c)] = Cell{' ', attr_};
+        fill(index(rows, 1), ' ', attr_, columns);
         extent_[std::size_t(placeOf(rows))] = 0;
     }
     ++version_;
@@ -206,19 +174,21 @@ void Screen::setKeyLabel(int key, std::string_view label) {
 
 // Ten labels of six characters each, the key number first, the label in reverse video.
 void Screen::drawKeyLine() {
-    for (int c = 1; c <= columns; ++c)
-        cells_[index(rows, c)] = Cell{' ', 0x07};
+    fill(index(rows, 1), ' ', 0x07, columns);
     for (int k = 0; k < 10; ++k) {
         const int start = k * 8 + 1;
         const std::string number = std::to_string(k + 1);
         int c = start;
-        for (char ch : number)
-            cells_[index(rows, c++)] = Cell{std::uint8_t(ch), 0x07};
+        for (char ch : number) {
+            chars_[index(rows, c)] = std::uint8_t(ch);
+            attrs_[index(rows, c++)] = 0x07;
+        }
         std::string label = keyLabels_[std::size_t(k)].substr(0, 6);
         label.resize(6, ' ');
         for (char ch : label) {
             if (c > columns) break;
-            cells_[index(rows, c++)] = Cell{std::uint8_t(ch), 0x70};
+            chars_[index(rows, c)] = std::uint8_t(ch);
+            attrs_[index(rows, c++)] = 0x70;
         }
     }
     extent_[std::size_t(placeOf(rows))] = columns;

@@ -1,6 +1,7 @@
 #pragma once
 // The 80x25 text screen as cells of a code-page-437 byte and an attribute. The cell model is
 // the single source of truth: programs print into it and read it back; renderers only show it.
+// The bytes and the attributes are kept in two planes, so that a row's text is there as it is.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -62,8 +63,11 @@ class Screen {
     bool wrapPending() const { return wrapPending_; }
 
     // Reading back what is shown.
-    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
-    std::uint8_t charAt(int row, int column) const { return cell(row, column).ch; }
+    Cell cell(int row, int column) const {
+        const std::size_t at = index(row, column);
+        return Cell{chars_[at], attrs_[at]};
+    }
+    std::uint8_t charAt(int row, int column) const { return chars_[index(row, column)]; }
     // One row as code-page-437 bytes.
     std::string rowBytes(int row) const;
     // The whole screen as 25 lines of UTF-8 text, trailing blanks removed (for tests).
@@ -85,6 +89,16 @@ class Screen {
     // (code-page-437 bytes, trailing blanks removed) when the cursor leaves it.
     using RowSink = std::function<void(const std::string& row)>;
     void setRowSink(RowSink sink) { rowSink_ = std::move(sink); }
+    // The same without a copy of the row or a std::function call: a batch run's log takes a
+    // row for every line. The sink is not owned; null detaches it.
+    class TranscriptSink {
+      public:
+        virtual void takeRow(std::string_view row) = 0;
+
+      protected:
+        ~TranscriptSink() = default;
+    };
+    void setTranscriptSink(TranscriptSink* sink) { transcriptSink_ = sink; }
     // Writes while muted (animations) do not reach the transcript.
     void setTranscriptMuted(bool muted) { muted_ = muted; }
     // Hands a row with unsent writes to the transcript (at the end of the program).
@@ -101,7 +115,9 @@ class Screen {
         }
         return place;
     }
-    int index(int row, int column) const { return placeOf(row) * columns + (column - 1); }
+    std::size_t index(int row, int column) const {
+        return std::size_t(placeOf(row) * columns + (column - 1));
+    }
     // A row has been written up to this column at most: the rest of it is blank.
     void widen(int row, int lastColumn) {
         std::uint8_t& extent = extent_[std::size_t(placeOf(row))];
@@ -112,7 +128,10 @@ class Screen {
     void drawKeyLine();
     void advanceRow();
 
-    std::array<Cell, rows * columns> cells_{};
+    void fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_t count);
+
+    std::array<std::uint8_t, rows * columns> chars_{};
+    std::array<std::uint8_t, rows * columns> attrs_{};
     // Per place of a row: the columns beyond it hold blanks (the transcript cuts from there).
     std::array<std::uint8_t, rows> extent_{};
     int topRow_ = 0;
@@ -125,7 +144,8 @@ class Screen {
     bool cursorVisible_ = true;
     std::uint64_t version_ = 0;
     RowSink rowSink_;
-    std::string rowText_;  // the row handed to the sink
+    TranscriptSink* transcriptSink_ = nullptr;
+    std::string rowText_;  // the row handed to rowSink_
     bool muted_ = false;
     bool rowPending_ = false;
 };

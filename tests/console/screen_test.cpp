@@ -118,6 +118,12 @@ TEST(Screen, TranscriptRowsEndAtTheirLastCharacter) {
     Screen s;
     std::vector<std::string> rows;
     s.setRowSink([&](const std::string& r) { rows.push_back(r); });
+    // The batch run's sink, which is handed each row in place, gets the same rows.
+    struct Collect : Screen::TranscriptSink {
+        std::vector<std::string> rows;
+        void takeRow(std::string_view row) override { rows.emplace_back(row); }
+    } viewed;
+    s.setTranscriptSink(&viewed);
     s.locate(3, 1);
     s.printLine("A LONGER LINE OF TEXT");
     s.locate(3, 1);
@@ -143,16 +149,18 @@ TEST(Screen, TranscriptRowsEndAtTheirLastCharacter) {
         expected.push_back(std::string(std::size_t(30 - i), char('a' + i % 26)));
     expected.push_back("LAST");
     EXPECT_EQ(expected, rows);
+    EXPECT_EQ(expected, viewed.rows);
     s.setKeyLineVisible(true);
     s.setKeyLabel(10, "END");
     EXPECT_EQ(80u, s.rowBytes(25).size());
     EXPECT_EQ("10END   ", s.rowBytes(25).substr(72));
 }
 
-// Lengths up to 40 take every path: blocks of sixteen, words of eight, the overlapping last
-// word and single bytes.
+// Lengths up to 56 take every path: one to three blocks of sixteen and the overlapping last
+// block, texts of 8-15 and 4-7 bytes seen as their two overlapping halves, single bytes (and,
+// without vector instructions, words of eight and the overlapping last word).
 TEST(CodePage437, PlainAsciiIsFoundEightBytesAtATime) {
-    for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t length = 0; length <= 56; ++length) {
         ASSERT_TRUE(console::isPlainAscii(std::string(length, '~')));
         for (std::size_t at = 0; at < length; ++at) {
             for (int byte = 0; byte < 256; ++byte) {
