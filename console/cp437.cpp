@@ -131,20 +131,60 @@ inline __m128i atMost(__m128i v, char most) {
 inline __m128i atLeast(__m128i v, char least) {
     return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(least)), v);
 }
+inline __m128i load16(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i load8(const char* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+inline __m128i load4(const char* p) {
+    std::int32_t four = 0;
+    std::memcpy(&four, p, sizeof four);
+    return _mm_cvtsi32_si128(four);
+}
+
+// The smallest and the largest byte in each of sixteen lanes over a text of four bytes or more:
+// blocks of sixteen with the last one overlapping; a shorter text as its first and last eight or
+// four bytes, repeated to fill the lanes. Only the extremes are tested, once, at the end.
+struct Extremes {
+    __m128i lowest;
+    __m128i highest;
+};
+inline Extremes extremesOf(std::string_view bytes) {
+    const char* const p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n < 16) {
+        __m128i v = n >= 8 ? _mm_unpacklo_epi64(load8(p), load8(p + n - 8))
+                           : _mm_unpacklo_epi32(load4(p), load4(p + n - 4));
+        if (n < 8) v = _mm_unpacklo_epi64(v, v);
+        return {v, v};
+    }
+    Extremes e{load16(p), load16(p)};
+    std::size_t i = 16;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = load16(p + i);
+        e.lowest = _mm_min_epu8(e.lowest, v);
+        e.highest = _mm_max_epu8(e.highest, v);
+    }
+    if (i < n) {
+        const __m128i v = load16(p + n - 16);
+        e.lowest = _mm_min_epu8(e.lowest, v);
+        e.highest = _mm_max_epu8(e.highest, v);
+    }
+    return e;
+}
 #endif
 
-// Whether no byte is flagged, sixteen bytes at a time where the machine has the vector
-// instructions (`block` flags a byte of sixteen), then eight: `word` flags a byte by its high
-// bit, `byte` flags one byte of a text shorter than eight.
-template <class Block, class Word, class Byte>
-bool noByteFlagged(std::string_view bytes, [[maybe_unused]] Block block, Word word, Byte byte) {
+// Whether no byte is flagged: with the vector instructions, `lanes` flags the extremes of a
+// text of four bytes or more; without them, eight bytes at a time, where `word` flags a byte by
+// its high bit. `byte` flags one byte of a short text.
+template <class Lanes, class Word, class Byte>
+bool noByteFlagged(std::string_view bytes, [[maybe_unused]] Lanes lanes, [[maybe_unused]] Word word,
+                   Byte byte) {
     std::size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= bytes.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
-        if (_mm_movemask_epi8(block(v)) != 0) return false;
-    }
-#endif
+    if (bytes.size() >= 4) return _mm_movemask_epi8(lanes(extremesOf(bytes))) == 0;
+#else
     for (; i + 8 <= bytes.size(); i += 8) {
         std::uint64_t w = 0;
         std::memcpy(&w, bytes.data() + i, sizeof w);
@@ -155,6 +195,7 @@ bool noByteFlagged(std::string_view bytes, [[maybe_unused]] Block block, Word wo
         std::memcpy(&w, bytes.data() + bytes.size() - 8, sizeof w);
         return !(word(w) & highs);
     }
+#endif
     for (; i < bytes.size(); ++i)
         if (byte(static_cast<std::uint8_t>(bytes[i]))) return false;
     return true;
@@ -165,11 +206,11 @@ bool noByteFlagged(std::string_view bytes, [[maybe_unused]] Block block, Word wo
 bool isPlainAscii(std::string_view bytes) {
     return noByteFlagged(
         bytes,
-        [](auto v) {
+        [](auto e) {
 #if defined(__SSE2__)
-            return _mm_or_si128(atMost(v, 31), atLeast(v, 127));
+            return _mm_or_si128(atMost(e.lowest, 31), atLeast(e.highest, 127));
 #else
-            return v;
+            return e;
 #endif
         },
         [](std::uint64_t w) { return below32(w) | above126(w); },
@@ -179,11 +220,11 @@ bool isPlainAscii(std::string_view bytes) {
 bool hasControlByte(std::string_view bytes) {
     return !noByteFlagged(
         bytes,
-        [](auto v) {
+        [](auto e) {
 #if defined(__SSE2__)
-            return atMost(v, 31);
+            return atMost(e.lowest, 31);
 #else
-            return v;
+            return e;
 #endif
         },
         [](std::uint64_t w) { return below32(w); }, [](std::uint8_t b) { return b < 32; });

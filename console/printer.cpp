@@ -32,15 +32,16 @@ thread_local std::string spareLineBytes;
 
 }  // namespace
 
-PrintLine::PrintLine(int startColumn, int width) : column_(startColumn), width_(width) {
-    bytes_.swap(spareLineBytes);
+// Moving the spare in and out costs less than swapping two strings.
+PrintLine::PrintLine(int startColumn, int width)
+    : bytes_(std::move(spareLineBytes)), column_(startColumn), width_(width) {
     bytes_.clear();
 }
 
 PrintLine::~PrintLine() {
     if (bytes_.capacity() > spareLineBytes.capacity()) {
         bytes_.clear();
-        spareLineBytes.swap(bytes_);
+        spareLineBytes = std::move(bytes_);
     }
 }
 
