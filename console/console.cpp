@@ -98,7 +98,14 @@ void Console::present() {
 }
 
 std::string Console::dateText() {
-    return console::dateText(clock_->localTime());
+    // Every report prints the date: the text is made again only when the day has changed.
+    const std::tm t = clock_->localTime();
+    if (dateText_.empty() || t.tm_mday != datedOn_.tm_mday || t.tm_mon != datedOn_.tm_mon ||
+        t.tm_year != datedOn_.tm_year) {
+        dateText_ = console::dateText(t);
+        datedOn_ = t;
+    }
+    return dateText_;
 }
 
 int Console::secondsOfMinute() {

@@ -169,6 +169,8 @@ class Console {
     int handlerDepth_ = 0;  // how many handlers are running
     bool printingFinished_ = false;
     bool failureReported_ = false;
+    std::tm datedOn_{};  // the day dateText_ was made for
+    std::string dateText_;
 };
 
 }  // namespace console

@@ -398,6 +398,21 @@ TEST(Clock, DateTextAndTimeOfDay) {
     EXPECT_EQ("01-05-2026", console::dateText(t));
     auto c = fixtures::testConsole();
     EXPECT_EQ("12-20-2026", c->dateText());
+    // The text is kept for the day: a run over midnight, a month's and a year's end, and a
+    // clock set back each show the new date at once.
+    struct Case {
+        int year, month, day;
+        const char* expected;
+    };
+    for (const Case& k : {Case{126, 11, 20, "12-20-2026"}, Case{126, 11, 21, "12-21-2026"},
+                          Case{126, 0, 21, "01-21-2026"}, Case{127, 0, 21, "01-21-2027"},
+                          Case{126, 11, 20, "12-20-2026"}}) {
+        c->virtualClock().wallTime.tm_year = k.year;
+        c->virtualClock().wallTime.tm_mon = k.month;
+        c->virtualClock().wallTime.tm_mday = k.day;
+        EXPECT_EQ(k.expected, c->dateText());
+        EXPECT_EQ(k.expected, c->dateText());
+    }
 }
 
 TEST(Speaker, EachToneStartsWhenThePreviousOneHasEnded) {
