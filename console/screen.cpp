@@ -50,8 +50,9 @@ void Screen::emitRow() {
     rowPending_ = false;
     if (!transcriptSink_ && !rowSink_) return;
     // Trailing blanks are cut, eight bytes at a time while whole groups are blank.
-    const char* text = reinterpret_cast<const char*>(&chars_[index(row_, 1)]);
-    int length = extent_[std::size_t(placeOf(row_))];
+    const std::size_t place = std::size_t(placeOf(row_));
+    const char* text = reinterpret_cast<const char*>(&chars_[place * columns]);
+    int length = extent_[place];
     while (length >= 8) {
         std::uint64_t eight = 0;
         std::memcpy(&eight, text + length - 8, sizeof eight);
@@ -92,6 +93,34 @@ void Screen::newLine() {
     advanceRow();
 }
 
+void Screen::printLine(std::string_view text) {
+    // A batch run's log is a line at a time on a blank row from its first column: the row
+    // then ends as the text does, so the transcript takes the text without reading the row back.
+    const std::size_t place = std::size_t(placeOf(row_));
+    if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 || text.empty() ||
+        text.size() > std::size_t(columns)) {
+        print(text);
+        newLine();
+        return;
+    }
+    const std::size_t at = place * columns;
+    std::memcpy(&chars_[at], text.data(), text.size());
+    std::memset(&attrs_[at], attr_, text.size());
+    extent_[place] = std::uint8_t(text.size());
+    version_ += text.size();
+    rowPending_ = false;
+    std::size_t length = text.size();
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    const std::string_view row = text.substr(0, length);
+    if (transcriptSink_) transcriptSink_->takeRow(row);
+    if (rowSink_) {
+        rowText_.assign(row);
+        rowSink_(rowText_);
+    }
+    advanceRow();
+}
+
 void Screen::put(std::uint8_t ch) {
     if (wrapPending_) {
         if (!muted_) emitRow();
@@ -111,6 +140,23 @@ void Screen::put(std::uint8_t ch) {
 }
 
 void Screen::print(std::string_view text) {
+    // The usual case, a text that fits the rest of the row, goes in at once.
+    if (!wrapPending_ && int(text.size()) <= columns - column_ + 1 && !text.empty()) {
+        const std::size_t place = std::size_t(placeOf(row_));
+        const std::size_t at = place * columns + std::size_t(column_ - 1);
+        std::memcpy(&chars_[at], text.data(), text.size());
+        std::memset(&attrs_[at], attr_, text.size());
+        column_ += int(text.size());
+        std::uint8_t& extent = extent_[place];
+        if (column_ - 1 > extent) extent = std::uint8_t(column_ - 1);
+        if (!muted_) rowPending_ = true;
+        version_ += text.size();
+        if (column_ > columns) {
+            column_ = columns;
+            wrapPending_ = true;
+        }
+        return;
+    }
     const int left = columns - cursorColumn() + (wrapPending_ ? 0 : 1);
     if ((cursorColumn() > 1 || wrapPending_) && int(text.size()) > left) {
         newLine();

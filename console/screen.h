@@ -46,10 +46,7 @@ class Screen {
     void print(std::string_view text);
     // Ends the line: cursor to column 1 of the next row, scrolling rows 1-24 from row 24.
     void newLine();
-    void printLine(std::string_view text) {
-        print(text);
-        newLine();
-    }
+    void printLine(std::string_view text);
     // Writes one character at the cursor without the fit rule (for single cells).
     void put(std::uint8_t ch);
 

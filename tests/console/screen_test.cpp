@@ -156,6 +156,39 @@ TEST(Screen, TranscriptRowsEndAtTheirLastCharacter) {
     EXPECT_EQ("10END   ", s.rowBytes(25).substr(72));
 }
 
+// A line printed on a blank row from its first column, the batch log's way, shows and goes to
+// the transcript the same as one put together from pieces.
+TEST(Screen, ALineOnABlankRowIsShownAndTranscribedAsPrintedInPieces) {
+    const std::vector<std::string> lines = {
+        "TRAILING BLANKS  ", std::string(80, 'w'), std::string(81, 'x'), "   ", "AFTER",
+        "\xdb\xb0 BOX"};
+    Screen whole, pieces;
+    std::vector<std::string> wholeRows, pieceRows;
+    whole.setRowSink([&](const std::string& r) { wholeRows.push_back(r); });
+    pieces.setRowSink([&](const std::string& r) { pieceRows.push_back(r); });
+    for (Screen* s : {&whole, &pieces}) {
+        s->color(14, 1);
+        s->locate(22, 1);
+    }
+    for (const std::string& line : lines) {
+        whole.printLine(line);
+        for (char c : line)
+            pieces.put(std::uint8_t(c));
+        pieces.newLine();
+    }
+    EXPECT_EQ(pieceRows, wholeRows);
+    EXPECT_EQ((std::vector<std::string>{"TRAILING BLANKS", std::string(80, 'w'),
+                                        std::string(80, 'x'), "x", "", "AFTER", "\xdb\xb0 BOX"}),
+              wholeRows);
+    for (int r = 1; r <= Screen::rows; ++r) {
+        EXPECT_EQ(pieces.rowBytes(r), whole.rowBytes(r)) << r;
+        for (int c = 1; c <= Screen::columns; ++c)
+            ASSERT_EQ(pieces.cell(r, c), whole.cell(r, c)) << r << " " << c;
+    }
+    EXPECT_EQ(pieces.cursorRow(), whole.cursorRow());
+    EXPECT_EQ(pieces.cursorColumn(), whole.cursorColumn());
+}
+
 // Lengths up to 56 take every path: one to three blocks of sixteen and the overlapping last
 // block, texts of 8-15 and 4-7 bytes seen as their two overlapping halves, single bytes (and,
 // without vector instructions, words of eight and the overlapping last word).
