@@ -39,7 +39,7 @@ std::array<bool, causeCount + 1> leadingCausesOf(const PassResult& result) {
 }
 
 float rm2Field(OpenTable& rm2, int record, float factorValue) {
-    return rm2FieldOf(rm2.read(record), categoryIndex(factorValue));
+    return rm2FieldOf(rm2, record, categoryIndex(factorValue));
 }
 
 // Lists the row's factor under its cause. A cause has ten places; rows beyond the tenth still
@@ -65,7 +65,7 @@ void setUpPass(Host& host, Storage& s, PassFiles& files) {
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
     const auto causes = topCausesOf(
-        files.rtop12.read(topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age])));
+        files.rtop12, topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]));
     std::copy(causes.begin(), causes.end(), s.passResult.topCause.begin());
 }
 
@@ -104,6 +104,32 @@ int categoryIndex(float factorValue) {
     return int(k);
 }
 
+void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
+    a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
+    if (a.allCellsChanged) return;
+    if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
+        a.allCellsChanged = true;
+        return;
+    }
+    a.changedCells[std::size_t(a.changedCellCount)] =
+        std::uint16_t(factorNo * (causeCount + 1) + cause);
+    a.changedCellCount = std::int16_t(a.changedCellCount + 1);
+}
+
+void keepAppraisedPartialRisks(Appraisal& a) {
+    if (a.allCellsChanged) {
+        a.appraisedPartialRisk = a.partialRisk;
+    } else {
+        for (int i = 0; i < a.changedCellCount; ++i) {
+            const std::size_t cell = a.changedCells[std::size_t(i)];
+            const std::size_t n = cell / (causeCount + 1), c = cell % (causeCount + 1);
+            a.appraisedPartialRisk[n][c] = a.partialRisk[n][c];
+        }
+    }
+    a.changedCellCount = 0;
+    a.allCellsChanged = false;
+}
+
 void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
     if (value > 1.0f) {
         acc.aboveOneSum[cause] += value;
@@ -118,7 +144,7 @@ void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause
     const float v = rm2Field(files.rm2, row, s.person.factor[factorNo]);
     traceLine(host, "", {float(cause), float(factorNo), v});
     if (isMultiplierPair(cause, factorNo)) return;
-    s.appraisal.partialRisk[factorNo][cause] = v;
+    setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
 }
 
@@ -163,7 +189,7 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
         // The multiplier pairs get the entry the detail page shows; their effect on the risk
         // is applied with the leading causes.
         if (isMultiplierPair(c, n))
-            s.appraisal.partialRisk[n][c] = rm2Field(files.rm2, row, factor[n]);
+            setPartialRisk(s.appraisal, n, c, rm2Field(files.rm2, row, factor[n]));
     }
     files.rwttab.close();
     return true;
@@ -178,9 +204,9 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
 
     files.rdth.open(host, formats::rdth);
     const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
-    const auto causes = topCausesOf(files.rtop12.read(record));
+    const auto causes = topCausesOf(files.rtop12, record);
     std::copy(causes.begin(), causes.end(), r.topCause.begin());
-    const auto chances = dyingChancesOf(files.rdth.read(record));
+    const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
     float averageTotal = 0;
@@ -295,7 +321,7 @@ bool appraisePerson(Host& host, Storage& s) {
     computeLeadingCauses(host, s, files);
 
     a.appraisedValue = s.person.factor;
-    a.appraisedPartialRisk = a.partialRisk;
+    keepAppraisedPartialRisks(a);
     applyChangeRules(s);
     s.run.pass = 2;
     a.appraisedTotalRisk = r.passTotalRisk;
