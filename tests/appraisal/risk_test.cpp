@@ -332,4 +332,26 @@ TEST(RiskAge, SearchAndInterpolation) {
     EXPECT_EQ(13.0f, riskAgeFor(t, 1300, 2.4f));  // the group is rounded
 }
 
+// The appraised partial risks are the whole table as it stood after pass 1, whichever cells
+// were written since the last copy: a few, more than the list of written cells holds, and a
+// few again after that.
+TEST(PartialRisks, TheAppraisedOnesAreTheWholeTableAtTheCopy) {
+    auto a = std::make_unique<Appraisal>();
+    int written = 0;
+    const auto writeCells = [&](int count) {
+        for (int i = 0; i < count; ++i, ++written) {
+            const int factorNo = 1 + written * 7 % factorCount;
+            const int cause = 1 + written * 11 % causeCount;
+            setPartialRisk(*a, factorNo, cause, 0.25f * float(written + 1));
+        }
+    };
+    for (const int count : {3, 200, 5000, 0, 1, 1100, 40}) {
+        writeCells(count);
+        keepAppraisedPartialRisks(*a);
+        ASSERT_EQ(a->partialRisk, a->appraisedPartialRisk) << count;
+        writeCells(17);  // pass 2 writes after the copy; its values are kept next time
+        ASSERT_NE(a->partialRisk, a->appraisedPartialRisk) << count;
+    }
+}
+
 }  // namespace
