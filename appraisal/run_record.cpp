@@ -107,10 +107,20 @@ void appendCsvText(std::string& out, std::string_view text) {
         return;
     }
     out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        appendUtf8(out, std::string_view(&c, 1));
+    // Runs of plain ASCII go in whole; a quote is doubled, a byte above 0x7f made UTF-8.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && static_cast<unsigned char>(c) < 0x80) continue;
+        out.append(text.data() + run, i - run);
+        if (c == '"') {
+            out += "\"\"";
+        } else {
+            appendUtf8(out, text.substr(i, 1));
+        }
+        run = i + 1;
     }
+    out.append(text.data() + run, text.size() - run);
     out += '"';
 }
 

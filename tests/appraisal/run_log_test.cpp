@@ -148,4 +148,38 @@ TEST(RunLog, TheSettingChoosesTheFilesOrNone) {
     }
 }
 
+// Texts of HDATA in a CSV row: a quote, a comma or a control byte quotes the field and quotes
+// are doubled; bytes above 0x7f are code page 437 made UTF-8, quoted or not.
+TEST(RunLog, CsvTextsAreQuotedOnlyWhenTheyMustBe) {
+    struct Case {
+        std::string text;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"PLAIN TEXT", "PLAIN TEXT"},
+        {"", ""},
+        {"A\"B,C", "\"A\"\"B,C\""},
+        {"\"", "\"\"\"\""},
+        {"\x82, X", "\"\xc3\xa9, X\""},
+        {"\x82", "\xc3\xa9"},
+        {"CAF\x82 \"AU\" LAIT, \x9b", "\"CAF\xc3\xa9 \"\"AU\"\" LAIT, \xc2\xa2\""},
+        {"TAB\tHERE", "\"TAB\tHERE\""},
+    };
+    for (const Case& c : cases) {
+        appraisal::RecordResult r;
+        r.idText = c.text;
+        r.sexCode = 1;
+        r.raceCode = 2;
+        r.age = 40;
+        std::string tail;
+        appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+        EXPECT_EQ("," + c.field + ",,,1,2,40,rejected,", tail.substr(0, c.field.size() + 20))
+            << c.text;
+        // An ASCII text reads back as it was.
+        if (c.text.find_first_of("\x82\x9b") == std::string::npos) {
+            EXPECT_EQ(c.text, appraisal::readCsvRows(tail.substr(1))[0][0]) << c.text;
+        }
+    }
+}
+
 }  // namespace
