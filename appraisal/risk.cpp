@@ -21,14 +21,9 @@ bool isMultiplierPair(int cause, int factorNo) {
     return rules::multiplierPairOf(cause, factorNo) != nullptr;
 }
 
-// A row whose cause or factor number lies outside 1..52 or 1..38 refers to nothing the
-// program holds (an unset row reads as zeros); such a row never applies.
-bool rowRefersToKnownCauseAndFactor(const formats::M1Row& row) {
-    return row.cause >= 1 && row.cause <= causeCount && row.factor >= 1 &&
-           row.factor <= factorCount;
-}
-
-// The causes among the twelve of the pass, looked up by cause number for each row.
+// The causes among the twelve of the pass, looked up by cause number for each row. A row
+// whose cause or factor number lies outside 1..52 or 1..38 refers to nothing the program holds
+// (an unset row reads as zeros); such a row never applies, and its cause is never leading.
 std::array<bool, causeCount + 1> leadingCausesOf(const PassResult& result) {
     std::array<bool, causeCount + 1> leading{};
     for (int j = 1; j <= lastLeadingRank; ++j) {
@@ -36,6 +31,14 @@ std::array<bool, causeCount + 1> leadingCausesOf(const PassResult& result) {
         if (cause >= 1 && cause <= causeCount) leading[std::size_t(cause)] = true;
     }
     return leading;
+}
+
+bool isLeadingCause(const std::array<bool, causeCount + 1>& leading, int cause) {
+    return unsigned(cause) <= unsigned(causeCount) && leading[std::size_t(cause)];
+}
+
+bool isKnownFactor(int factorNo) {
+    return unsigned(factorNo - 1) < unsigned(factorCount);
 }
 
 float rm2Field(OpenTable& rm2, int record, float factorValue) {
@@ -98,10 +101,13 @@ void reportTableError(Host& host, Storage& s, TableError error) {
 }
 
 int categoryIndex(float factorValue) {
-    const double k = console::roundHalfAway(factorValue);
-    if (!(k >= 1)) return 1;
-    if (k > 7) return 7;
-    return int(k);
+    // The nearest whole number, halves away from zero, without the library call: below 1.5
+    // (or not a number) it is 1 or less, from 6.5 it is 7 or more, and between them adding
+    // the half (exact in double) and cutting off gives it.
+    const double v = factorValue;
+    if (!(v >= 1.5)) return 1;
+    if (v >= 6.5) return 7;
+    return int(v + 0.5);
 }
 
 void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
@@ -140,9 +146,10 @@ void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
 }
 
 void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
-    traceLine(host, "OTHER FACTORS");
+    const bool tracing = host.tracing();
+    if (tracing) writeTraceLine(host, "OTHER FACTORS", {});
     const float v = rm2Field(files.rm2, row, s.person.factor[factorNo]);
-    traceLine(host, "", {float(cause), float(factorNo), v});
+    if (tracing) writeTraceLine(host, "", {float(cause), float(factorNo), v});
     if (isMultiplierPair(cause, factorNo)) return;
     setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
@@ -154,11 +161,10 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     const auto leading = leadingCausesOf(s.passResult);
     for (int row = 1; row <= m1RowCount; ++row) {
         const formats::M1Row& m1Row = s.tables.m1[row];
-        if (!rowRefersToKnownCauseAndFactor(m1Row)) continue;
-        const int n = m1Row.factor;
-        if (factor[n] == 0.0f) continue;
         const int c = m1Row.cause;
-        if (!leading[std::size_t(c)]) continue;
+        if (!isLeadingCause(leading, c)) continue;
+        const int n = m1Row.factor;
+        if (!isKnownFactor(n) || factor[n] == 0.0f) continue;
         if (m1Row.sex != 0 && m1Row.sex != s.person.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, s.appraisal.ageClass);
         if (age == rules::AgeTest::skipped) continue;

@@ -146,11 +146,6 @@ std::array<float, N + 1> decodedSinglesOf(const float* fields) {
 
 }  // namespace
 
-float rm2FieldOf(OpenTable& rm2, long recordNo, int k) {
-    if (const float* fields = rm2.decoded(recordNo)) return fields[k - 1];
-    return rm2FieldOf(rm2.read(recordNo), k);
-}
-
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(OpenTable& rwttab,
                                                                        long recordNo) {
     if (const float* fields = rwttab.decoded(recordNo))

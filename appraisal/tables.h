@@ -61,7 +61,10 @@ std::string textOf(RecordBytes record, const formats::RandomTable& table);
 
 // The same, of record n of a table a stage holds open: from the decoded fields when the host
 // holds them, else from the record read.
-float rm2FieldOf(OpenTable& rm2, long recordNo, int k);
+inline float rm2FieldOf(OpenTable& rm2, long recordNo, int k) {
+    if (const float* fields = rm2.decoded(recordNo)) return fields[k - 1];
+    return rm2FieldOf(rm2.read(recordNo), k);
+}
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(OpenTable& rwttab,
                                                                        long recordNo);
 std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(OpenTable& rtop12,

@@ -2,6 +2,10 @@
 // the risk age.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "appraisal/risk.h"
 #include "tests/appraisal/risk_fixture.h"
 
@@ -238,6 +242,17 @@ TEST(CategoryIndex, NearestCategoryWithinSeven) {
                  {8, 7}, {0.4f, 1}, {-2, 1},    {6.5f, 7}, {3.5f, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(c.k, categoryIndex(c.value)) << c.value;
+    EXPECT_EQ(1, categoryIndex(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(7, categoryIndex(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(1, categoryIndex(-std::numeric_limits<float>::infinity()));
+    // The floats on both sides of every half: the halves go up, their neighbours below down.
+    for (int half = 0; half <= 8; ++half) {
+        const float at = float(half) + 0.5f;
+        const float below = std::nextafter(at, 0.0f), above = std::nextafter(at, 10.0f);
+        EXPECT_EQ(std::clamp(half, 1, 7), categoryIndex(below)) << below;
+        EXPECT_EQ(std::clamp(half + 1, 1, 7), categoryIndex(at)) << at;
+        EXPECT_EQ(std::clamp(half + 1, 1, 7), categoryIndex(above)) << above;
+    }
 }
 
 TEST(LeadingCauses, TotalRisksChancesFlagsAndMultipliers) {
