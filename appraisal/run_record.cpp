@@ -46,6 +46,33 @@ void appendNumber(std::string& out, float value, bool json = false) {
     out.append(begin, std::size_t(end - begin));
 }
 
+// appendNumber for the values that come again from row to row (the average chances of the
+// tables, ages, heights and weights): their texts are kept per thread in a direct-mapped cache
+// keyed by the value's bits. The appraised figures of each person are mostly new values and
+// are written afresh.
+void appendRecurringNumber(std::string& out, float value, bool json = false) {
+    struct Kept {
+        std::uint32_t bits = 0;
+        std::uint8_t length = 0;  // 0: nothing kept
+        char text[19];
+    };
+    thread_local std::array<Kept, 4096> kept{};
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Kept& k = kept[(bits * 2654435761u) >> 20];
+    if (k.length != 0 && k.bits == bits) {
+        out.append(k.text, k.length);
+        return;
+    }
+    const std::size_t start = out.size();
+    appendNumber(out, value, json);
+    const std::size_t length = out.size() - start;
+    if (length == 0 || length > sizeof k.text || !std::isfinite(value)) return;
+    k.bits = bits;
+    k.length = std::uint8_t(length);
+    std::memcpy(k.text, out.data() + start, length);
+}
+
 void appendInteger(std::string& out, long value) {
     char buffer[24];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -343,7 +370,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         out += ',';
         appendInteger(out, r.raceCode);
         out += ',';
-        appendNumber(out, r.age);
+        appendRecurringNumber(out, r.age);
         text(outcomeName(r.outcome));
         // One buffer for the joined lists of every row.
         thread_local std::string list;
@@ -351,11 +378,17 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         text(list);
         join(list, r.missing);
         text(list);
+        const auto recurring = [&](float value) {
+            out += ',';
+            if (appraised) appendRecurringNumber(out, value);
+        };
         for (const float v :
              {r.appraisedAge, r.achievableAge, r.ageDifference, r.totalRiskFactor,
-              r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal,
-              r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)})
+              r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal})
             number(v);
+        for (const float v :
+             {r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)})
+            recurring(v);
         list.clear();
         for (const RecommendationWords& w : r.recommendations) {
             if (!list.empty()) list += "; ";
@@ -365,7 +398,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         for (int rank = 1; rank <= otherCausesRank; ++rank) {
             const CauseFigures& c = r.causes[std::size_t(rank - 1)];
             if (rank <= leadingRanks) text(appraised ? std::string_view(c.title) : "");
-            number(c.average);
+            recurring(c.average);
             number(c.appraised);
             number(c.achievable);
         }
@@ -383,7 +416,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
     key(out, "race");
     appendInteger(out, r.raceCode);
     key(out, "age");
-    appendNumber(out, r.age, true);
+    appendRecurringNumber(out, r.age, true);
     key(out, "outcome");
     appendJsonText(out, outcomeName(r.outcome));
     key(out, "reasons");
@@ -424,7 +457,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
             key(out, "title");
             appendJsonText(out, c.title);
             key(out, "average");
-            appendNumber(out, c.average, true);
+            appendRecurringNumber(out, c.average, true);
             key(out, "appraised");
             appendNumber(out, c.appraised, true);
             key(out, "achievable");

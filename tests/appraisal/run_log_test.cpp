@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <thread>
 
 #include "appraisal/run_log.h"
 #include "appraisal/run_record.h"
@@ -180,6 +182,43 @@ TEST(RunLog, CsvTextsAreQuotedOnlyWhenTheyMustBe) {
             EXPECT_EQ(c.text, appraisal::readCsvRows(tail.substr(1))[0][0]) << c.text;
         }
     }
+}
+
+// The texts of recurring numbers kept from row to row are the ones written afresh: rows made
+// again after thousands of other values (so that kept texts were replaced) and rows made on a
+// thread that has kept nothing are the same bytes, in both formats.
+TEST(RunLog, KeptNumberTextsAreTheFreshOnes) {
+    const auto rowOf = [](float base, appraisal::RowFormat format) {
+        appraisal::RecordResult r;
+        r.outcome = appraisal::Outcome::appraised;
+        r.age = base;
+        r.weight = -base;
+        r.desirableWeight = base * 1e-9f;
+        r.percentOverweight = base * 3e7f;
+        r.heightInches = 70;
+        for (std::size_t rank = 0; rank < r.causes.size(); ++rank) {
+            r.causes[rank].average = base + float(rank) * 0.001f;
+            r.causes[rank].appraised = base / 7;
+        }
+        r.causes[3].average = std::numeric_limits<float>::infinity();
+        r.causes[4].average = std::numeric_limits<float>::quiet_NaN();
+        r.causes[5].average = -0.0f;
+        std::string tail;
+        appraisal::appendRowTail(tail, format, r);
+        return tail;
+    };
+    const auto allRows = [&] {
+        std::string rows;
+        for (const auto format : {appraisal::RowFormat::csv, appraisal::RowFormat::jsonl}) {
+            for (int i = 0; i < 5000; ++i)
+                rows += rowOf(0.5f + float(i) * 1.37f, format);
+        }
+        return rows;
+    };
+    std::string fresh;
+    std::thread([&] { fresh = allRows(); }).join();
+    EXPECT_EQ(fresh, allRows());
+    EXPECT_EQ(fresh, allRows());
 }
 
 }  // namespace
