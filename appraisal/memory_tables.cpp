@@ -74,6 +74,15 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
                          std::size_t(table.recordLength()));
         }
         decodeTable(table, bytes, set->recordLengths[i], set->decodedFields[i]);
+        if (table.fields.size() == 1 && table.fields.front().kind == formats::FieldKind::text) {
+            const std::size_t length = set->recordLengths[i];
+            for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+                set->texts[i].push_back(textOf(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, length}, table));
+            }
+            const std::vector<std::uint8_t> zeros(length);
+            set->textBeyondEnd[i] = textOf(zeros, table);
+        }
         set->fieldCounts[i] = int(table.fields.size());
     }
     return set;
@@ -106,7 +115,12 @@ std::int16_t MemoryHost::whole(double value, std::string_view where) {
 }
 
 std::string MemoryHost::textAt(const formats::RandomTable& table, long recordNo) {
-    return textOf(readRecord(table, recordNo), table);
+    const std::size_t i = indexOf(table);
+    const std::vector<std::string>& texts = set_.texts[i];
+    if (texts.empty()) return textOf(readRecord(table, recordNo), table);
+    if (recordNo >= 1 && std::size_t(recordNo - 1) < texts.size())
+        return texts[std::size_t(recordNo - 1)];
+    return set_.textBeyondEnd[i];
 }
 
 RecordResult appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers,

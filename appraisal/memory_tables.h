@@ -22,6 +22,9 @@ struct TableSet {
     // The tables of number fields decoded (empty for the tables of texts).
     std::array<std::vector<float>, 7> decodedFields;
     std::array<int, 7> fieldCounts{};
+    // The texts of the tables of one text field, by record, and the text beyond their end.
+    std::array<std::vector<std::string>, 7> texts;
+    std::array<std::string, 7> textBeyondEnd;
 };
 
 // Loads every table file of `directory`. Throws console::BasicError naming the file that is

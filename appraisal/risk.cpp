@@ -117,8 +117,7 @@ void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
         a.allCellsChanged = true;
         return;
     }
-    a.changedCells[std::size_t(a.changedCellCount)] =
-        std::uint16_t(factorNo * (causeCount + 1) + cause);
+    a.changedCells[std::size_t(a.changedCellCount)] = {std::uint8_t(factorNo), std::uint8_t(cause)};
     a.changedCellCount = std::int16_t(a.changedCellCount + 1);
 }
 
@@ -127,8 +126,7 @@ void keepAppraisedPartialRisks(Appraisal& a) {
         a.appraisedPartialRisk = a.partialRisk;
     } else {
         for (int i = 0; i < a.changedCellCount; ++i) {
-            const std::size_t cell = a.changedCells[std::size_t(i)];
-            const std::size_t n = cell / (causeCount + 1), c = cell % (causeCount + 1);
+            const auto [n, c] = a.changedCells[std::size_t(i)];
             a.appraisedPartialRisk[n][c] = a.partialRisk[n][c];
         }
     }

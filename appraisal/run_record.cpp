@@ -151,6 +151,25 @@ void appendCsvText(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// appendCsvText for the texts of the tables that every row repeats (the cause titles): the
+// field of each is kept per thread, with the text it was made from, in a direct-mapped cache.
+void appendRecurringCsvText(std::string& out, std::string_view text) {
+    struct Kept {
+        std::string text;
+        std::string field;
+    };
+    thread_local std::array<Kept, 64> kept;
+    const std::size_t slot =
+        (std::size_t(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) ^ text.size()) % 64;
+    Kept& k = kept[slot];
+    if (k.text != text) {
+        k.text.assign(text);
+        k.field.clear();
+        appendCsvText(k.field, text);
+    }
+    out += k.field;
+}
+
 // The items joined by "; ", into `text`.
 void join(std::string& text, const std::vector<std::string>& items) {
     text.clear();
@@ -397,7 +416,10 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         text(list);
         for (int rank = 1; rank <= otherCausesRank; ++rank) {
             const CauseFigures& c = r.causes[std::size_t(rank - 1)];
-            if (rank <= leadingRanks) text(appraised ? std::string_view(c.title) : "");
+            if (rank <= leadingRanks) {
+                out += ',';
+                if (appraised) appendRecurringCsvText(out, c.title);
+            }
             recurring(c.average);
             number(c.appraised);
             number(c.achievable);

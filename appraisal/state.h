@@ -139,9 +139,9 @@ struct Appraisal {
     Table1<float, factorCount> appraisedValue{};
     PartialRiskTable appraisedPartialRisk{};
     // The cells of partialRisk written since appraisedPartialRisk was last made equal to it
-    // (factor * (causeCount + 1) + cause), so that keeping the appraised values copies only
-    // those; when more were written than there is room for, the whole table is copied.
-    std::array<std::uint16_t, 1024> changedCells{};
+    // ([factor, cause]), so that keeping the appraised values copies only those; when more
+    // were written than there is room for, the whole table is copied.
+    std::array<std::array<std::uint8_t, 2>, 1024> changedCells{};
     std::int16_t changedCellCount = 0;
     bool allCellsChanged = false;
     Table1<float, rankCount> appraisedTotalRisk{};

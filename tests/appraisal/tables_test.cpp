@@ -137,6 +137,15 @@ TEST(TableRecords, DecodedTablesGiveTheFieldsOfTheRecordsRead) {
             }
         }
     }
+    // The texts, kept by record, as the records read give them.
+    for (const formats::RandomTable* texts :
+         {&formats::rrskfct, &formats::rprthed, &formats::rsmohed}) {
+        console::RandomFile file(texts->fileName, texts->recordLength());
+        for (long n = -1; n <= file.recordCount() + 2; ++n) {
+            file.get(n);
+            ASSERT_EQ(textOf(file, *texts), host.textAt(*texts, n)) << texts->fileName << n;
+        }
+    }
 }
 
 }  // namespace
