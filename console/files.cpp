@@ -391,11 +391,21 @@ float SequentialFile::readNumber() {
         const char* const w = window_.get();
         const std::size_t first = pos_ - windowStart_;
         std::size_t i = first;
-        while (i < windowLength_ && !isItemEnd(w[i]))
-            ++i;
+        // Up to nine digits alone (as HDATA's answers are) are the whole number they spell,
+        // as the decimal grammar reads them.
+        std::uint32_t digits = 0;
+        while (i < windowLength_ && i - first < 9 && unsigned(w[i] - '0') < 10u)
+            digits = digits * 10 + unsigned(w[i++] - '0');
+        bool onlyDigits = i > first;
+        for (; i < windowLength_ && !isItemEnd(w[i]); ++i)
+            onlyDigits = false;
         if (i > first && i < windowLength_ && w[i] != ' ' && w[i] != '\t') {
             std::size_t next = i + 1;
             if (w[i] == '\r') next = next < windowLength_ && w[next] == '\n' ? next + 1 : 0;
+            if (next != 0 && onlyDigits) {
+                pos_ = windowStart_ + next;
+                return float(double(digits));
+            }
             const std::optional<double> value =
                 next != 0 ? parseDecimal(std::string_view(w + first, i - first)) : std::nullopt;
             if (value && fitsSingle(*value)) {

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/basic_error.h"
+#include "console/basic_number.h"
 #include "console/files.h"
 #include "tests/support/fixture_tables.h"
 
@@ -131,5 +133,27 @@ TEST_F(LongSequentialFile, IntegersAreMadeWholeWithinTheirRangeOnly) {
     } catch (const console::BasicError& e) {
         EXPECT_EQ(console::error::overflow, e.number());
         EXPECT_EQ("reading T", e.where());
+    }
+}
+
+// Items of digits alone, of every length around the nine read directly, read as the decimal
+// grammar reads their text.
+TEST_F(LongSequentialFile, DigitItemsReadAsTheDecimalGrammarReadsThem) {
+    const std::vector<std::string> items = {
+        "0",          "7",           "007",          "123456789", "000000001", "999999999",
+        "1000000000", "1234567890",  "16777217",     "16777219",  "33554435",  "2147483647",
+        "4294967297", "12345678901", "99999999999",  "1.5",       "-3",        "+4",
+        "1E3",        "5.",          "0000000000012"};
+    std::string bytes;
+    for (const std::string& item : items)
+        bytes += item + ",";
+    bytes += "\r\n";
+    fixtures::writeFile("T", bytes);
+    console::SequentialFile onDisk("T");
+    console::SequentialFile inMemory("T", bytes);
+    for (console::SequentialFile* file : {&onDisk, &inMemory}) {
+        for (const std::string& item : items)
+            EXPECT_EQ(float(*console::parseDecimal(item)), file->readNumber()) << item;
+        EXPECT_TRUE(file->atEndIgnoringBlanks());
     }
 }
