@@ -346,6 +346,12 @@ std::string csvHeader() {
 
 void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::string_view file,
                    long recordNo) {
+    appendRowHeadStart(out, format, run, file);
+    appendRowHeadNumber(out, recordNo);
+}
+
+void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
+                        std::string_view file) {
     if (format == RowFormat::csv) {
         appendCsvText(out, run.id);
         out += ',';
@@ -355,7 +361,6 @@ void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::
         out += ',';
         appendCsvText(out, file);
         out += ',';
-        appendInteger(out, recordNo);
         return;
     }
     out += "{\"run\":";
@@ -367,6 +372,9 @@ void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::
     key(out, "file");
     appendJsonText(out, file);
     key(out, "record");
+}
+
+void appendRowHeadNumber(std::string& out, long recordNo) {
     appendInteger(out, recordNo);
 }
 
