@@ -28,13 +28,15 @@ std::string trimmed(std::string_view text) {
 // A real as the system writes it (seven significant digits, 1E+07 past them), with the zero
 // before a leading point that JSON asks for. A value that is not a number (a division by a
 // zero of the tables) is left empty, null in JSON.
-void appendNumber(std::string& out, float value, bool json = false) {
+// A separator `before` it (a CSV row's comma) goes in with it.
+void appendNumber(std::string& out, float value, bool json = false, char before = 0) {
     if (!std::isfinite(value)) {
+        if (before) out += before;
         if (json) out += "null";
         return;
     }
     char text[24];
-    char* begin = text + 1;  // room for the zero before a leading point
+    char* begin = text + 2;  // room for the separator and the zero before a leading point
     char* const end = console::writeNumberText(begin, value);
     if (begin[0] == '.') {
         *--begin = '0';
@@ -43,6 +45,7 @@ void appendNumber(std::string& out, float value, bool json = false) {
         begin[0] = '0';
         --begin;
     }
+    if (before) *--begin = before;
     out.append(begin, std::size_t(end - begin));
 }
 
@@ -50,7 +53,7 @@ void appendNumber(std::string& out, float value, bool json = false) {
 // tables, ages, heights and weights): their texts are kept per thread in a direct-mapped cache
 // keyed by the value's bits. The appraised figures of each person are mostly new values and
 // are written afresh.
-void appendRecurringNumber(std::string& out, float value, bool json = false) {
+void appendRecurringNumber(std::string& out, float value, bool json = false, char before = 0) {
     struct Kept {
         std::uint32_t bits = 0;
         std::uint8_t length = 0;  // 0: nothing kept
@@ -61,9 +64,11 @@ void appendRecurringNumber(std::string& out, float value, bool json = false) {
     std::memcpy(&bits, &value, sizeof bits);
     Kept& k = kept[(bits * 2654435761u) >> 20];
     if (k.length != 0 && k.bits == bits) {
+        if (before) out += before;
         out.append(k.text, k.length);
         return;
     }
+    if (before) out += before;
     const std::size_t start = out.size();
     appendNumber(out, value, json);
     const std::size_t length = out.size() - start;
@@ -250,6 +255,7 @@ std::string_view outcomeName(Outcome outcome) {
 std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
     std::vector<RecommendationWords> words;
     const int count = std::min<int>(s.appraisal.recommendationCount, 15);
+    words.reserve(std::size_t(std::max(count, 0)));
     for (int i = 1; i <= count; ++i)
         words.push_back(recommendationWords(s, s.appraisal.recommendedFactor[i], textAt));
     return words;
@@ -386,8 +392,11 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
             appendCsvText(out, t);
         };
         const auto number = [&](float value) {
-            out += ',';
-            if (appraised) appendNumber(out, value);
+            if (appraised) {
+                appendNumber(out, value, false, ',');
+            } else {
+                out += ',';
+            }
         };
         text(r.idText);
         text(r.nameText1);
