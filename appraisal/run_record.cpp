@@ -103,25 +103,49 @@ bool isControl(unsigned char byte) {
 // ---- CSV (RFC 4180): a field with a quote, a comma, a line end or another control byte is
 // quoted, its quotes doubled.
 
-// Whether a text goes into a row as it is: printable ASCII without a quote or a comma. Eight
-// bytes at a time, as most texts are.
+// Eight bytes of a text at a time, as most texts are: the high bit of each byte flagged. The
+// tests are exact as to whether any byte is flagged (a borrow runs only above a flagged byte).
+constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+std::uint64_t zeroBytes(std::uint64_t w) {
+    return (w - ones) & ~w & highs;
+}
+std::uint64_t wordAt(std::string_view text, std::size_t i) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    return w;
+}
+// A quote, a comma, a control byte or DEL: the field must be quoted.
+std::uint64_t quotedBytes(std::uint64_t w) {
+    return zeroBytes(w ^ ('"' * ones)) | zeroBytes(w ^ (',' * ones)) |
+           zeroBytes(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w & highs);
+}
+bool isQuoted(unsigned char byte) {
+    return byte == '"' || byte == ',' || isControl(byte);
+}
+
+// Whether a text goes into a row as it is: printable ASCII without a quote or a comma.
 bool plainCsvText(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    const auto hasZeroByte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, text.data() + i, sizeof w);
-        const std::uint64_t special = hasZeroByte(w ^ ('"' * ones)) |
-                                      hasZeroByte(w ^ (',' * ones)) |
-                                      hasZeroByte(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w) | w;
-        if (special & highs) return false;
+        const std::uint64_t w = wordAt(text, i);
+        if ((quotedBytes(w) | (w & highs)) != 0) return false;
     }
     for (; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '"' || byte == ',' || isControl(byte) || byte >= 0x80) return false;
+        if (isQuoted(byte) || byte >= 0x80) return false;
     }
     return true;
+}
+
+bool needsQuotes(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if (quotedBytes(wordAt(text, i)) != 0) return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (isQuoted(static_cast<unsigned char>(text[i]))) return true;
+    }
+    return false;
 }
 
 void appendCsvText(std::string& out, std::string_view text) {
@@ -129,28 +153,33 @@ void appendCsvText(std::string& out, std::string_view text) {
         out += text;
         return;
     }
-    bool quote = false;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        quote |= (c == '"') | (c == ',') | isControl(byte);
-    }
-    if (!quote) {
+    if (!needsQuotes(text)) {
         appendUtf8(out, text);
         return;
     }
     out += '"';
     // Runs of plain ASCII go in whole; a quote is doubled, a byte above 0x7f made UTF-8.
     std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (i + 8 <= text.size()) {
+            const std::uint64_t w = wordAt(text, i);
+            if ((zeroBytes(w ^ ('"' * ones)) | (w & highs)) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const char c = text[i];
-        if (c != '"' && static_cast<unsigned char>(c) < 0x80) continue;
+        if (c != '"' && static_cast<unsigned char>(c) < 0x80) {
+            ++i;
+            continue;
+        }
         out.append(text.data() + run, i - run);
         if (c == '"') {
             out += "\"\"";
         } else {
             appendUtf8(out, text.substr(i, 1));
         }
-        run = i + 1;
+        run = ++i;
     }
     out.append(text.data() + run, text.size() - run);
     out += '"';

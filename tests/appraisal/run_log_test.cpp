@@ -167,7 +167,21 @@ TEST(RunLog, CsvTextsAreQuotedOnlyWhenTheyMustBe) {
         {"CAF\x82 \"AU\" LAIT, \x9b", "\"CAF\xc3\xa9 \"\"AU\"\" LAIT, \xc2\xa2\""},
         {"TAB\tHERE", "\"TAB\tHERE\""},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Each kind of byte at every place of texts long enough to be taken eight bytes at a time.
+    for (const auto& [byte, written] : std::vector<std::pair<char, std::string>>{
+             {'"', "\"\""}, {',', ","}, {'\t', "\t"}, {'\x7f', "\x7f"}, {'\x82', "\xc3\xa9"}}) {
+        for (std::size_t length = 1; length <= 24; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, 'A'), field;
+                text[at] = byte;
+                field = std::string(at, 'A') + written + std::string(length - at - 1, 'A');
+                if (byte != '\x82') field = "\"" + field + "\"";
+                all.push_back({text, field});
+            }
+        }
+    }
+    for (const Case& c : all) {
         appraisal::RecordResult r;
         r.idText = c.text;
         r.sexCode = 1;
