@@ -96,7 +96,7 @@ void weightSetUp(Host& host, Storage& s, PassFiles& files) {
     auto& cv = s.conditions;
     files.rwttab.open(host, formats::rwttab);
     cv.rwtRecordNo = std::int16_t(rwtRecordWithinTable(factor[f::heightInShoes], s.person.sexCode));
-    const auto weights = desirableWeightsOf(files.rwttab.read(cv.rwtRecordNo));
+    const auto weights = desirableWeightsOf(files.rwttab, cv.rwtRecordNo);
     for (int k = 1; k <= 3; ++k)
         cv.desirableWeight[k] = weights[std::size_t(k)];
     const float desirable = cv.desirableWeight[frameIndexFor(factor[f::frameSize])];
@@ -112,7 +112,7 @@ void milesMethod(Host& host, Storage& s, int cause) {
     traceLine(host, "MILES/YEAR");
     cv.milesRisk = s.person.factor[f::milesPerYear] / 10000.0f;
     traceLine(host, "MILES:", {cv.milesRisk});
-    s.appraisal.partialRisk[f::milesPerYear][cause] = cv.milesRisk;
+    setPartialRisk(s.appraisal, f::milesPerYear, cause, cv.milesRisk);
     foldPartialRisk(s.accumulators, cause, cv.milesRisk);
 }
 
@@ -142,7 +142,7 @@ void bloodPressureMethod(Host& host, Storage& s, int row, int cause) {
     if (achievablePass)
         cv.systolicRisk =
             (a.appraisedPartialRisk[f::systolicPressure][cause] + cv.systolicRisk) * 0.5f;
-    a.partialRisk[f::systolicPressure][cause] = cv.systolicRisk;
+    setPartialRisk(a, f::systolicPressure, cause, cv.systolicRisk);
 
     const float diastolic = factor[f::diastolicPressure];
     const PressureClass dc = diastolicClassOf(diastolic);
@@ -156,7 +156,7 @@ void bloodPressureMethod(Host& host, Storage& s, int row, int cause) {
     if (achievablePass)
         cv.diastolicRisk =
             (a.appraisedPartialRisk[f::diastolicPressure][cause] + cv.diastolicRisk) * 0.5f;
-    a.partialRisk[f::diastolicPressure][cause] = cv.diastolicRisk;
+    setPartialRisk(a, f::diastolicPressure, cause, cv.diastolicRisk);
 
     foldPressureRisks(host, s.accumulators, row, cause, a.partialRisk[f::systolicPressure][cause],
                       a.partialRisk[f::diastolicPressure][cause]);
@@ -182,7 +182,7 @@ void weightMethod(Host& host, Storage& s, int row, int cause) {
     } else {
         cv.weightRisk = column == 1 ? 0.8f : 0.6f;
     }
-    s.appraisal.partialRisk[f::weight][cause] = cv.weightRisk;
+    setPartialRisk(s.appraisal, f::weight, cause, cv.weightRisk);
     foldPartialRisk(s.accumulators, cause, cv.weightRisk);
 }
 
@@ -196,7 +196,7 @@ bool smokingMethod(Host& host, Storage& s, PassFiles& files, int row, int cause)
         categoryLookup(host, s, files, row, cause, f::smokingClass);
         return true;
     }
-    const float v = rm2FieldOf(files.rm2.read(row), categoryIndex(factor[f::smokingClass]));
+    const float v = rm2FieldOf(files.rm2, row, categoryIndex(factor[f::smokingClass]));
     const bool woman = s.person.sexCode == 2;
     const QuitterLimits limits = womenQuitterLimits(ageBy5);
     const auto known = std::find_if(rules::smokingCauses.begin(), rules::smokingCauses.end(),
@@ -225,7 +225,7 @@ bool smokingMethod(Host& host, Storage& s, PassFiles& files, int row, int cause)
             break;
     }
     cv.smokingRisk = risk;
-    s.appraisal.partialRisk[f::smokingClass][cause] = cv.smokingRisk;
+    setPartialRisk(s.appraisal, f::smokingClass, cause, cv.smokingRisk);
     foldPartialRisk(s.accumulators, cause, cv.smokingRisk);
     return true;
 }

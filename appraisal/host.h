@@ -5,6 +5,7 @@
 // its screen and its printer (console_host.h); the batch command with tables held in memory
 // and no trace (memory_tables.h). The computation itself keeps no state outside the structs
 // it is given, so both run the same functions on the same inputs and get the same results.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -17,6 +18,16 @@
 
 namespace appraisal {
 
+// A random-access table decoded once into numbers (reals, and integers held exactly): field k
+// (1-based) of record n is fields[(n - 1) * fieldCount + k - 1]. Records outside 1..recordCount
+// read as zeros, as the zero bytes of a record beyond the end do.
+struct DecodedTable {
+    const float* fields = nullptr;
+    long recordCount = 0;
+    int fieldCount = 0;
+};
+inline constexpr int maxDecodedFields = 16;
+
 class Host {
   public:
     virtual ~Host() = default;
@@ -28,6 +39,9 @@ class Host {
     // valid until the next read of the same table.
     virtual std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                                      long recordNo) = 0;
+    // The number fields of a table decoded once, when the host holds its tables so (the batch
+    // command's tables in memory); none when the computation is to read the records.
+    virtual DecodedTable decodedTable(const formats::RandomTable&) const { return {}; }
     // The per-record load of EDT.
     virtual void loadEdt(formats::EdtLimits& limits) = 0;
 
@@ -56,6 +70,7 @@ class OpenTable {
         host.openTable(table);
         host_ = &host;
         table_ = &table;
+        decoded_ = host.decodedTable(table);
     }
     void close() {
         if (!host_) return;
@@ -66,10 +81,19 @@ class OpenTable {
     std::span<const std::uint8_t> read(long recordNo) {
         return host_->readRecord(*table_, recordNo);
     }
+    // The decoded fields of record n (zeros outside the table), or nullptr when the host has
+    // not decoded the table and the record is to be read.
+    const float* decoded(long recordNo) const {
+        static constexpr std::array<float, maxDecodedFields> zeros{};
+        if (!decoded_.fields) return nullptr;
+        if (recordNo < 1 || recordNo > decoded_.recordCount) return zeros.data();
+        return decoded_.fields + std::size_t(recordNo - 1) * std::size_t(decoded_.fieldCount);
+    }
 
   private:
     Host* host_ = nullptr;
     const formats::RandomTable* table_ = nullptr;
+    DecodedTable decoded_;
 };
 
 }  // namespace appraisal

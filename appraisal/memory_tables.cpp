@@ -30,6 +30,25 @@ void readTable(const std::string& directory, const formats::SequentialTable& tab
     reader(file);
 }
 
+// The number fields of every record, decoded as the computation decodes a record it reads;
+// nothing for a table that has a text field.
+void decodeTable(const formats::RandomTable& table, const std::string& bytes, std::size_t length,
+                 std::vector<float>& decoded) {
+    for (const formats::Field& field : table.fields) {
+        if (field.kind == formats::FieldKind::text) return;
+    }
+    if (table.fields.size() > std::size_t(maxDecodedFields)) return;
+    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+        const std::span<const std::uint8_t> record(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, length);
+        for (const formats::Field& field : table.fields) {
+            decoded.push_back(field.kind == formats::FieldKind::int16
+                                  ? float(formats::integerField(field, record))
+                                  : formats::singleField(field, record));
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
@@ -54,8 +73,27 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
             bytes.append(reinterpret_cast<const char*>(file.record()),
                          std::size_t(table.recordLength()));
         }
+        decodeTable(table, bytes, set->recordLengths[i], set->decodedFields[i]);
+        if (table.fields.size() == 1 && table.fields.front().kind == formats::FieldKind::text) {
+            const std::size_t length = set->recordLengths[i];
+            for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+                set->texts[i].push_back(textOf(
+                    {reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, length}, table));
+            }
+            const std::vector<std::uint8_t> zeros(length);
+            set->textBeyondEnd[i] = textOf(zeros, table);
+        }
+        set->fieldCounts[i] = int(table.fields.size());
     }
     return set;
+}
+
+DecodedTable MemoryHost::decodedTable(const formats::RandomTable& table) const {
+    const std::size_t i = indexOf(table);
+    const std::vector<float>& fields = set_.decodedFields[i];
+    if (fields.empty()) return {};
+    const int count = set_.fieldCounts[i];
+    return {fields.data(), long(fields.size() / std::size_t(count)), count};
 }
 
 std::span<const std::uint8_t> MemoryHost::readRecord(const formats::RandomTable& table,
@@ -77,7 +115,12 @@ std::int16_t MemoryHost::whole(double value, std::string_view where) {
 }
 
 std::string MemoryHost::textAt(const formats::RandomTable& table, long recordNo) {
-    return textOf(readRecord(table, recordNo), table);
+    const std::size_t i = indexOf(table);
+    const std::vector<std::string>& texts = set_.texts[i];
+    if (texts.empty()) return textOf(readRecord(table, recordNo), table);
+    if (recordNo >= 1 && std::size_t(recordNo - 1) < texts.size())
+        return texts[std::size_t(recordNo - 1)];
+    return set_.textBeyondEnd[i];
 }
 
 RecordResult appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers,

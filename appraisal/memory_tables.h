@@ -19,6 +19,12 @@ struct TableSet {
     // The bytes of each random-access table, in the order of ConsoleHost's tables.
     std::array<std::string, 7> randomTables;
     std::array<std::size_t, 7> recordLengths{};
+    // The tables of number fields decoded (empty for the tables of texts).
+    std::array<std::vector<float>, 7> decodedFields;
+    std::array<int, 7> fieldCounts{};
+    // The texts of the tables of one text field, by record, and the text beyond their end.
+    std::array<std::vector<std::string>, 7> texts;
+    std::array<std::string, 7> textBeyondEnd;
 };
 
 // Loads every table file of `directory`. Throws console::BasicError naming the file that is
@@ -33,6 +39,7 @@ class MemoryHost : public Host {
     void closeTable(const formats::RandomTable&) override {}
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
+    DecodedTable decodedTable(const formats::RandomTable& table) const override;
     void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
     bool tracing() const override { return false; }
     void screenLine(std::string_view) override {}

@@ -21,14 +21,9 @@ bool isMultiplierPair(int cause, int factorNo) {
     return rules::multiplierPairOf(cause, factorNo) != nullptr;
 }
 
-// A row whose cause or factor number lies outside 1..52 or 1..38 refers to nothing the
-// program holds (an unset row reads as zeros); such a row never applies.
-bool rowRefersToKnownCauseAndFactor(const formats::M1Row& row) {
-    return row.cause >= 1 && row.cause <= causeCount && row.factor >= 1 &&
-           row.factor <= factorCount;
-}
-
-// The causes among the twelve of the pass, looked up by cause number for each row.
+// The causes among the twelve of the pass, looked up by cause number for each row. A row
+// whose cause or factor number lies outside 1..52 or 1..38 refers to nothing the program holds
+// (an unset row reads as zeros); such a row never applies, and its cause is never leading.
 std::array<bool, causeCount + 1> leadingCausesOf(const PassResult& result) {
     std::array<bool, causeCount + 1> leading{};
     for (int j = 1; j <= lastLeadingRank; ++j) {
@@ -38,8 +33,16 @@ std::array<bool, causeCount + 1> leadingCausesOf(const PassResult& result) {
     return leading;
 }
 
+bool isLeadingCause(const std::array<bool, causeCount + 1>& leading, int cause) {
+    return unsigned(cause) <= unsigned(causeCount) && leading[std::size_t(cause)];
+}
+
+bool isKnownFactor(int factorNo) {
+    return unsigned(factorNo - 1) < unsigned(factorCount);
+}
+
 float rm2Field(OpenTable& rm2, int record, float factorValue) {
-    return rm2FieldOf(rm2.read(record), categoryIndex(factorValue));
+    return rm2FieldOf(rm2, record, categoryIndex(factorValue));
 }
 
 // Lists the row's factor under its cause. A cause has ten places; rows beyond the tenth still
@@ -65,7 +68,7 @@ void setUpPass(Host& host, Storage& s, PassFiles& files) {
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
     const auto causes = topCausesOf(
-        files.rtop12.read(topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age])));
+        files.rtop12, topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]));
     std::copy(causes.begin(), causes.end(), s.passResult.topCause.begin());
 }
 
@@ -98,10 +101,37 @@ void reportTableError(Host& host, Storage& s, TableError error) {
 }
 
 int categoryIndex(float factorValue) {
-    const double k = console::roundHalfAway(factorValue);
-    if (!(k >= 1)) return 1;
-    if (k > 7) return 7;
-    return int(k);
+    // The nearest whole number, halves away from zero, without the library call: below 1.5
+    // (or not a number) it is 1 or less, from 6.5 it is 7 or more, and between them adding
+    // the half (exact in double) and cutting off gives it.
+    const double v = factorValue;
+    if (!(v >= 1.5)) return 1;
+    if (v >= 6.5) return 7;
+    return int(v + 0.5);
+}
+
+void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
+    a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
+    if (a.allCellsChanged) return;
+    if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
+        a.allCellsChanged = true;
+        return;
+    }
+    a.changedCells[std::size_t(a.changedCellCount)] = {std::uint8_t(factorNo), std::uint8_t(cause)};
+    a.changedCellCount = std::int16_t(a.changedCellCount + 1);
+}
+
+void keepAppraisedPartialRisks(Appraisal& a) {
+    if (a.allCellsChanged) {
+        a.appraisedPartialRisk = a.partialRisk;
+    } else {
+        for (int i = 0; i < a.changedCellCount; ++i) {
+            const auto [n, c] = a.changedCells[std::size_t(i)];
+            a.appraisedPartialRisk[n][c] = a.partialRisk[n][c];
+        }
+    }
+    a.changedCellCount = 0;
+    a.allCellsChanged = false;
 }
 
 void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
@@ -114,11 +144,12 @@ void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
 }
 
 void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
-    traceLine(host, "OTHER FACTORS");
+    const bool tracing = host.tracing();
+    if (tracing) writeTraceLine(host, "OTHER FACTORS", {});
     const float v = rm2Field(files.rm2, row, s.person.factor[factorNo]);
-    traceLine(host, "", {float(cause), float(factorNo), v});
+    if (tracing) writeTraceLine(host, "", {float(cause), float(factorNo), v});
     if (isMultiplierPair(cause, factorNo)) return;
-    s.appraisal.partialRisk[factorNo][cause] = v;
+    setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
 }
 
@@ -128,11 +159,10 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     const auto leading = leadingCausesOf(s.passResult);
     for (int row = 1; row <= m1RowCount; ++row) {
         const formats::M1Row& m1Row = s.tables.m1[row];
-        if (!rowRefersToKnownCauseAndFactor(m1Row)) continue;
-        const int n = m1Row.factor;
-        if (factor[n] == 0.0f) continue;
         const int c = m1Row.cause;
-        if (!leading[std::size_t(c)]) continue;
+        if (!isLeadingCause(leading, c)) continue;
+        const int n = m1Row.factor;
+        if (!isKnownFactor(n) || factor[n] == 0.0f) continue;
         if (m1Row.sex != 0 && m1Row.sex != s.person.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, s.appraisal.ageClass);
         if (age == rules::AgeTest::skipped) continue;
@@ -163,7 +193,7 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
         // The multiplier pairs get the entry the detail page shows; their effect on the risk
         // is applied with the leading causes.
         if (isMultiplierPair(c, n))
-            s.appraisal.partialRisk[n][c] = rm2Field(files.rm2, row, factor[n]);
+            setPartialRisk(s.appraisal, n, c, rm2Field(files.rm2, row, factor[n]));
     }
     files.rwttab.close();
     return true;
@@ -178,9 +208,9 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
 
     files.rdth.open(host, formats::rdth);
     const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
-    const auto causes = topCausesOf(files.rtop12.read(record));
+    const auto causes = topCausesOf(files.rtop12, record);
     std::copy(causes.begin(), causes.end(), r.topCause.begin());
-    const auto chances = dyingChancesOf(files.rdth.read(record));
+    const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
     float averageTotal = 0;
@@ -295,7 +325,7 @@ bool appraisePerson(Host& host, Storage& s) {
     computeLeadingCauses(host, s, files);
 
     a.appraisedValue = s.person.factor;
-    a.appraisedPartialRisk = a.partialRisk;
+    keepAppraisedPartialRisks(a);
     applyChangeRules(s);
     s.run.pass = 2;
     a.appraisedTotalRisk = r.passTotalRisk;

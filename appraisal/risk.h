@@ -33,6 +33,12 @@ bool evaluateRows(Host& host, Storage& storage, PassFiles& files);
 void categoryLookup(Host& host, Storage& storage, PassFiles& files, int row, int cause,
                     int factorNo);
 
+// Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
+void setPartialRisk(Appraisal& appraisal, int factorNo, int cause, float value);
+// Makes appraisedPartialRisk equal to partialRisk, copying only the cells written since the
+// last time.
+void keepAppraisedPartialRisks(Appraisal& appraisal);
+
 // Folds one partial risk into its cause: above 1 into the sum (and its count), else the product.
 void foldPartialRisk(PassAccumulators& accumulators, int cause, float value);
 

@@ -28,13 +28,15 @@ std::string trimmed(std::string_view text) {
 // A real as the system writes it (seven significant digits, 1E+07 past them), with the zero
 // before a leading point that JSON asks for. A value that is not a number (a division by a
 // zero of the tables) is left empty, null in JSON.
-void appendNumber(std::string& out, float value, bool json = false) {
+// A separator `before` it (a CSV row's comma) goes in with it.
+void appendNumber(std::string& out, float value, bool json = false, char before = 0) {
     if (!std::isfinite(value)) {
+        if (before) out += before;
         if (json) out += "null";
         return;
     }
     char text[24];
-    char* begin = text + 1;  // room for the zero before a leading point
+    char* begin = text + 2;  // room for the separator and the zero before a leading point
     char* const end = console::writeNumberText(begin, value);
     if (begin[0] == '.') {
         *--begin = '0';
@@ -43,7 +45,37 @@ void appendNumber(std::string& out, float value, bool json = false) {
         begin[0] = '0';
         --begin;
     }
+    if (before) *--begin = before;
     out.append(begin, std::size_t(end - begin));
+}
+
+// appendNumber for the values that come again from row to row (the average chances of the
+// tables, ages, heights and weights): their texts are kept per thread in a direct-mapped cache
+// keyed by the value's bits. The appraised figures of each person are mostly new values and
+// are written afresh.
+void appendRecurringNumber(std::string& out, float value, bool json = false, char before = 0) {
+    struct Kept {
+        std::uint32_t bits = 0;
+        std::uint8_t length = 0;  // 0: nothing kept
+        char text[19];
+    };
+    thread_local std::array<Kept, 4096> kept{};
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Kept& k = kept[(bits * 2654435761u) >> 20];
+    if (k.length != 0 && k.bits == bits) {
+        if (before) out += before;
+        out.append(k.text, k.length);
+        return;
+    }
+    if (before) out += before;
+    const std::size_t start = out.size();
+    appendNumber(out, value, json);
+    const std::size_t length = out.size() - start;
+    if (length == 0 || length > sizeof k.text || !std::isfinite(value)) return;
+    k.bits = bits;
+    k.length = std::uint8_t(length);
+    std::memcpy(k.text, out.data() + start, length);
 }
 
 void appendInteger(std::string& out, long value) {
@@ -71,25 +103,49 @@ bool isControl(unsigned char byte) {
 // ---- CSV (RFC 4180): a field with a quote, a comma, a line end or another control byte is
 // quoted, its quotes doubled.
 
-// Whether a text goes into a row as it is: printable ASCII without a quote or a comma. Eight
-// bytes at a time, as most texts are.
+// Eight bytes of a text at a time, as most texts are: the high bit of each byte flagged. The
+// tests are exact as to whether any byte is flagged (a borrow runs only above a flagged byte).
+constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+std::uint64_t zeroBytes(std::uint64_t w) {
+    return (w - ones) & ~w & highs;
+}
+std::uint64_t wordAt(std::string_view text, std::size_t i) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, sizeof w);
+    return w;
+}
+// A quote, a comma, a control byte or DEL: the field must be quoted.
+std::uint64_t quotedBytes(std::uint64_t w) {
+    return zeroBytes(w ^ ('"' * ones)) | zeroBytes(w ^ (',' * ones)) |
+           zeroBytes(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w & highs);
+}
+bool isQuoted(unsigned char byte) {
+    return byte == '"' || byte == ',' || isControl(byte);
+}
+
+// Whether a text goes into a row as it is: printable ASCII without a quote or a comma.
 bool plainCsvText(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    const auto hasZeroByte = [](std::uint64_t w) { return (w - ones) & ~w & highs; };
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, text.data() + i, sizeof w);
-        const std::uint64_t special = hasZeroByte(w ^ ('"' * ones)) |
-                                      hasZeroByte(w ^ (',' * ones)) |
-                                      hasZeroByte(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w) | w;
-        if (special & highs) return false;
+        const std::uint64_t w = wordAt(text, i);
+        if ((quotedBytes(w) | (w & highs)) != 0) return false;
     }
     for (; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == '"' || byte == ',' || isControl(byte) || byte >= 0x80) return false;
+        if (isQuoted(byte) || byte >= 0x80) return false;
     }
     return true;
+}
+
+bool needsQuotes(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if (quotedBytes(wordAt(text, i)) != 0) return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (isQuoted(static_cast<unsigned char>(text[i]))) return true;
+    }
+    return false;
 }
 
 void appendCsvText(std::string& out, std::string_view text) {
@@ -97,21 +153,55 @@ void appendCsvText(std::string& out, std::string_view text) {
         out += text;
         return;
     }
-    bool quote = false;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        quote |= (c == '"') | (c == ',') | isControl(byte);
-    }
-    if (!quote) {
+    if (!needsQuotes(text)) {
         appendUtf8(out, text);
         return;
     }
     out += '"';
-    for (const char c : text) {
-        if (c == '"') out += '"';
-        appendUtf8(out, std::string_view(&c, 1));
+    // Runs of plain ASCII go in whole; a quote is doubled, a byte above 0x7f made UTF-8.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (i + 8 <= text.size()) {
+            const std::uint64_t w = wordAt(text, i);
+            if ((zeroBytes(w ^ ('"' * ones)) | (w & highs)) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const char c = text[i];
+        if (c != '"' && static_cast<unsigned char>(c) < 0x80) {
+            ++i;
+            continue;
+        }
+        out.append(text.data() + run, i - run);
+        if (c == '"') {
+            out += "\"\"";
+        } else {
+            appendUtf8(out, text.substr(i, 1));
+        }
+        run = ++i;
     }
+    out.append(text.data() + run, text.size() - run);
     out += '"';
+}
+
+// appendCsvText for the texts of the tables that every row repeats (the cause titles): the
+// field of each is kept per thread, with the text it was made from, in a direct-mapped cache.
+void appendRecurringCsvText(std::string& out, std::string_view text) {
+    struct Kept {
+        std::string text;
+        std::string field;
+    };
+    thread_local std::array<Kept, 64> kept;
+    const std::size_t slot =
+        (std::size_t(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) ^ text.size()) % 64;
+    Kept& k = kept[slot];
+    if (k.text != text) {
+        k.text.assign(text);
+        k.field.clear();
+        appendCsvText(k.field, text);
+    }
+    out += k.field;
 }
 
 // The items joined by "; ", into `text`.
@@ -194,6 +284,7 @@ std::string_view outcomeName(Outcome outcome) {
 std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
     std::vector<RecommendationWords> words;
     const int count = std::min<int>(s.appraisal.recommendationCount, 15);
+    words.reserve(std::size_t(std::max(count, 0)));
     for (int i = 1; i <= count; ++i)
         words.push_back(recommendationWords(s, s.appraisal.recommendedFactor[i], textAt));
     return words;
@@ -290,6 +381,12 @@ std::string csvHeader() {
 
 void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::string_view file,
                    long recordNo) {
+    appendRowHeadStart(out, format, run, file);
+    appendRowHeadNumber(out, recordNo);
+}
+
+void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
+                        std::string_view file) {
     if (format == RowFormat::csv) {
         appendCsvText(out, run.id);
         out += ',';
@@ -299,7 +396,6 @@ void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::
         out += ',';
         appendCsvText(out, file);
         out += ',';
-        appendInteger(out, recordNo);
         return;
     }
     out += "{\"run\":";
@@ -311,6 +407,9 @@ void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::
     key(out, "file");
     appendJsonText(out, file);
     key(out, "record");
+}
+
+void appendRowHeadNumber(std::string& out, long recordNo) {
     appendInteger(out, recordNo);
 }
 
@@ -322,8 +421,11 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
             appendCsvText(out, t);
         };
         const auto number = [&](float value) {
-            out += ',';
-            if (appraised) appendNumber(out, value);
+            if (appraised) {
+                appendNumber(out, value, false, ',');
+            } else {
+                out += ',';
+            }
         };
         text(r.idText);
         text(r.nameText1);
@@ -333,7 +435,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         out += ',';
         appendInteger(out, r.raceCode);
         out += ',';
-        appendNumber(out, r.age);
+        appendRecurringNumber(out, r.age);
         text(outcomeName(r.outcome));
         // One buffer for the joined lists of every row.
         thread_local std::string list;
@@ -341,11 +443,17 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         text(list);
         join(list, r.missing);
         text(list);
+        const auto recurring = [&](float value) {
+            out += ',';
+            if (appraised) appendRecurringNumber(out, value);
+        };
         for (const float v :
              {r.appraisedAge, r.achievableAge, r.ageDifference, r.totalRiskFactor,
-              r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal,
-              r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)})
+              r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal})
             number(v);
+        for (const float v :
+             {r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)})
+            recurring(v);
         list.clear();
         for (const RecommendationWords& w : r.recommendations) {
             if (!list.empty()) list += "; ";
@@ -354,8 +462,11 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         text(list);
         for (int rank = 1; rank <= otherCausesRank; ++rank) {
             const CauseFigures& c = r.causes[std::size_t(rank - 1)];
-            if (rank <= leadingRanks) text(appraised ? std::string_view(c.title) : "");
-            number(c.average);
+            if (rank <= leadingRanks) {
+                out += ',';
+                if (appraised) appendRecurringCsvText(out, c.title);
+            }
+            recurring(c.average);
             number(c.appraised);
             number(c.achievable);
         }
@@ -373,7 +484,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
     key(out, "race");
     appendInteger(out, r.raceCode);
     key(out, "age");
-    appendNumber(out, r.age, true);
+    appendRecurringNumber(out, r.age, true);
     key(out, "outcome");
     appendJsonText(out, outcomeName(r.outcome));
     key(out, "reasons");
@@ -414,7 +525,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
             key(out, "title");
             appendJsonText(out, c.title);
             key(out, "average");
-            appendNumber(out, c.average, true);
+            appendRecurringNumber(out, c.average, true);
             key(out, "appraised");
             appendNumber(out, c.appraised, true);
             key(out, "achievable");

@@ -70,6 +70,11 @@ std::string csvHeader();
 // The head names the answer file (VITA1's is HDATA) and the record's number in it.
 void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::string_view file,
                    long recordNo);
+// The head up to its record number, which ends it: the same for every row of one file.
+void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
+                        std::string_view file);
+// The record number that ends a head.
+void appendRowHeadNumber(std::string& out, long recordNo);
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& result);
 // The row of a record that could not be read as an answer record.
 RecordResult unreadableRecord(const AnswerRecord& partlyRead, std::string reason);

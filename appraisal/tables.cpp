@@ -134,6 +134,41 @@ std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(RecordBytes rdt
     return singlesOf<formats::rdthFields.size()>(rdth, formats::rdth);
 }
 
+namespace {
+
+template <std::size_t N>
+std::array<float, N + 1> decodedSinglesOf(const float* fields) {
+    std::array<float, N + 1> singles{};
+    for (std::size_t k = 1; k <= N; ++k)
+        singles[k] = fields[k - 1];
+    return singles;
+}
+
+}  // namespace
+
+std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(OpenTable& rwttab,
+                                                                       long recordNo) {
+    if (const float* fields = rwttab.decoded(recordNo))
+        return decodedSinglesOf<formats::rwttabFields.size()>(fields);
+    return desirableWeightsOf(rwttab.read(recordNo));
+}
+
+std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(OpenTable& rtop12,
+                                                                       long recordNo) {
+    const float* fields = rtop12.decoded(recordNo);
+    if (!fields) return topCausesOf(rtop12.read(recordNo));
+    std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
+    for (std::size_t j = 1; j < causes.size(); ++j)
+        causes[j] = std::int16_t(fields[j - 1]);
+    return causes;
+}
+
+std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(OpenTable& rdth, long recordNo) {
+    if (const float* fields = rdth.decoded(recordNo))
+        return decodedSinglesOf<formats::rdthFields.size()>(fields);
+    return dyingChancesOf(rdth.read(recordNo));
+}
+
 std::string textOf(RecordBytes record, const formats::RandomTable& table) {
     return formats::textField(table.fields.front(), record);
 }

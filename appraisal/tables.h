@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "appraisal/host.h"
 #include "appraisal/state.h"
 #include "console/console.h"
 #include "console/files.h"
@@ -57,6 +58,18 @@ std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordByt
 std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(RecordBytes rdth);
 // The text of a record of a table of one text field: RRSKFCT, RPRTHED, RSMOHED.
 std::string textOf(RecordBytes record, const formats::RandomTable& table);
+
+// The same, of record n of a table a stage holds open: from the decoded fields when the host
+// holds them, else from the record read.
+inline float rm2FieldOf(OpenTable& rm2, long recordNo, int k) {
+    if (const float* fields = rm2.decoded(recordNo)) return fields[k - 1];
+    return rm2FieldOf(rm2.read(recordNo), k);
+}
+std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(OpenTable& rwttab,
+                                                                       long recordNo);
+std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(OpenTable& rtop12,
+                                                                       long recordNo);
+std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(OpenTable& rdth, long recordNo);
 
 // The same, of the current record of an open file.
 RecordBytes recordOf(const console::RandomFile& file);

@@ -44,6 +44,13 @@ void RowOutput::add(std::string_view bytes) {
     if (buffer_.size() >= (1u << 20)) flush();
 }
 
+void RowOutput::addRow(std::string_view headStart, long recordNo, std::string_view tail) {
+    buffer_ += headStart;
+    appraisal::appendRowHeadNumber(buffer_, recordNo);
+    buffer_ += tail;
+    if (buffer_.size() >= (1u << 20)) flush();
+}
+
 void RowOutput::flush() {
     std::size_t done = 0;
     while (done < buffer_.size()) {
@@ -211,8 +218,8 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
     appraisal::MemoryHost host(tables);
     auto storage = std::make_unique<appraisal::Storage>();
     storage->tables = tables.tables;
-    std::string rowBytes;
-    std::string carried;  // the start of a record that ran on past its piece
+    std::string headStart;  // of the rows of the current input
+    std::string carried;    // the start of a record that ran on past its piece
     std::size_t currentInput = std::size_t(-1);
     long recordNo = 0;
     std::string failure;
@@ -232,6 +239,8 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
             currentInput = piece.input;
             recordNo = 0;
             carried.clear();
+            headStart.clear();
+            appraisal::appendRowHeadStart(headStart, format, run, name);
         }
         PieceRows& rows = done.rows;
         if (!carried.empty()) {
@@ -257,13 +266,12 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
                       : (carried + piece.bytes).substr(rows.incompleteAt);
         std::size_t from = 0;
         for (const std::size_t end : rows.ends) {
-            rowBytes.clear();
-            appraisal::appendRowHead(rowBytes, format, run, name, ++recordNo);
-            rowBytes.append(rows.tails, from, end - from);
+            ++recordNo;
+            const std::string_view tail(rows.tails.data() + from, end - from);
             from = end;
             if (failure.empty()) {
                 try {
-                    output.add(rowBytes);
+                    output.addRow(headStart, recordNo, tail);
                 } catch (const std::exception& e) {
                     failure = e.what();
                 }

@@ -17,6 +17,8 @@ class RowOutput {
   public:
     explicit RowOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
     void add(std::string_view bytes);
+    // A row: the head's start for its file, its record number, and its tail.
+    void addRow(std::string_view headStart, long recordNo, std::string_view tail);
     void flush();
 
   private:

@@ -368,6 +368,10 @@ bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
+bool isItemEnd(char c) {
+    return c == ',' || c == ' ' || c == '\t' || isLineEnd(c);
+}
+
 }  // namespace
 
 // Line ends before an item are skipped like blanks: items may be spread over lines freely.
@@ -381,8 +385,37 @@ void SequentialFile::skipToItem() {
 }
 
 float SequentialFile::readNumber() {
+    // The usual item: it and the comma or line end after it lie within the bytes read, with no
+    // blanks around it. Anything else is read the general way below.
+    if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
+        const char* const w = window_.get();
+        const std::size_t first = pos_ - windowStart_;
+        std::size_t i = first;
+        // Up to nine digits alone (as HDATA's answers are) are the whole number they spell,
+        // as the decimal grammar reads them.
+        std::uint32_t digits = 0;
+        while (i < windowLength_ && i - first < 9 && unsigned(w[i] - '0') < 10u)
+            digits = digits * 10 + unsigned(w[i++] - '0');
+        bool onlyDigits = i > first;
+        for (; i < windowLength_ && !isItemEnd(w[i]); ++i)
+            onlyDigits = false;
+        if (i > first && i < windowLength_ && w[i] != ' ' && w[i] != '\t') {
+            std::size_t next = i + 1;
+            if (w[i] == '\r') next = next < windowLength_ && w[next] == '\n' ? next + 1 : 0;
+            if (next != 0 && onlyDigits) {
+                pos_ = windowStart_ + next;
+                return float(double(digits));
+            }
+            const std::optional<double> value =
+                next != 0 ? parseDecimal(std::string_view(w + first, i - first)) : std::nullopt;
+            if (value && fitsSingle(*value)) {
+                pos_ = windowStart_ + next;
+                return float(*value);
+            }
+        }
+    }
     skipToItem();
-    const auto endsItem = [](char c) { return c == ',' || c == ' ' || c == '\t' || isLineEnd(c); };
+    const auto endsItem = isItemEnd;
     // An item that lies within the bytes read is taken where it stands; one that runs on past
     // them is gathered piece by piece.
     std::string gathered;
@@ -423,12 +456,46 @@ float SequentialFile::readNumber() {
 
 std::int16_t SequentialFile::readInteger() {
     const float value = readNumber();
+    // Made whole as toInt16 does; the message is only built for the error.
+    const double whole = roundHalfAway(value);
+    if (whole >= -32768.0 && whole <= 32767.0) return std::int16_t(whole);
     return toInt16(value, "reading " + name_);
 }
 
 std::string SequentialFile::readText() {
     skipToItem();
     std::string text;
+    // A text that ends within the bytes read is taken in one piece.
+    if (pos_ >= windowStart_) {
+        const char* const w = window_.get();
+        const std::size_t first = pos_ - windowStart_;
+        if (w[first] == '"') {
+            const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);
+            if (quote) {
+                const auto close = std::size_t(static_cast<const char*>(quote) - w);
+                text.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
+                pos_ = windowStart_ + close + 1;
+                // Anything up to the separator after a closing quote is not part of the text.
+                while (has(pos_) && at(pos_) != ',' && !isLineEnd(at(pos_)))
+                    ++pos_;
+                skipSeparator();
+                return text;
+            }
+        } else {
+            std::size_t i = first;
+            while (i < windowLength_ && w[i] != ',' && !isLineEnd(w[i]))
+                ++i;
+            if (i < windowLength_) {
+                std::size_t last = i;
+                while (last > first && (w[last - 1] == ' ' || w[last - 1] == '\t'))
+                    --last;
+                text.assign(w + first, std::min<std::size_t>(last - first, 255));
+                pos_ = windowStart_ + i;
+                skipSeparator();
+                return text;
+            }
+        }
+    }
     if (at(pos_) == '"') {
         ++pos_;
         while (has(pos_) && at(pos_) != '"')

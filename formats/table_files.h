@@ -97,7 +97,12 @@ inline constexpr int lowestAccepted = 2;   // bound 2
 void readEdt(console::SequentialFile& file, EdtLimits& limits);
 // Whether EDT accepts `value` of factor `factorNo` for sex `sexCode` (both bounds included);
 // a factor or sex the table has no limits for accepts nothing.
-bool isValidValue(const EdtLimits& limits, int factorNo, int sexCode, float value);
+inline bool isValidValue(const EdtLimits& limits, int factorNo, int sexCode, float value) {
+    if (factorNo < 1 || factorNo > factorCount || sexCode < 1 || sexCode > sexCount) return false;
+    const auto& bounds = limits[std::size_t(factorNo)];
+    return bounds[lowestAccepted][std::size_t(sexCode)] <= value &&
+           value <= bounds[highestAccepted][std::size_t(sexCode)];
+}
 
 // ---- Random-access tables (one record at a time by record number) ----
 

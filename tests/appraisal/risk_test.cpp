@@ -2,6 +2,10 @@
 // the risk age.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "appraisal/risk.h"
 #include "tests/appraisal/risk_fixture.h"
 
@@ -238,6 +242,17 @@ TEST(CategoryIndex, NearestCategoryWithinSeven) {
                  {8, 7}, {0.4f, 1}, {-2, 1},    {6.5f, 7}, {3.5f, 4}};
     for (const auto& c : cases)
         EXPECT_EQ(c.k, categoryIndex(c.value)) << c.value;
+    EXPECT_EQ(1, categoryIndex(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(7, categoryIndex(std::numeric_limits<float>::infinity()));
+    EXPECT_EQ(1, categoryIndex(-std::numeric_limits<float>::infinity()));
+    // The floats on both sides of every half: the halves go up, their neighbours below down.
+    for (int half = 0; half <= 8; ++half) {
+        const float at = float(half) + 0.5f;
+        const float below = std::nextafter(at, 0.0f), above = std::nextafter(at, 10.0f);
+        EXPECT_EQ(std::clamp(half, 1, 7), categoryIndex(below)) << below;
+        EXPECT_EQ(std::clamp(half + 1, 1, 7), categoryIndex(at)) << at;
+        EXPECT_EQ(std::clamp(half + 1, 1, 7), categoryIndex(above)) << above;
+    }
 }
 
 TEST(LeadingCauses, TotalRisksChancesFlagsAndMultipliers) {
@@ -330,6 +345,28 @@ TEST(RiskAge, SearchAndInterpolation) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(c.age, riskAgeFor(t, c.total, 2)) << c.total;
     EXPECT_EQ(13.0f, riskAgeFor(t, 1300, 2.4f));  // the group is rounded
+}
+
+// The appraised partial risks are the whole table as it stood after pass 1, whichever cells
+// were written since the last copy: a few, more than the list of written cells holds, and a
+// few again after that.
+TEST(PartialRisks, TheAppraisedOnesAreTheWholeTableAtTheCopy) {
+    auto a = std::make_unique<Appraisal>();
+    int written = 0;
+    const auto writeCells = [&](int count) {
+        for (int i = 0; i < count; ++i, ++written) {
+            const int factorNo = 1 + written * 7 % factorCount;
+            const int cause = 1 + written * 11 % causeCount;
+            setPartialRisk(*a, factorNo, cause, 0.25f * float(written + 1));
+        }
+    };
+    for (const int count : {3, 200, 5000, 0, 1, 1100, 40}) {
+        writeCells(count);
+        keepAppraisedPartialRisks(*a);
+        ASSERT_EQ(a->partialRisk, a->appraisedPartialRisk) << count;
+        writeCells(17);  // pass 2 writes after the copy; its values are kept next time
+        ASSERT_NE(a->partialRisk, a->appraisedPartialRisk) << count;
+    }
 }
 
 }  // namespace

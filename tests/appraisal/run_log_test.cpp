@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <thread>
 
 #include "appraisal/run_log.h"
 #include "appraisal/run_record.h"
@@ -146,6 +148,91 @@ TEST(RunLog, TheSettingChoosesTheFilesOrNone) {
             EXPECT_EQ("", run.console->printerBytes()) << "nothing printed";
         }
     }
+}
+
+// Texts of HDATA in a CSV row: a quote, a comma or a control byte quotes the field and quotes
+// are doubled; bytes above 0x7f are code page 437 made UTF-8, quoted or not.
+TEST(RunLog, CsvTextsAreQuotedOnlyWhenTheyMustBe) {
+    struct Case {
+        std::string text;
+        std::string field;
+    };
+    const Case cases[] = {
+        {"PLAIN TEXT", "PLAIN TEXT"},
+        {"", ""},
+        {"A\"B,C", "\"A\"\"B,C\""},
+        {"\"", "\"\"\"\""},
+        {"\x82, X", "\"\xc3\xa9, X\""},
+        {"\x82", "\xc3\xa9"},
+        {"CAF\x82 \"AU\" LAIT, \x9b", "\"CAF\xc3\xa9 \"\"AU\"\" LAIT, \xc2\xa2\""},
+        {"TAB\tHERE", "\"TAB\tHERE\""},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Each kind of byte at every place of texts long enough to be taken eight bytes at a time.
+    for (const auto& [byte, written] : std::vector<std::pair<char, std::string>>{
+             {'"', "\"\""}, {',', ","}, {'\t', "\t"}, {'\x7f', "\x7f"}, {'\x82', "\xc3\xa9"}}) {
+        for (std::size_t length = 1; length <= 24; ++length) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, 'A'), field;
+                text[at] = byte;
+                field = std::string(at, 'A') + written + std::string(length - at - 1, 'A');
+                if (byte != '\x82') field = "\"" + field + "\"";
+                all.push_back({text, field});
+            }
+        }
+    }
+    for (const Case& c : all) {
+        appraisal::RecordResult r;
+        r.idText = c.text;
+        r.sexCode = 1;
+        r.raceCode = 2;
+        r.age = 40;
+        std::string tail;
+        appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+        EXPECT_EQ("," + c.field + ",,,1,2,40,rejected,", tail.substr(0, c.field.size() + 20))
+            << c.text;
+        // An ASCII text reads back as it was.
+        if (c.text.find_first_of("\x82\x9b") == std::string::npos) {
+            EXPECT_EQ(c.text, appraisal::readCsvRows(tail.substr(1))[0][0]) << c.text;
+        }
+    }
+}
+
+// The texts of recurring numbers kept from row to row are the ones written afresh: rows made
+// again after thousands of other values (so that kept texts were replaced) and rows made on a
+// thread that has kept nothing are the same bytes, in both formats.
+TEST(RunLog, KeptNumberTextsAreTheFreshOnes) {
+    const auto rowOf = [](float base, appraisal::RowFormat format) {
+        appraisal::RecordResult r;
+        r.outcome = appraisal::Outcome::appraised;
+        r.age = base;
+        r.weight = -base;
+        r.desirableWeight = base * 1e-9f;
+        r.percentOverweight = base * 3e7f;
+        r.heightInches = 70;
+        for (std::size_t rank = 0; rank < r.causes.size(); ++rank) {
+            r.causes[rank].average = base + float(rank) * 0.001f;
+            r.causes[rank].appraised = base / 7;
+        }
+        r.causes[3].average = std::numeric_limits<float>::infinity();
+        r.causes[4].average = std::numeric_limits<float>::quiet_NaN();
+        r.causes[5].average = -0.0f;
+        std::string tail;
+        appraisal::appendRowTail(tail, format, r);
+        return tail;
+    };
+    const auto allRows = [&] {
+        std::string rows;
+        for (const auto format : {appraisal::RowFormat::csv, appraisal::RowFormat::jsonl}) {
+            for (int i = 0; i < 5000; ++i)
+                rows += rowOf(0.5f + float(i) * 1.37f, format);
+        }
+        return rows;
+    };
+    std::string fresh;
+    std::thread([&] { fresh = allRows(); }).join();
+    EXPECT_EQ(fresh, allRows());
+    EXPECT_EQ(fresh, allRows());
 }
 
 }  // namespace

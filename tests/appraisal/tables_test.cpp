@@ -1,6 +1,7 @@
 // Table loading and the record numbers of the random-access tables.
 #include <gtest/gtest.h>
 
+#include "appraisal/memory_tables.h"
 #include "appraisal/tables.h"
 #include "tests/appraisal/run_helpers.h"
 #include "tests/support/test_console.h"
@@ -94,6 +95,57 @@ TEST(TableRecords, FieldsOfEachRandomAccessTable) {
     EXPECT_EQ("WEIGHT  ", factorNameOf(names));
     names.get(39);  // beyond the end: zero bytes
     EXPECT_EQ(std::string(8, '\0'), factorNameOf(names));
+}
+
+// The batch command's tables, decoded once, give every field of every record as the record read
+// from the file does, also for the record numbers outside the table (zero bytes).
+TEST(TableRecords, DecodedTablesGiveTheFieldsOfTheRecordsRead) {
+    fixtures::Diskette disk;
+    auto set = fixtures::neutralTables();
+    for (int n = 1; n <= 112; ++n)
+        set.rm2[std::size_t(n)] = {0, 0.1f * float(n), -2.5f, 1e-7f, 3e9f, 1, 0.93f, float(n)};
+    for (int n = 1; n <= 264; ++n) {
+        set.topCause[std::size_t(n)][1] = std::int16_t(n % 52 + 1);
+        set.topCause[std::size_t(n)][14] = std::int16_t(-n);
+        set.dyingChance[std::size_t(n)][13] = 1234.5f + float(n);
+    }
+    set.write(".");
+    const auto tables = loadTableSet(".");
+    MemoryHost host(*tables);
+    struct Case {
+        const formats::RandomTable& table;
+        long lastRecord;
+    };
+    for (const Case& c : {Case{formats::rm2, 112}, Case{formats::rwttab, long(set.rwtTab.size())},
+                          Case{formats::rtop12, 264}, Case{formats::rdth, 264}}) {
+        SCOPED_TRACE(c.table.fileName);
+        console::RandomFile file(c.table.fileName, c.table.recordLength());
+        OpenTable table;
+        table.open(host, c.table);
+        ASSERT_NE(nullptr, table.decoded(1));
+        for (long n = -1; n <= c.lastRecord + 2; ++n) {
+            file.get(n);
+            if (&c.table == &formats::rm2) {
+                for (int k = 1; k <= 7; ++k)
+                    ASSERT_EQ(rm2FieldOf(file, k), rm2FieldOf(table, n, k)) << n;
+            } else if (&c.table == &formats::rwttab) {
+                ASSERT_EQ(desirableWeightsOf(file), desirableWeightsOf(table, n)) << n;
+            } else if (&c.table == &formats::rtop12) {
+                ASSERT_EQ(topCausesOf(file), topCausesOf(table, n)) << n;
+            } else {
+                ASSERT_EQ(dyingChancesOf(file), dyingChancesOf(table, n)) << n;
+            }
+        }
+    }
+    // The texts, kept by record, as the records read give them.
+    for (const formats::RandomTable* texts :
+         {&formats::rrskfct, &formats::rprthed, &formats::rsmohed}) {
+        console::RandomFile file(texts->fileName, texts->recordLength());
+        for (long n = -1; n <= file.recordCount() + 2; ++n) {
+            file.get(n);
+            ASSERT_EQ(textOf(file, *texts), host.textAt(*texts, n)) << texts->fileName << n;
+        }
+    }
 }
 
 }  // namespace

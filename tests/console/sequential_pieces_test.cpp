@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/basic_error.h"
+#include "console/basic_number.h"
 #include "console/files.h"
 #include "tests/support/fixture_tables.h"
 
@@ -88,3 +90,70 @@ TEST_F(LongSequentialFile, BlankLinesAfterTheLastItemReadAsTheEnd) {
 }
 
 }  // namespace
+
+// Every separator form, the empty item, texts past 255 characters and a number followed by
+// blanks, with a text before them whose length moves them to every place in a piece, also
+// across its end.
+TEST_F(LongSequentialFile, EachItemFormReadsTheSameWhereverItLies) {
+    const std::string longText(300, 'x');
+    const std::string sample = "12,-3.25\r\n4\r5\n6 ,7\t,\"Q, R\"junk,plain  \t,,\"\"\r\n" +
+                               longText + ",\"" + longText + "\"\n";
+    constexpr int count = 3000;
+    std::string bytes;
+    for (int n = 0; n < count; ++n)
+        bytes += "\"" + std::string(std::size_t(n % 101), 'p') + "\"," + sample;
+    fixtures::writeFile("HDATA", bytes);
+    console::SequentialFile onDisk("HDATA");
+    console::SequentialFile inMemory("HDATA", bytes);
+    for (console::SequentialFile* file : {&onDisk, &inMemory}) {
+        for (int n = 0; n < count; ++n) {
+            ASSERT_EQ(std::string(std::size_t(n % 101), 'p'), file->readText()) << n;
+            for (const float expected : {12.0f, -3.25f, 4.0f, 5.0f, 6.0f, 7.0f})
+                ASSERT_EQ(expected, file->readNumber()) << n;
+            ASSERT_EQ("Q, R", file->readText()) << n;
+            ASSERT_EQ("plain", file->readText()) << n;
+            ASSERT_EQ(0.0f, file->readNumber()) << n;
+            ASSERT_EQ("", file->readText()) << n;
+            ASSERT_EQ(std::string(255, 'x'), file->readText()) << n;
+            ASSERT_EQ(std::string(255, 'x'), file->readText()) << n;
+        }
+        EXPECT_TRUE(file->atEnd());
+    }
+}
+
+TEST_F(LongSequentialFile, IntegersAreMadeWholeWithinTheirRangeOnly) {
+    console::SequentialFile file("T", "32767.4,-32768.49,2.5,-2.5,32767.5\r\n");
+    EXPECT_EQ(32767, file.readInteger());
+    EXPECT_EQ(-32768, file.readInteger());
+    EXPECT_EQ(3, file.readInteger());
+    EXPECT_EQ(-3, file.readInteger());
+    try {
+        file.readInteger();
+        FAIL() << "32767.5 read as an integer";
+    } catch (const console::BasicError& e) {
+        EXPECT_EQ(console::error::overflow, e.number());
+        EXPECT_EQ("reading T", e.where());
+    }
+}
+
+// Items of digits alone, of every length around the nine read directly, read as the decimal
+// grammar reads their text.
+TEST_F(LongSequentialFile, DigitItemsReadAsTheDecimalGrammarReadsThem) {
+    const std::vector<std::string> items = {
+        "0",          "7",           "007",          "123456789", "000000001", "999999999",
+        "1000000000", "1234567890",  "16777217",     "16777219",  "33554435",  "2147483647",
+        "4294967297", "12345678901", "99999999999",  "1.5",       "-3",        "+4",
+        "1E3",        "5.",          "0000000000012"};
+    std::string bytes;
+    for (const std::string& item : items)
+        bytes += item + ",";
+    bytes += "\r\n";
+    fixtures::writeFile("T", bytes);
+    console::SequentialFile onDisk("T");
+    console::SequentialFile inMemory("T", bytes);
+    for (console::SequentialFile* file : {&onDisk, &inMemory}) {
+        for (const std::string& item : items)
+            EXPECT_EQ(float(*console::parseDecimal(item)), file->readNumber()) << item;
+        EXPECT_TRUE(file->atEndIgnoringBlanks());
+    }
+}
