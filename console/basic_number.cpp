@@ -181,60 +181,101 @@ Decimal7 toDecimal7Printed(float value) {
     return d;
 }
 
-// Seven significant digits held without a string: digits[0..count) (no trailing zeros, none
-// for zero) and the decimal exponent, value = 0.d1d2... x 10^pointPosition.
+// Powers of ten that fit 64 bits.
+constexpr std::array<std::uint64_t, 20> powersOf10u64 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// A value's seven significant digits as a whole number (1000000..9999999, 0 for zero) and its
+// decimal exponent: value = 0.ddddddd x 10^pointPosition, rounded half away from zero.
+struct Seven {
+    std::uint32_t digits = 0;
+    int pointPosition = 0;
+    bool negative = false;
+};
+
+Seven roundedSeven(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biasedExponent = int((bits >> 23) & 0xffu);
+    std::uint32_t mantissa = bits & 0x7fffffu;
+    Seven s;
+    if (biasedExponent == 0xff || (biasedExponent == 0 && mantissa == 0)) return s;
+    s.negative = (bits >> 31) != 0;
+    if (biasedExponent != 0) mantissa |= 0x800000u;
+    const int shift = (biasedExponent != 0 ? biasedExponent : 1) - 150;  // mantissa * 2^shift
+    // p is the count of digits before the point or one less (see leadingEightDigits).
+    const int e2 = shift + 31 - __builtin_clz(mantissa);
+    int p = ((e2 * 78913) >> 18) + 1;
+    const int scale = 8 - p;
+    std::uint64_t eight = 0;  // the first eight or nine digits, cut
+    if (scale >= 0 && scale <= 12 && shift <= 0) {
+        // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64.
+        eight = (std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift;
+    } else if (scale >= -19 && scale <= 0 && shift >= 0 && shift <= 40) {
+        eight = (std::uint64_t(mantissa) << shift) / powersOf10u64[std::size_t(-scale)];
+    } else {
+        std::uint32_t cut = 0;
+        if (!leadingEightDigits(std::fabs(value), cut, p)) {
+            const Decimal7 printed = toDecimal7Printed(value);
+            std::uint32_t n = 0;
+            for (std::size_t i = 0; i < 7; ++i)
+                n = n * 10 + std::uint32_t(i < printed.digits.size() ? printed.digits[i] - '0' : 0);
+            s.digits = n;
+            s.pointPosition = printed.pointPosition;
+            return s;
+        }
+        eight = cut;
+    }
+    if (eight >= 100000000) {
+        eight /= 10;
+        ++p;
+    }
+    // Rounded to seven digits on the eighth, halves away from zero.
+    s.digits = std::uint32_t((eight + 5) / 10);
+    if (s.digits == 10000000) {
+        s.digits = 1000000;
+        ++p;
+    }
+    s.pointPosition = p;
+    return s;
+}
+
+// The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
+// four, then two, then one digit per lane of one 64-bit word.
+std::uint64_t digitBytes(std::uint32_t eightDigits) {
+    const std::uint64_t high = eightDigits / 10000, low = eightDigits % 10000;
+    std::uint64_t x = high | (low << 32);
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007f0000007full;
+    x = hundreds | ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000f000f000f000full;
+    return tens | ((x - tens * 10) << 8);
+}
+
+constexpr std::uint64_t eightZeros = 0x3030303030303030ull;
+
+// Seven significant digits as characters: chars holds d1..d7 and a '0' in reading order (the
+// digits after the last significant one are '0'), count the significant ones (0 for zero).
 struct Digits7 {
     bool negative = false;
-    char digits[8] = {};
     int count = 0;
     int pointPosition = 0;
-    std::string_view view() const { return {digits, std::size_t(count)}; }
+    std::uint64_t chars = eightZeros;
 };
 
 Digits7 computeDecimal7(float value) {
+    const Seven s = roundedSeven(value);
     Digits7 d;
-    if (value == 0.0f || !std::isfinite(value)) return d;
-    d.negative = value < 0;
-    const float magnitude = std::fabs(value);
-    std::uint32_t seven = 0;
-    int pointPosition = 0;
-    if (magnitude < 1e7f && magnitude == float(std::uint32_t(magnitude))) {
-        // A whole number of at most seven digits is its own seven-digit decimal.
-        seven = std::uint32_t(magnitude);
-        for (std::uint32_t rest = seven; rest > 0; rest /= 10)
-            ++pointPosition;
-        for (int i = pointPosition; i < 7; ++i)
-            seven *= 10;
-    } else {
-        std::uint32_t eight = 0;
-        if (!leadingEightDigits(magnitude, eight, pointPosition)) {
-            const Decimal7 printed = toDecimal7Printed(value);
-            printed.digits.copy(d.digits, 7);
-            d.count = int(printed.digits.size());
-            d.pointPosition = printed.pointPosition;
-            return d;
-        }
-        // Rounded to seven digits on the eighth, halves away from zero.
-        seven = eight / 10;
-        if (eight % 10 >= 5 && ++seven == 10000000) {
-            seven = 1000000;
-            ++pointPosition;
-        }
-    }
-    // Two digits at a time: every number printed goes through here.
-    static constexpr char pairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
-        "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
-        "888990919293949596979899";
-    const std::uint32_t high = seven / 100000, middle = seven / 1000 % 100, low = seven % 1000;
-    std::memcpy(d.digits, pairs + 2 * high, 2);
-    std::memcpy(d.digits + 2, pairs + 2 * middle, 2);
-    std::memcpy(d.digits + 4, pairs + 2 * (low / 10), 2);
-    d.digits[6] = char('0' + low % 10);
-    d.count = 7;
-    while (d.digits[d.count - 1] == '0')
-        --d.count;
-    d.pointPosition = pointPosition;
+    if (s.digits == 0) return d;
+    const std::uint64_t bytes = digitBytes(s.digits * 10);
+    d.negative = s.negative;
+    d.count = ((63 - __builtin_clzll(bytes)) >> 3) + 1;
+    d.pointPosition = s.pointPosition;
+    d.chars = bytes | eightZeros;
     return d;
 }
 
@@ -242,7 +283,13 @@ Digits7 decimal7(float value) {
     return computeDecimal7(value);
 }
 
-// numberText's characters, written at `p` (at most 15 of them); returns the end.
+// Eight characters stored at once; the callers' buffers have room past what they keep.
+void store8(char* p, std::uint64_t chars) {
+    std::memcpy(p, &chars, sizeof chars);
+}
+
+// numberText's characters, written at `p`, which has room for 16 (at most 13 are kept);
+// returns the end.
 char* writeNumberText(char* p, const Digits7& d) {
     if (d.count == 0) {
         *p++ = '0';
@@ -251,34 +298,30 @@ char* writeNumberText(char* p, const Digits7& d) {
     if (d.negative) *p++ = '-';
     const int nd = d.count;
     const int before = d.pointPosition;  // digits before the point
-    const int lastPlace = nd - before;   // places after the point of the last digit
-    const auto copy = [&](int from, int count) {
-        std::memcpy(p, d.digits + from, std::size_t(count));
-        p += count;
-    };
-    const auto zeros = [&](int count) {
-        std::memset(p, '0', std::size_t(count));
-        p += count;
-    };
-    if (before <= 7 && lastPlace <= 7) {
+    if (before <= 7 && nd - before <= 7) {
         if (before <= 0) {
             *p++ = '.';
-            zeros(-before);
-            copy(0, nd);
+            store8(p, eightZeros);
+            p += -before;
+            store8(p, d.chars);
+            p += nd;
         } else if (nd <= before) {
-            copy(0, nd);
-            zeros(before - nd);
+            store8(p, d.chars);  // the zeros up to the point come with the digits
+            p += before;
         } else {
-            copy(0, before);
+            store8(p, d.chars);
+            p += before;
             *p++ = '.';
-            copy(before, nd - before);
+            store8(p, d.chars >> (8 * before));
+            p += nd - before;
         }
         return p;
     }
-    *p++ = d.digits[0];
+    *p++ = char(d.chars & 0xff);
     if (nd > 1) {
         *p++ = '.';
-        copy(1, nd - 1);
+        store8(p, d.chars >> 8);
+        p += nd - 1;
     }
     const int exponent = before - 1;
     const int magnitude = std::abs(exponent);
@@ -301,7 +344,9 @@ Decimal7 toDecimal7(float value) {
     const Digits7 d = decimal7(value);
     Decimal7 out;
     out.negative = d.negative;
-    out.digits = std::string(d.view());
+    char digits[8];
+    store8(digits, d.chars);
+    out.digits.assign(digits, std::size_t(d.count));
     out.pointPosition = d.pointPosition;
     return out;
 }
@@ -329,26 +374,8 @@ char* writeNumberText(char* p, float value) {
     return writeNumberText(p, decimal7(value));
 }
 
-// The free form written at `p` (at most 17 characters); returns the end. A whole number of at
-// most seven digits prints as its digits: the trace's cause and factor numbers, rows and classes
-// take this way.
+// The free form written at `p`, which has room for 19 characters; returns the end.
 char* writeFreeForm(char* p, float value) {
-    const float magnitude = std::fabs(value);
-    if (magnitude < 1e7f && value != 0.0f && magnitude == float(std::uint32_t(magnitude))) {
-        *p++ = value < 0 ? '-' : ' ';
-        std::uint32_t whole = std::uint32_t(magnitude);
-        char digits[8];
-        char* d = digits + sizeof digits;
-        do {
-            *--d = char('0' + whole % 10);
-            whole /= 10;
-        } while (whole > 0);
-        const auto count = std::size_t(digits + sizeof digits - d);
-        std::memcpy(p, d, count);
-        p += count;
-        *p++ = ' ';
-        return p;
-    }
     const Digits7 d = decimal7(value);
     if (!d.negative || d.count == 0) *p++ = ' ';
     p = writeNumberText(p, d);
@@ -399,16 +426,18 @@ namespace {
 // the forty whole digits of the largest float.
 constexpr std::size_t numericFieldSlack = 43;
 
-// One numeric field, written at `p`: the whole part and the field's places of the seven-digit
-// decimal as one run of digits, rounded on the next place (halves away from zero). Returns the
-// end; at most width + numericFieldSlack characters.
-char* computeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+// One numeric field, written at `p`, digit by digit: the whole part and the field's places of the
+// seven-digit decimal as one run of digits, rounded on the next place (halves away from zero).
+// Returns the end; at most width + numericFieldSlack characters.
+char* computeNumericFieldByDigits(char* p, float value, int width, int decimals, bool hasPoint) {
     const Digits7 d = decimal7(value);
+    char digits[8];
+    store8(digits, d.chars);
     int wholeLength = std::max(d.pointPosition, 0);
     const int offset = d.pointPosition - wholeLength;  // index in digits of run position 0
     const auto digitAt = [&](int k) {
         const int i = k + offset;
-        return i >= 0 && i < d.count ? d.digits[i] : '0';
+        return i >= 0 && i < d.count ? digits[i] : '0';
     };
     const int runLength = wholeLength + decimals;
     char small[128];
@@ -463,6 +492,78 @@ char* computeNumericField(char* p, float value, int width, int decimals, bool ha
         *p++ = '.';
         std::memcpy(p, fraction.data(), fraction.size());
         p += fraction.size();
+    }
+    return p;
+}
+
+// Two digits at a time.
+constexpr char digitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+    "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+    "888990919293949596979899";
+
+// The last `count` digits of `n` (leading zeros included), written to end at `end`.
+void writeDigits(char* end, std::uint64_t n, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, digitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (count > 0) *--end = char('0' + n % 10);
+}
+
+int digitCount(std::uint64_t n) {
+    int count = 1;
+    while (count < 20 && n >= powersOf10u64[std::size_t(count)])
+        ++count;
+    return count;
+}
+
+// One numeric field from the seven-digit decimal, written at `p` (the digit-run form below for
+// runs past 64 bits). The whole part and the field's places are one whole number, rounded on
+// the next place (halves away from zero).
+char* computeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+    const Seven s = roundedSeven(value);
+    // run = digits x 10^shift, with the point `decimals` places from the right.
+    const int shift = s.pointPosition + decimals - 7;
+    if (decimals < 0 || decimals > 19 || shift > 12)
+        return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
+    std::uint64_t run = 0;
+    if (shift >= 0) {
+        run = std::uint64_t(s.digits) * powersOf10u64[std::size_t(shift)];
+    } else if (shift >= -19) {
+        const std::uint64_t unit = powersOf10u64[std::size_t(-shift)];
+        run = (std::uint64_t(s.digits) + unit / 2) / unit;
+    }
+    const std::uint64_t point = powersOf10u64[std::size_t(decimals)];
+    const std::uint64_t whole = run / point, fraction = run % point;
+    const bool negative = s.negative && run != 0;
+    const int wholeLength = whole == 0 ? 0 : digitCount(whole);
+
+    const int positionsBefore = width - (hasPoint ? decimals + 1 : 0);
+    // The "0" before the point, unless a minus sign needs its only position.
+    const bool zeroBefore =
+        wholeLength == 0 && positionsBefore > 0 && !(negative && positionsBefore == 1);
+    const int bodyLength =
+        int(negative) + (zeroBefore ? 1 : wholeLength) + (hasPoint ? 1 + decimals : 0);
+    const bool overflow = bodyLength > width;
+    if (overflow) {
+        *p++ = '%';
+    } else {
+        std::memset(p, ' ', std::size_t(width - bodyLength));
+        p += width - bodyLength;
+    }
+    if (negative) *p++ = '-';
+    if (zeroBefore || (overflow && negative && wholeLength == 0 && hasPoint)) {
+        *p++ = '0';
+    } else {
+        p += wholeLength;
+        writeDigits(p, whole, wholeLength);
+    }
+    if (hasPoint) {
+        *p++ = '.';
+        p += decimals;
+        writeDigits(p, fraction, decimals);
     }
     return p;
 }
