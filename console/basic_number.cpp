@@ -13,10 +13,6 @@
 
 namespace console {
 
-double roundHalfAway(double value) {
-    return std::round(value);
-}
-
 std::int16_t toInt16(double value, std::string_view where) {
     const double r = roundHalfAway(value);
     if (!(r >= -32768.0 && r <= 32767.0)) throw BasicError(error::overflow, std::string(where));
@@ -198,44 +194,15 @@ struct Seven {
     bool negative = false;
 };
 
-Seven roundedSeven(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const auto biasedExponent = int((bits >> 23) & 0xffu);
-    std::uint32_t mantissa = bits & 0x7fffffu;
-    Seven s;
-    if (biasedExponent == 0xff || (biasedExponent == 0 && mantissa == 0)) return s;
-    s.negative = (bits >> 31) != 0;
-    if (biasedExponent != 0) mantissa |= 0x800000u;
-    const int shift = (biasedExponent != 0 ? biasedExponent : 1) - 150;  // mantissa * 2^shift
-    // p is the count of digits before the point or one less (see leadingEightDigits).
-    const int e2 = shift + 31 - __builtin_clz(mantissa);
-    int p = ((e2 * 78913) >> 18) + 1;
-    const int scale = 8 - p;
-    std::uint64_t eight = 0;  // the first eight or nine digits, cut
-    if (scale >= 0 && scale <= 12 && shift <= 0) {
-        // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64.
-        eight = (std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift;
-    } else if (scale >= -19 && scale <= 0 && shift >= 0 && shift <= 40) {
-        eight = (std::uint64_t(mantissa) << shift) / powersOf10u64[std::size_t(-scale)];
-    } else {
-        std::uint32_t cut = 0;
-        if (!leadingEightDigits(std::fabs(value), cut, p)) {
-            const Decimal7 printed = toDecimal7Printed(value);
-            std::uint32_t n = 0;
-            for (std::size_t i = 0; i < 7; ++i)
-                n = n * 10 + std::uint32_t(i < printed.digits.size() ? printed.digits[i] - '0' : 0);
-            s.digits = n;
-            s.pointPosition = printed.pointPosition;
-            return s;
-        }
-        eight = cut;
-    }
+// Rounded to seven digits on the eighth, halves away from zero: `eight` holds the first eight
+// digits, or nine when p is one short.
+Seven roundedEight(std::uint64_t eight, int p, bool negative) {
     if (eight >= 100000000) {
         eight /= 10;
         ++p;
     }
-    // Rounded to seven digits on the eighth, halves away from zero.
+    Seven s;
+    s.negative = negative;
     s.digits = std::uint32_t((eight + 5) / 10);
     if (s.digits == 10000000) {
         s.digits = 1000000;
@@ -243,6 +210,46 @@ Seven roundedSeven(float value) {
     }
     s.pointPosition = p;
     return s;
+}
+
+// The magnitudes past the one 64-bit product: large whole numbers by a division, the rest by
+// the general ways above. Out of line, so the common way stays small.
+[[gnu::noinline]] Seven roundedSevenElsewhere(float value, int shift, std::uint32_t mantissa,
+                                              int p) {
+    const int scale = 8 - p;
+    const bool negative = value < 0;
+    if (scale >= -19 && scale <= 0 && shift >= 0 && shift <= 40)
+        return roundedEight((std::uint64_t(mantissa) << shift) / powersOf10u64[std::size_t(-scale)],
+                            p, negative);
+    std::uint32_t cut = 0;
+    if (leadingEightDigits(std::fabs(value), cut, p)) return roundedEight(cut, p, negative);
+    const Decimal7 printed = toDecimal7Printed(value);
+    Seven s;
+    s.negative = negative;
+    for (std::size_t i = 0; i < 7; ++i)
+        s.digits =
+            s.digits * 10 + std::uint32_t(i < printed.digits.size() ? printed.digits[i] - '0' : 0);
+    s.pointPosition = printed.pointPosition;
+    return s;
+}
+
+inline Seven roundedSeven(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biasedExponent = int((bits >> 23) & 0xffu);
+    std::uint32_t mantissa = bits & 0x7fffffu;
+    if (biasedExponent == 0xff || (biasedExponent == 0 && mantissa == 0)) return Seven{};
+    if (biasedExponent != 0) mantissa |= 0x800000u;
+    const int shift = (biasedExponent != 0 ? biasedExponent : 1) - 150;  // mantissa * 2^shift
+    // p is the count of digits before the point or one less (see leadingEightDigits).
+    const int e2 = shift + 31 - __builtin_clz(mantissa);
+    const int p = ((e2 * 78913) >> 18) + 1;
+    const int scale = 8 - p;
+    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64.
+    if (scale < 0 || scale > 12 || shift > 0)
+        return roundedSevenElsewhere(value, shift, mantissa, p);
+    return roundedEight((std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift, p,
+                        (bits >> 31) != 0);
 }
 
 // The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
@@ -267,7 +274,7 @@ struct Digits7 {
     std::uint64_t chars = eightZeros;
 };
 
-Digits7 computeDecimal7(float value) {
+inline Digits7 computeDecimal7(float value) {
     const Seven s = roundedSeven(value);
     Digits7 d;
     if (s.digits == 0) return d;
@@ -279,7 +286,7 @@ Digits7 computeDecimal7(float value) {
     return d;
 }
 
-Digits7 decimal7(float value) {
+inline Digits7 decimal7(float value) {
     return computeDecimal7(value);
 }
 
@@ -664,12 +671,22 @@ Field nextField(std::string_view t, std::size_t pos) {
     return Field{};
 }
 
+// Literals and blanks are moved 16 bytes at a time: the parsed template has this many blanks
+// after its characters, and the line's buffer this much room past its end.
+constexpr std::size_t copyChunk = 16;
+
+void copyInChunks(char* to, const char* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += copyChunk)
+        std::memcpy(to + i, from + i, copyChunk);
+}
+
 // A template's fields in order, found once: the programs fill the same few templates line after
 // line. Entries are taken only for the same characters, so a template held in a buffer that is
 // later reused for other text is parsed again.
 struct ParsedTemplate {
-    std::string text;
+    std::string text;           // the template, then copyChunk blanks
     std::vector<Field> fields;  // up to the first text that holds no field
+    std::string_view characters() const { return {text.data(), text.size() - copyChunk}; }
 };
 
 const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
@@ -678,9 +695,11 @@ const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
     const auto where = reinterpret_cast<std::uintptr_t>(tmpl.data());
     const std::size_t slot = ((where >> 3) ^ (where >> 11) ^ tmpl.size()) % slots;
     auto& [cachedAt, parsed] = cache[slot];
-    if (cachedAt == tmpl.data() && std::string_view(parsed.text) == tmpl) return parsed;
+    if (cachedAt == tmpl.data() && !parsed.text.empty() && parsed.characters() == tmpl)
+        return parsed;
     cachedAt = tmpl.data();
     parsed.text.assign(tmpl);
+    parsed.text.append(copyChunk, ' ');
     parsed.fields.clear();
     for (std::size_t pos = 0;;) {
         const Field f = nextField(tmpl, pos);
@@ -695,19 +714,23 @@ const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
 
 void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
                  std::size_t count) {
-    const std::vector<Field>& fields = parsedTemplate(tmpl).fields;
-    const std::size_t used = std::min(count, fields.size());
+    const ParsedTemplate& parsed = parsedTemplate(tmpl);
+    const Field* const fields = parsed.fields.data();
+    const std::size_t fieldCount = parsed.fields.size();
+    const char* const source = parsed.text.data();
+    const std::size_t used = std::min(count, fieldCount);
     // Written into room for the longest line the fields can make, then appended at once.
-    const std::size_t room = tmpl.size() + used * numericFieldSlack;
+    const std::size_t room = tmpl.size() + used * numericFieldSlack + copyChunk;
     thread_local std::array<char, 1024> scratch;
     std::string large;
     char* const begin =
         room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
     char* p = begin;
     const auto literal = [&](std::size_t from, std::size_t to) {
-        std::memcpy(p, tmpl.data() + from, to - from);
+        copyInChunks(p, source + from, to - from);
         p += to - from;
     };
+    static constexpr char blanks[copyChunk + 1] = "                ";
     std::size_t pos = 0;
     for (std::size_t v = 0; v < used; ++v) {
         const Field& f = fields[v];
@@ -728,12 +751,13 @@ void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
             }
             const std::size_t shown = std::min(text.size(), f.length);
             std::memcpy(p, text.data(), shown);
-            std::memset(p + shown, ' ', f.length - shown);
+            for (std::size_t i = shown; i < f.length; i += copyChunk)
+                std::memcpy(p + i, blanks, copyChunk);
             p += f.length;
         }
         pos = f.start + f.length;
     }
-    const std::size_t restStart = used < fields.size() ? fields[used].start : tmpl.size();
+    const std::size_t restStart = used < fieldCount ? fields[used].start : tmpl.size();
     literal(pos, restStart);
     out.append(begin, std::size_t(p - begin));
 }
