@@ -233,7 +233,7 @@ Seven roundedEight(std::uint64_t eight, int p, bool negative) {
     return s;
 }
 
-inline Seven roundedSeven(float value) {
+[[gnu::always_inline]] inline Seven roundedSeven(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const auto biasedExponent = int((bits >> 23) & 0xffu);
@@ -254,7 +254,7 @@ inline Seven roundedSeven(float value) {
 
 // The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
 // four, then two, then one digit per lane of one 64-bit word.
-std::uint64_t digitBytes(std::uint32_t eightDigits) {
+[[gnu::always_inline]] inline std::uint64_t digitBytes(std::uint32_t eightDigits) {
     const std::uint64_t high = eightDigits / 10000, low = eightDigits % 10000;
     std::uint64_t x = high | (low << 32);
     const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007f0000007full;
@@ -274,7 +274,7 @@ struct Digits7 {
     std::uint64_t chars = eightZeros;
 };
 
-inline Digits7 computeDecimal7(float value) {
+[[gnu::always_inline]] inline Digits7 computeDecimal7(float value) {
     const Seven s = roundedSeven(value);
     Digits7 d;
     if (s.digits == 0) return d;
@@ -286,7 +286,7 @@ inline Digits7 computeDecimal7(float value) {
     return d;
 }
 
-inline Digits7 decimal7(float value) {
+[[gnu::always_inline]] inline Digits7 decimal7(float value) {
     return computeDecimal7(value);
 }
 
@@ -297,7 +297,7 @@ void store8(char* p, std::uint64_t chars) {
 
 // numberText's characters, written at `p`, which has room for 16 (at most 13 are kept);
 // returns the end.
-char* writeNumberText(char* p, const Digits7& d) {
+[[gnu::always_inline]] inline char* writeNumberText(char* p, const Digits7& d) {
     if (d.count == 0) {
         *p++ = '0';
         return p;
@@ -509,8 +509,15 @@ constexpr char digitPairs[] =
     "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
     "888990919293949596979899";
 
-// The last `count` digits of `n` (leading zeros included), written to end at `end`.
+// The last `count` digits of `n` (leading zeros included), written to end at `end`. Five to
+// eight digits are made at once and stored as one word, which may run up to 8 bytes past `end`:
+// the callers write what follows afterwards, into room they have.
 void writeDigits(char* end, std::uint64_t n, int count) {
+    if (count > 4 && count <= 8 && n < 100000000) {
+        const std::uint64_t chars = digitBytes(std::uint32_t(n)) | eightZeros;
+        if (count > 0) store8(end - count, chars >> (8 * (8 - count)));
+        return;
+    }
     for (; count >= 2; count -= 2) {
         end -= 2;
         std::memcpy(end, digitPairs + 2 * (n % 100), 2);
@@ -519,11 +526,11 @@ void writeDigits(char* end, std::uint64_t n, int count) {
     if (count > 0) *--end = char('0' + n % 10);
 }
 
+// Digits of n > 0: from its bit length (1233 / 4096 is just above log10 2), one fewer where n
+// is below that power of ten.
 int digitCount(std::uint64_t n) {
-    int count = 1;
-    while (count < 20 && n >= powersOf10u64[std::size_t(count)])
-        ++count;
-    return count;
+    const int estimate = ((64 - __builtin_clzll(n)) * 1233) >> 12;
+    return estimate + 1 - (n < powersOf10u64[std::size_t(estimate)] ? 1 : 0);
 }
 
 // One numeric field from the seven-digit decimal, written at `p` (the digit-run form below for
@@ -557,7 +564,9 @@ char* computeNumericField(char* p, float value, int width, int decimals, bool ha
     if (overflow) {
         *p++ = '%';
     } else {
-        std::memset(p, ' ', std::size_t(width - bodyLength));
+        static constexpr char blanks[17] = "                ";
+        for (int i = 0; i < width - bodyLength; i += 16)
+            std::memcpy(p + i, blanks, 16);
         p += width - bodyLength;
     }
     if (negative) *p++ = '-';
