@@ -26,6 +26,17 @@ std::uint8_t toByte(double value, std::string_view where) {
 }
 
 std::optional<double> parseDecimal(std::string_view text) {
+    if (!text.empty() && text.size() <= 9) {
+        // Most items are a few digits and nothing else: their value is exact.
+        std::uint32_t whole = 0;
+        std::size_t k = 0;
+        for (; k < text.size(); ++k) {
+            const auto digit = std::uint32_t(static_cast<unsigned char>(text[k])) - '0';
+            if (digit > 9) break;
+            whole = whole * 10 + digit;
+        }
+        if (k == text.size()) return double(whole);
+    }
     std::size_t i = 0;
     // The digits' value while there are at most 15 of them, for the plain forms below.
     std::uint64_t mantissa = 0;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "console/basic_error.h"
 #include "console/basic_number.h"
@@ -147,6 +152,27 @@ TEST(Templates, FieldsFillLeftToRightAndLiteralsFollowTheLastValue) {
     EXPECT_EQ("| 140/ 90  1.2/1.0 |", formatUsing("| ###/###  #.#/#.# |", {140, 90, 1.2f, 1.0f}));
     // Fewer values than fields: printing stops at the next field.
     EXPECT_EQ("A  1 B ", formatUsing("A ## B ## C", {1}));
+}
+
+TEST(DecimalGrammar, ShortRunsOfDigitsAreTheirValue) {
+    // One to nine digits, leading zeros included, against strtod; the bytes next to '0' and '9'
+    // (and one past ASCII) anywhere make it no number, as any other letter does.
+    std::vector<std::string> texts = {"0", "7", "00", "000000009", "999999999", "4294967295"};
+    for (std::uint32_t n = 1; n < 1000000000; n = n * 7 + 3)
+        texts.push_back(std::to_string(n));
+    for (const std::string& text : texts) {
+        const std::optional<double> parsed = console::parseDecimal(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), *parsed) << text;
+        EXPECT_FALSE(std::signbit(*parsed)) << text;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            for (const char bad : {'/', ':', '\x80', ' '}) {
+                std::string wrong = text;
+                wrong[at] = bad;
+                EXPECT_FALSE(console::parseDecimal(wrong).has_value()) << wrong;
+            }
+        }
+    }
 }
 
 TEST(WholeNumbers, RoundingHalvesAwayFromZeroAsTheLibraryDoes) {
