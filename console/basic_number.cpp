@@ -547,7 +547,8 @@ int digitCount(std::uint64_t n) {
 // One numeric field from the seven-digit decimal, written at `p` (the digit-run form below for
 // runs past 64 bits). The whole part and the field's places are one whole number, rounded on
 // the next place (halves away from zero).
-char* computeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+[[gnu::noinline]] char* computeNumericField(char* p, float value, int width, int decimals,
+                                            bool hasPoint) {
     const Seven s = roundedSeven(value);
     // run = digits x 10^shift, with the point `decimals` places from the right.
     const int shift = s.pointPosition + decimals - 7;
@@ -597,7 +598,8 @@ char* computeNumericField(char* p, float value, int width, int decimals, bool ha
 
 // The same through the fields written last: a report fills the same fields with the same
 // table figures again and again.
-char* writeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
+                                                      bool hasPoint) {
     struct Slot {
         std::uint32_t bits = 0;
         std::uint16_t shape = 0;  // 0: empty
