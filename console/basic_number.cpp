@@ -13,10 +13,6 @@
 
 namespace console {
 
-double roundHalfAway(double value) {
-    return std::round(value);
-}
-
 std::int16_t toInt16(double value, std::string_view where) {
     const double r = roundHalfAway(value);
     if (!(r >= -32768.0 && r <= 32767.0)) throw BasicError(error::overflow, std::string(where));
@@ -30,6 +26,17 @@ std::uint8_t toByte(double value, std::string_view where) {
 }
 
 std::optional<double> parseDecimal(std::string_view text) {
+    if (!text.empty() && text.size() <= 9) {
+        // Most items are a few digits and nothing else: their value is exact.
+        std::uint32_t whole = 0;
+        std::size_t k = 0;
+        for (; k < text.size(); ++k) {
+            const auto digit = std::uint32_t(static_cast<unsigned char>(text[k])) - '0';
+            if (digit > 9) break;
+            whole = whole * 10 + digit;
+        }
+        if (k == text.size()) return double(whole);
+    }
     std::size_t i = 0;
     // The digits' value while there are at most 15 of them, for the plain forms below.
     std::uint64_t mantissa = 0;
@@ -181,69 +188,127 @@ Decimal7 toDecimal7Printed(float value) {
     return d;
 }
 
-// Seven significant digits held without a string: digits[0..count) (no trailing zeros, none
-// for zero) and the decimal exponent, value = 0.d1d2... x 10^pointPosition.
-struct Digits7 {
-    bool negative = false;
-    char digits[8] = {};
-    int count = 0;
+// Powers of ten that fit 64 bits.
+constexpr std::array<std::uint64_t, 20> powersOf10u64 = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// A value's seven significant digits as a whole number (1000000..9999999, 0 for zero) and its
+// decimal exponent: value = 0.ddddddd x 10^pointPosition, rounded half away from zero.
+struct Seven {
+    std::uint32_t digits = 0;
     int pointPosition = 0;
-    std::string_view view() const { return {digits, std::size_t(count)}; }
+    bool negative = false;
 };
 
-Digits7 computeDecimal7(float value) {
-    Digits7 d;
-    if (value == 0.0f || !std::isfinite(value)) return d;
-    d.negative = value < 0;
-    const float magnitude = std::fabs(value);
-    std::uint32_t seven = 0;
-    int pointPosition = 0;
-    if (magnitude < 1e7f && magnitude == float(std::uint32_t(magnitude))) {
-        // A whole number of at most seven digits is its own seven-digit decimal.
-        seven = std::uint32_t(magnitude);
-        for (std::uint32_t rest = seven; rest > 0; rest /= 10)
-            ++pointPosition;
-        for (int i = pointPosition; i < 7; ++i)
-            seven *= 10;
-    } else {
-        std::uint32_t eight = 0;
-        if (!leadingEightDigits(magnitude, eight, pointPosition)) {
-            const Decimal7 printed = toDecimal7Printed(value);
-            printed.digits.copy(d.digits, 7);
-            d.count = int(printed.digits.size());
-            d.pointPosition = printed.pointPosition;
-            return d;
-        }
-        // Rounded to seven digits on the eighth, halves away from zero.
-        seven = eight / 10;
-        if (eight % 10 >= 5 && ++seven == 10000000) {
-            seven = 1000000;
-            ++pointPosition;
-        }
+// Rounded to seven digits on the eighth, halves away from zero: `eight` holds the first eight
+// digits, or nine when p is one short.
+Seven roundedEight(std::uint64_t eight, int p, bool negative) {
+    if (eight >= 100000000) {
+        eight /= 10;
+        ++p;
     }
-    // Two digits at a time: every number printed goes through here.
-    static constexpr char pairs[] =
-        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
-        "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
-        "888990919293949596979899";
-    const std::uint32_t high = seven / 100000, middle = seven / 1000 % 100, low = seven % 1000;
-    std::memcpy(d.digits, pairs + 2 * high, 2);
-    std::memcpy(d.digits + 2, pairs + 2 * middle, 2);
-    std::memcpy(d.digits + 4, pairs + 2 * (low / 10), 2);
-    d.digits[6] = char('0' + low % 10);
-    d.count = 7;
-    while (d.digits[d.count - 1] == '0')
-        --d.count;
-    d.pointPosition = pointPosition;
+    Seven s;
+    s.negative = negative;
+    s.digits = std::uint32_t((eight + 5) / 10);
+    if (s.digits == 10000000) {
+        s.digits = 1000000;
+        ++p;
+    }
+    s.pointPosition = p;
+    return s;
+}
+
+// The magnitudes past the one 64-bit product: large whole numbers by a division, the rest by
+// the general ways above. Out of line, so the common way stays small.
+[[gnu::noinline]] Seven roundedSevenElsewhere(float value, int shift, std::uint32_t mantissa,
+                                              int p) {
+    const int scale = 8 - p;
+    const bool negative = value < 0;
+    if (scale >= -19 && scale <= 0 && shift >= 0 && shift <= 40)
+        return roundedEight((std::uint64_t(mantissa) << shift) / powersOf10u64[std::size_t(-scale)],
+                            p, negative);
+    std::uint32_t cut = 0;
+    if (leadingEightDigits(std::fabs(value), cut, p)) return roundedEight(cut, p, negative);
+    const Decimal7 printed = toDecimal7Printed(value);
+    Seven s;
+    s.negative = negative;
+    for (std::size_t i = 0; i < 7; ++i)
+        s.digits =
+            s.digits * 10 + std::uint32_t(i < printed.digits.size() ? printed.digits[i] - '0' : 0);
+    s.pointPosition = printed.pointPosition;
+    return s;
+}
+
+[[gnu::always_inline]] inline Seven roundedSeven(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biasedExponent = int((bits >> 23) & 0xffu);
+    std::uint32_t mantissa = bits & 0x7fffffu;
+    if (biasedExponent == 0xff || (biasedExponent == 0 && mantissa == 0)) return Seven{};
+    if (biasedExponent != 0) mantissa |= 0x800000u;
+    const int shift = (biasedExponent != 0 ? biasedExponent : 1) - 150;  // mantissa * 2^shift
+    // p is the count of digits before the point or one less (see leadingEightDigits).
+    const int e2 = shift + 31 - __builtin_clz(mantissa);
+    const int p = ((e2 * 78913) >> 18) + 1;
+    const int scale = 8 - p;
+    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64.
+    if (scale < 0 || scale > 12 || shift > 0)
+        return roundedSevenElsewhere(value, shift, mantissa, p);
+    return roundedEight((std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift, p,
+                        (bits >> 31) != 0);
+}
+
+// The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
+// four, then two, then one digit per lane of one 64-bit word.
+[[gnu::always_inline]] inline std::uint64_t digitBytes(std::uint32_t eightDigits) {
+    const std::uint64_t high = eightDigits / 10000, low = eightDigits % 10000;
+    std::uint64_t x = high | (low << 32);
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007f0000007full;
+    x = hundreds | ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000f000f000f000full;
+    return tens | ((x - tens * 10) << 8);
+}
+
+constexpr std::uint64_t eightZeros = 0x3030303030303030ull;
+
+// Seven significant digits as characters: chars holds d1..d7 and a '0' in reading order (the
+// digits after the last significant one are '0'), count the significant ones (0 for zero).
+struct Digits7 {
+    bool negative = false;
+    int count = 0;
+    int pointPosition = 0;
+    std::uint64_t chars = eightZeros;
+};
+
+[[gnu::always_inline]] inline Digits7 computeDecimal7(float value) {
+    const Seven s = roundedSeven(value);
+    Digits7 d;
+    if (s.digits == 0) return d;
+    const std::uint64_t bytes = digitBytes(s.digits * 10);
+    d.negative = s.negative;
+    d.count = ((63 - __builtin_clzll(bytes)) >> 3) + 1;
+    d.pointPosition = s.pointPosition;
+    d.chars = bytes | eightZeros;
     return d;
 }
 
-Digits7 decimal7(float value) {
+[[gnu::always_inline]] inline Digits7 decimal7(float value) {
     return computeDecimal7(value);
 }
 
-// numberText's characters, written at `p` (at most 15 of them); returns the end.
-char* writeNumberText(char* p, const Digits7& d) {
+// Eight characters stored at once; the callers' buffers have room past what they keep.
+void store8(char* p, std::uint64_t chars) {
+    std::memcpy(p, &chars, sizeof chars);
+}
+
+// numberText's characters, written at `p`, which has room for 16 (at most 13 are kept);
+// returns the end.
+[[gnu::always_inline]] inline char* writeNumberText(char* p, const Digits7& d) {
     if (d.count == 0) {
         *p++ = '0';
         return p;
@@ -251,34 +316,30 @@ char* writeNumberText(char* p, const Digits7& d) {
     if (d.negative) *p++ = '-';
     const int nd = d.count;
     const int before = d.pointPosition;  // digits before the point
-    const int lastPlace = nd - before;   // places after the point of the last digit
-    const auto copy = [&](int from, int count) {
-        std::memcpy(p, d.digits + from, std::size_t(count));
-        p += count;
-    };
-    const auto zeros = [&](int count) {
-        std::memset(p, '0', std::size_t(count));
-        p += count;
-    };
-    if (before <= 7 && lastPlace <= 7) {
+    if (before <= 7 && nd - before <= 7) {
         if (before <= 0) {
             *p++ = '.';
-            zeros(-before);
-            copy(0, nd);
+            store8(p, eightZeros);
+            p += -before;
+            store8(p, d.chars);
+            p += nd;
         } else if (nd <= before) {
-            copy(0, nd);
-            zeros(before - nd);
+            store8(p, d.chars);  // the zeros up to the point come with the digits
+            p += before;
         } else {
-            copy(0, before);
+            store8(p, d.chars);
+            p += before;
             *p++ = '.';
-            copy(before, nd - before);
+            store8(p, d.chars >> (8 * before));
+            p += nd - before;
         }
         return p;
     }
-    *p++ = d.digits[0];
+    *p++ = char(d.chars & 0xff);
     if (nd > 1) {
         *p++ = '.';
-        copy(1, nd - 1);
+        store8(p, d.chars >> 8);
+        p += nd - 1;
     }
     const int exponent = before - 1;
     const int magnitude = std::abs(exponent);
@@ -301,7 +362,9 @@ Decimal7 toDecimal7(float value) {
     const Digits7 d = decimal7(value);
     Decimal7 out;
     out.negative = d.negative;
-    out.digits = std::string(d.view());
+    char digits[8];
+    store8(digits, d.chars);
+    out.digits.assign(digits, std::size_t(d.count));
     out.pointPosition = d.pointPosition;
     return out;
 }
@@ -329,26 +392,8 @@ char* writeNumberText(char* p, float value) {
     return writeNumberText(p, decimal7(value));
 }
 
-// The free form written at `p` (at most 17 characters); returns the end. A whole number of at
-// most seven digits prints as its digits: the trace's cause and factor numbers, rows and classes
-// take this way.
+// The free form written at `p`, which has room for 19 characters; returns the end.
 char* writeFreeForm(char* p, float value) {
-    const float magnitude = std::fabs(value);
-    if (magnitude < 1e7f && value != 0.0f && magnitude == float(std::uint32_t(magnitude))) {
-        *p++ = value < 0 ? '-' : ' ';
-        std::uint32_t whole = std::uint32_t(magnitude);
-        char digits[8];
-        char* d = digits + sizeof digits;
-        do {
-            *--d = char('0' + whole % 10);
-            whole /= 10;
-        } while (whole > 0);
-        const auto count = std::size_t(digits + sizeof digits - d);
-        std::memcpy(p, d, count);
-        p += count;
-        *p++ = ' ';
-        return p;
-    }
     const Digits7 d = decimal7(value);
     if (!d.negative || d.count == 0) *p++ = ' ';
     p = writeNumberText(p, d);
@@ -399,16 +444,18 @@ namespace {
 // the forty whole digits of the largest float.
 constexpr std::size_t numericFieldSlack = 43;
 
-// One numeric field, written at `p`: the whole part and the field's places of the seven-digit
-// decimal as one run of digits, rounded on the next place (halves away from zero). Returns the
-// end; at most width + numericFieldSlack characters.
-char* computeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+// One numeric field, written at `p`, digit by digit: the whole part and the field's places of the
+// seven-digit decimal as one run of digits, rounded on the next place (halves away from zero).
+// Returns the end; at most width + numericFieldSlack characters.
+char* computeNumericFieldByDigits(char* p, float value, int width, int decimals, bool hasPoint) {
     const Digits7 d = decimal7(value);
+    char digits[8];
+    store8(digits, d.chars);
     int wholeLength = std::max(d.pointPosition, 0);
     const int offset = d.pointPosition - wholeLength;  // index in digits of run position 0
     const auto digitAt = [&](int k) {
         const int i = k + offset;
-        return i >= 0 && i < d.count ? d.digits[i] : '0';
+        return i >= 0 && i < d.count ? digits[i] : '0';
     };
     const int runLength = wholeLength + decimals;
     char small[128];
@@ -467,9 +514,92 @@ char* computeNumericField(char* p, float value, int width, int decimals, bool ha
     return p;
 }
 
+// Two digits at a time.
+constexpr char digitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+    "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+    "888990919293949596979899";
+
+// The last `count` digits of `n` (leading zeros included), written to end at `end`. Five to
+// eight digits are made at once and stored as one word, which may run up to 8 bytes past `end`:
+// the callers write what follows afterwards, into room they have.
+void writeDigits(char* end, std::uint64_t n, int count) {
+    if (count > 4 && count <= 8 && n < 100000000) {
+        const std::uint64_t chars = digitBytes(std::uint32_t(n)) | eightZeros;
+        if (count > 0) store8(end - count, chars >> (8 * (8 - count)));
+        return;
+    }
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, digitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (count > 0) *--end = char('0' + n % 10);
+}
+
+// Digits of n > 0: from its bit length (1233 / 4096 is just above log10 2), one fewer where n
+// is below that power of ten.
+int digitCount(std::uint64_t n) {
+    const int estimate = ((64 - __builtin_clzll(n)) * 1233) >> 12;
+    return estimate + 1 - (n < powersOf10u64[std::size_t(estimate)] ? 1 : 0);
+}
+
+// One numeric field from the seven-digit decimal, written at `p` (the digit-run form below for
+// runs past 64 bits). The whole part and the field's places are one whole number, rounded on
+// the next place (halves away from zero).
+[[gnu::noinline]] char* computeNumericField(char* p, float value, int width, int decimals,
+                                            bool hasPoint) {
+    const Seven s = roundedSeven(value);
+    // run = digits x 10^shift, with the point `decimals` places from the right.
+    const int shift = s.pointPosition + decimals - 7;
+    if (decimals < 0 || decimals > 19 || shift > 12)
+        return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
+    std::uint64_t run = 0;
+    if (shift >= 0) {
+        run = std::uint64_t(s.digits) * powersOf10u64[std::size_t(shift)];
+    } else if (shift >= -19) {
+        const std::uint64_t unit = powersOf10u64[std::size_t(-shift)];
+        run = (std::uint64_t(s.digits) + unit / 2) / unit;
+    }
+    const std::uint64_t point = powersOf10u64[std::size_t(decimals)];
+    const std::uint64_t whole = run / point, fraction = run % point;
+    const bool negative = s.negative && run != 0;
+    const int wholeLength = whole == 0 ? 0 : digitCount(whole);
+
+    const int positionsBefore = width - (hasPoint ? decimals + 1 : 0);
+    // The "0" before the point, unless a minus sign needs its only position.
+    const bool zeroBefore =
+        wholeLength == 0 && positionsBefore > 0 && !(negative && positionsBefore == 1);
+    const int bodyLength =
+        int(negative) + (zeroBefore ? 1 : wholeLength) + (hasPoint ? 1 + decimals : 0);
+    const bool overflow = bodyLength > width;
+    if (overflow) {
+        *p++ = '%';
+    } else {
+        static constexpr char blanks[17] = "                ";
+        for (int i = 0; i < width - bodyLength; i += 16)
+            std::memcpy(p + i, blanks, 16);
+        p += width - bodyLength;
+    }
+    if (negative) *p++ = '-';
+    if (zeroBefore || (overflow && negative && wholeLength == 0 && hasPoint)) {
+        *p++ = '0';
+    } else {
+        p += wholeLength;
+        writeDigits(p, whole, wholeLength);
+    }
+    if (hasPoint) {
+        *p++ = '.';
+        p += decimals;
+        writeDigits(p, fraction, decimals);
+    }
+    return p;
+}
+
 // The same through the fields written last: a report fills the same fields with the same
 // table figures again and again.
-char* writeNumericField(char* p, float value, int width, int decimals, bool hasPoint) {
+[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
+                                                      bool hasPoint) {
     struct Slot {
         std::uint32_t bits = 0;
         std::uint16_t shape = 0;  // 0: empty
@@ -563,12 +693,22 @@ Field nextField(std::string_view t, std::size_t pos) {
     return Field{};
 }
 
+// Literals and blanks are moved 16 bytes at a time: the parsed template has this many blanks
+// after its characters, and the line's buffer this much room past its end.
+constexpr std::size_t copyChunk = 16;
+
+void copyInChunks(char* to, const char* from, std::size_t count) {
+    for (std::size_t i = 0; i < count; i += copyChunk)
+        std::memcpy(to + i, from + i, copyChunk);
+}
+
 // A template's fields in order, found once: the programs fill the same few templates line after
 // line. Entries are taken only for the same characters, so a template held in a buffer that is
 // later reused for other text is parsed again.
 struct ParsedTemplate {
-    std::string text;
+    std::string text;           // the template, then copyChunk blanks
     std::vector<Field> fields;  // up to the first text that holds no field
+    std::string_view characters() const { return {text.data(), text.size() - copyChunk}; }
 };
 
 const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
@@ -577,9 +717,11 @@ const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
     const auto where = reinterpret_cast<std::uintptr_t>(tmpl.data());
     const std::size_t slot = ((where >> 3) ^ (where >> 11) ^ tmpl.size()) % slots;
     auto& [cachedAt, parsed] = cache[slot];
-    if (cachedAt == tmpl.data() && std::string_view(parsed.text) == tmpl) return parsed;
+    if (cachedAt == tmpl.data() && !parsed.text.empty() && parsed.characters() == tmpl)
+        return parsed;
     cachedAt = tmpl.data();
     parsed.text.assign(tmpl);
+    parsed.text.append(copyChunk, ' ');
     parsed.fields.clear();
     for (std::size_t pos = 0;;) {
         const Field f = nextField(tmpl, pos);
@@ -594,19 +736,23 @@ const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
 
 void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
                  std::size_t count) {
-    const std::vector<Field>& fields = parsedTemplate(tmpl).fields;
-    const std::size_t used = std::min(count, fields.size());
+    const ParsedTemplate& parsed = parsedTemplate(tmpl);
+    const Field* const fields = parsed.fields.data();
+    const std::size_t fieldCount = parsed.fields.size();
+    const char* const source = parsed.text.data();
+    const std::size_t used = std::min(count, fieldCount);
     // Written into room for the longest line the fields can make, then appended at once.
-    const std::size_t room = tmpl.size() + used * numericFieldSlack;
+    const std::size_t room = tmpl.size() + used * numericFieldSlack + copyChunk;
     thread_local std::array<char, 1024> scratch;
     std::string large;
     char* const begin =
         room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
     char* p = begin;
     const auto literal = [&](std::size_t from, std::size_t to) {
-        std::memcpy(p, tmpl.data() + from, to - from);
+        copyInChunks(p, source + from, to - from);
         p += to - from;
     };
+    static constexpr char blanks[copyChunk + 1] = "                ";
     std::size_t pos = 0;
     for (std::size_t v = 0; v < used; ++v) {
         const Field& f = fields[v];
@@ -627,12 +773,13 @@ void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
             }
             const std::size_t shown = std::min(text.size(), f.length);
             std::memcpy(p, text.data(), shown);
-            std::memset(p + shown, ' ', f.length - shown);
+            for (std::size_t i = shown; i < f.length; i += copyChunk)
+                std::memcpy(p + i, blanks, copyChunk);
             p += f.length;
         }
         pos = f.start + f.length;
     }
-    const std::size_t restStart = used < fields.size() ? fields[used].start : tmpl.size();
+    const std::size_t restStart = used < fieldCount ? fields[used].start : tmpl.size();
     literal(pos, restStart);
     out.append(begin, std::size_t(p - begin));
 }

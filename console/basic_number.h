@@ -2,6 +2,7 @@
 // The number forms every program of the suite prints: the free form of a plain item, print
 // zones, and formatted-line templates with numeric and text fields. Rounding is done on the
 // value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -12,8 +13,16 @@
 
 namespace console {
 
-// Nearest whole number, halves away from zero.
-double roundHalfAway(double value);
+// Nearest whole number, halves away from zero (as std::round, inline: the risk computation
+// rounds every table figure it looks up). Below 2^52 the fraction is exact; above, every
+// double is whole.
+inline double roundHalfAway(double value) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 4503599627370496.0)) return value;
+    double whole = double(std::int64_t(magnitude));
+    if (magnitude - whole >= 0.5) whole += 1.0;
+    return std::copysign(whole, value);
+}
 
 // A real made whole into a 16-bit integer; outside -32768..32767 it is error 6 (overflow).
 std::int16_t toInt16(double value, std::string_view where = "converting a number");

@@ -195,6 +195,24 @@ TEST(NumericFields, SameAsTheStringBuiltFieldForEveryShape) {
     }
 }
 
+TEST(NumericFields, WideFieldsManyPlacesAndRunsPastSixtyFourBits) {
+    // Runs of 1 to 40 digits: whole parts near 10^8 and 2^64, places up to 15.
+    const std::vector<float> values = {
+        0.0f,       1.0f,        -1.0f,     12345678.0f, 99999995.0f, 100000000.0f,
+        1.5e9f,     1e18f,       1.8e19f,   -1.9e19f,    1e20f,       3.4028235e38f,
+        0.1f,       -0.05f,      1e-7f,     1.5e-7f,     1.25e-12f,   -9.999999e-6f,
+        9999999.5f, 0.99999994f, 123.4567f, 1e-38f,      1.4e-45f,    -7.654321e12f};
+    for (float v : values) {
+        for (int width = 1; width <= 40; width += 3) {
+            for (int decimals = 0; decimals <= 15 && decimals < width; ++decimals) {
+                ASSERT_EQ(fieldByStrings(v, width, decimals, decimals > 0),
+                          console::formatNumericField(v, width, decimals, decimals > 0))
+                    << v << " width " << width << " decimals " << decimals;
+            }
+        }
+    }
+}
+
 TEST(NumericFields, FreeFormIsASignPositionTheNumberAndABlank) {
     for (float v : {0.0f, -0.0f, 45.0f, -0.5f, 0.5f, 1e7f, -1.5e-9f, 123456.7f, 3.4e38f}) {
         const std::string text = console::numberText(v);

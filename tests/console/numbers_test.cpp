@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "console/basic_error.h"
 #include "console/basic_number.h"
@@ -49,6 +54,13 @@ TEST(FreeForm, HalvesRoundAwayFromZeroAtTheSeventhDigit) {
     EXPECT_EQ(" 1234568 ", freeForm(1234567.5f));
     EXPECT_EQ("-1234567 ", freeForm(-1234566.5f));
     EXPECT_EQ(" 1E+07 ", freeForm(9999999.5f));
+}
+
+TEST(FreeForm, NegativeZeroIsZero) {
+    EXPECT_EQ(" 0 ", freeForm(-0.0f));
+    EXPECT_EQ("0", console::numberText(-0.0f));
+    EXPECT_EQ(" 0.0", formatUsing("##.#", {-0.0f}));
+    EXPECT_EQ("[0   ]", formatUsing("[\\  \\]", {-0.0f}));
 }
 
 TEST(FreeForm, Integers) {
@@ -106,6 +118,27 @@ TEST(Templates, TextFieldsCutOrPad) {
     EXPECT_EQ("[AB]", formatUsing("[\\\\]", {"ABC"}));
 }
 
+TEST(Templates, LongLiteralsAndWideTextFieldsComeWhole) {
+    // Literals and blank fills longer than 16 characters, and a last literal of 1 to 40.
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string lead(n, '-'), tail(n, '=');
+        const std::string field = "\\" + std::string(n, ' ') + "\\";
+        EXPECT_EQ(lead + "AB" + std::string(n, ' ') + "|" + tail,
+                  formatUsing(lead + field + "|" + tail, {"AB"}))
+            << n;
+        EXPECT_EQ(lead + std::string(n, ' ') + "  7" + tail,
+                  formatUsing(lead + std::string(n + 3, '#') + tail, {7}))
+            << n;
+    }
+}
+
+TEST(Templates, ATemplateBufferFilledWithOtherTextIsReadAgain) {
+    std::string buffer = "A ## B";
+    EXPECT_EQ("A  5 B", formatUsing(buffer, {5}));
+    buffer.replace(0, buffer.size(), "C #.#");  // same place, same length, other fields
+    EXPECT_EQ("C 2.5", formatUsing(buffer, {2.5f}));
+}
+
 TEST(Templates, FieldsFillLeftToRightAndLiteralsFollowTheLastValue) {
     EXPECT_EQ("        NUMBER INPUT         25",
               formatUsing("        NUMBER INPUT ##########", {25}));
@@ -119,6 +152,57 @@ TEST(Templates, FieldsFillLeftToRightAndLiteralsFollowTheLastValue) {
     EXPECT_EQ("| 140/ 90  1.2/1.0 |", formatUsing("| ###/###  #.#/#.# |", {140, 90, 1.2f, 1.0f}));
     // Fewer values than fields: printing stops at the next field.
     EXPECT_EQ("A  1 B ", formatUsing("A ## B ## C", {1}));
+}
+
+TEST(DecimalGrammar, ShortRunsOfDigitsAreTheirValue) {
+    // One to nine digits, leading zeros included, against strtod; the bytes next to '0' and '9'
+    // (and one past ASCII) anywhere make it no number, as any other letter does.
+    std::vector<std::string> texts = {"0", "7", "00", "000000009", "999999999", "4294967295"};
+    for (std::uint32_t n = 1; n < 1000000000; n = n * 7 + 3)
+        texts.push_back(std::to_string(n));
+    for (const std::string& text : texts) {
+        const std::optional<double> parsed = console::parseDecimal(text);
+        ASSERT_TRUE(parsed.has_value()) << text;
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), *parsed) << text;
+        EXPECT_FALSE(std::signbit(*parsed)) << text;
+        for (std::size_t at = 0; at < text.size(); ++at) {
+            for (const char bad : {'/', ':', '\x80', ' '}) {
+                std::string wrong = text;
+                wrong[at] = bad;
+                EXPECT_FALSE(console::parseDecimal(wrong).has_value()) << wrong;
+            }
+        }
+    }
+}
+
+TEST(WholeNumbers, RoundingHalvesAwayFromZeroAsTheLibraryDoes) {
+    const double huge = 4503599627370496.0;  // 2^52: from here on every double is whole
+    for (const double v : {0.0,
+                           -0.0,
+                           0.3,
+                           -0.3,
+                           0.5,
+                           -0.5,
+                           0.49999999999999994,
+                           1.5,
+                           2.5,
+                           -2.5,
+                           32767.5,
+                           -32768.5,
+                           huge - 0.5,
+                           -(huge - 0.5),
+                           huge + 1,
+                           1e300,
+                           std::nextafter(0.5, 0.0),
+                           std::nextafter(-1.5, 0.0),
+                           5e-324,
+                           double(INFINITY),
+                           -double(INFINITY)}) {
+        const double got = console::roundHalfAway(v), want = std::round(v);
+        EXPECT_EQ(want, got) << v;
+        EXPECT_EQ(std::signbit(want), std::signbit(got)) << v;
+    }
+    EXPECT_TRUE(std::isnan(console::roundHalfAway(NAN)));
 }
 
 TEST(WholeNumbers, RoundingAndRanges) {
