@@ -480,7 +480,8 @@ bool sameFile(const CachedContents& cached, const struct stat& st) {
 }  // namespace
 
 RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissing)
-    : name_(std::move(name)), recordLength_(recordLength), current_(std::size_t(recordLength), 0) {
+    : name_(std::move(name)), recordLength_(recordLength) {
+    current_ = zeroRecord();
     const bool mustHoldRecords = whenMissing == WhenMissing::fileNotFound;
     const auto refuseEmpty = [&] {
         if (mustHoldRecords && contents_->empty()) {
@@ -532,22 +533,47 @@ int RandomFile::recordCount() const {
     return int(contents_->size() / std::size_t(recordLength_));
 }
 
+namespace {
+
+// Enough zero bytes for a record of every table; a longer record gets a zeroed buffer of its own.
+constexpr std::size_t sharedZeroBytes = 256;
+constexpr std::uint8_t sharedZeros[sharedZeroBytes] = {};
+
+}  // namespace
+
+const std::uint8_t* RandomFile::zeroRecord() {
+    const auto length = std::size_t(recordLength_);
+    if (length <= sharedZeroBytes) return sharedZeros;
+    padded_.assign(length, 0);
+    return padded_.data();
+}
+
 void RandomFile::get(long recordNo) {
-    // A record beyond the end (and, soundly, a record number below 1) reads as zero bytes.
-    std::fill(current_.begin(), current_.end(), std::uint8_t(0));
-    if (recordNo < 1) return;
-    // Compared as a record count first: a huge record number times the length would wrap.
-    const auto index = std::size_t(recordNo - 1);
-    if (index >= contents_->size() / std::size_t(recordLength_) + 1) return;
-    const std::size_t offset = index * std::size_t(recordLength_);
-    if (offset >= contents_->size()) return;
-    const std::size_t n = std::min(std::size_t(recordLength_), contents_->size() - offset);
-    std::memcpy(current_.data(), contents_->data() + offset, n);
+    // A whole record is read where it lies in the contents; a record beyond the end (and,
+    // soundly, a record number below 1) reads as zero bytes.
+    const auto length = std::size_t(recordLength_);
+    const std::size_t size = contents_->size();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(contents_->data());
+    if (recordNo >= 1) {
+        // Compared as a record count: a huge record number times the length would wrap.
+        const auto index = std::size_t(recordNo - 1);
+        const std::size_t whole = size / length;
+        if (index < whole) {
+            current_ = bytes + index * length;
+            return;
+        }
+        if (index == whole && size % length != 0) {
+            padded_.assign(length, 0);
+            std::memcpy(padded_.data(), bytes + index * length, size % length);
+            current_ = padded_.data();
+            return;
+        }
+    }
+    current_ = zeroRecord();
 }
 
 std::string RandomFile::text(int offset, int length) const {
-    return std::string(reinterpret_cast<const char*>(current_.data()) + offset,
-                       std::size_t(length));
+    return std::string(reinterpret_cast<const char*>(current_) + offset, std::size_t(length));
 }
 
 std::int16_t RandomFile::integer(int offset) const {
@@ -556,7 +582,7 @@ std::int16_t RandomFile::integer(int offset) const {
 }
 
 float RandomFile::mbf(int offset) const {
-    return decodeMbf(current_.data() + offset);
+    return decodeMbf(current_ + offset);
 }
 
 }  // namespace console

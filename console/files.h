@@ -120,13 +120,18 @@ class RandomFile {
     std::string text(int offset, int length) const;
     std::int16_t integer(int offset) const;
     float mbf(int offset) const;
-    const std::uint8_t* record() const { return current_.data(); }
+    const std::uint8_t* record() const { return current_; }
 
   private:
+    // A record of zero bytes, for a record beyond the end.
+    const std::uint8_t* zeroRecord();
     std::string name_;
     int recordLength_;
     std::shared_ptr<const std::string> contents_;
-    std::vector<std::uint8_t> current_;
+    // The current record: where it lies in contents_ when it is whole there, else in padded_
+    // or in a shared block of zeros.
+    const std::uint8_t* current_ = nullptr;
+    std::vector<std::uint8_t> padded_;  // a record cut short by the end, zeros after its bytes
 };
 
 }  // namespace console
