@@ -37,6 +37,10 @@ std::string_view reportTextInto(std::string& into, console::Console& console,
     const auto offset = std::size_t(field.offset);
     const std::size_t present =
         offset < record.size() ? std::min(std::size_t(field.width), record.size() - offset) : 0;
+    // A text that lies whole in a stored record is viewed where it is: it stays until the file
+    // is closed.
+    if (present == std::size_t(field.width) && file.recordStored())
+        return {reinterpret_cast<const char*>(record.data()) + offset, present};
     into.assign(std::size_t(field.width), '\0');
     if (present > 0)
         into.replace(0, present, reinterpret_cast<const char*>(record.data()) + offset, present);

@@ -541,6 +541,10 @@ constexpr std::uint8_t sharedZeros[sharedZeroBytes] = {};
 
 }  // namespace
 
+const std::uint8_t* RandomFile::zeroRecordBytes() {
+    return sharedZeros;
+}
+
 const std::uint8_t* RandomFile::zeroRecord() {
     const auto length = std::size_t(recordLength_);
     if (length <= sharedZeroBytes) return sharedZeros;

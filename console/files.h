@@ -121,10 +121,16 @@ class RandomFile {
     std::int16_t integer(int offset) const;
     float mbf(int offset) const;
     const std::uint8_t* record() const { return current_; }
+    // The current record lies whole in the contents taken at the open: record() then stays
+    // valid, whatever is read next, until the file is closed.
+    bool recordStored() const {
+        return current_ != padded_.data() && current_ != zeroRecordBytes();
+    }
 
   private:
     // A record of zero bytes, for a record beyond the end.
     const std::uint8_t* zeroRecord();
+    static const std::uint8_t* zeroRecordBytes();
     std::string name_;
     int recordLength_;
     std::shared_ptr<const std::string> contents_;

@@ -257,6 +257,31 @@ TEST_F(RandomRecords, AMissingFileIsCreatedEmptyAndChangesAreSeenOnTheNextOpen) 
     EXPECT_EQ("EFGH", again.text(0, 4));
 }
 
+// A whole record is read where it lies and stays there while the file is open; a record cut
+// short by the end or beyond it is zero-filled in a place of its own.
+TEST_F(RandomRecords, WholeRecordsStayWhereTheyLieWhileTheFileIsOpen) {
+    fixtures::writeFile("T", "ABCDEFGHIJ");
+    console::RandomFile r("T", 4);
+    EXPECT_FALSE(r.recordStored());  // before any read: zero bytes
+    r.get(1);
+    ASSERT_TRUE(r.recordStored());
+    const std::uint8_t* first = r.record();
+    struct Case {
+        long recordNo;
+        bool stored;
+        std::string bytes;
+    };
+    for (const Case& c :
+         {Case{2, true, "EFGH"}, Case{3, false, std::string("IJ\0\0", 4)},
+          Case{4, false, std::string(4, '\0')}, Case{0, false, std::string(4, '\0')},
+          Case{-1, false, std::string(4, '\0')}, Case{2, true, "EFGH"}}) {
+        r.get(c.recordNo);
+        EXPECT_EQ(c.stored, r.recordStored()) << c.recordNo;
+        EXPECT_EQ(c.bytes, r.text(0, 4)) << c.recordNo;
+        EXPECT_EQ("ABCD", std::string(reinterpret_cast<const char*>(first), 4)) << c.recordNo;
+    }
+}
+
 // The appraisal's tables must hold their records: missing or empty is error 53, and nothing
 // is made; once the file holds records it opens.
 TEST_F(RandomRecords, AFileThatMustHoldRecordsIsNotCreatedWhenMissingOrEmpty) {
