@@ -99,6 +99,10 @@ enum class WhenMissing {
     fileNotFound,  // error 53, also for an empty file, and nothing is made
 };
 
+// Tests: tells whether a file system (by its statfs type) sends an event for every change, so
+// that the contents of a random-access file there are reused while no event has come.
+extern std::function<bool(long fileSystemType)> testHookFileSystemSendsEvents;
+
 // A random-access file of fixed-length records. Opening a missing file creates it empty
 // (unless told otherwise); a record beyond the end reads as zero bytes. The contents are taken
 // when the file is opened.

@@ -1,12 +1,17 @@
 // Files of the default drive: MBF singles, sequential items, random-access records.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -280,6 +285,89 @@ TEST_F(RandomRecords, WholeRecordsStayWhereTheyLieWhileTheFileIsOpen) {
         EXPECT_EQ(c.bytes, r.text(0, 4)) << c.recordNo;
         EXPECT_EQ("ABCD", std::string(reinterpret_cast<const char*>(first), 4)) << c.recordNo;
     }
+}
+
+// Every change to a table between two opens is seen at the second, whether the file system
+// tells of changes by events or the file is stat-ed at every open.
+TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
+    namespace fs = std::filesystem;
+    const auto firstRecord = [] {
+        console::RandomFile r("T", 4);
+        r.get(1);
+        return r.text(0, 4) + ":" + std::to_string(r.recordCount());
+    };
+    const auto inPlace = [](const std::string& bytes, long offset) {
+        const int fd = ::open("T", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ssize_t(bytes.size()), ::pwrite(fd, bytes.data(), bytes.size(), offset));
+        ::close(fd);
+    };
+    const auto later = [] {  // a time of change of its own, whatever the clock's steps
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
+        ::utimensat(AT_FDCWD, "T", times, 0);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::string seen;
+    };
+    const std::string none(4, '\0');
+    const std::vector<Change> changes = {
+        {"written in place", [&] { inPlace("BBBB", 0), later(); }, "BBBB:1"},
+        {"grown", [&] { inPlace("XXXX", 4); }, "BBBB:2"},
+        {"replaced by a rename",
+         [] {
+             fixtures::writeFile("T.NEW", "CCCC");
+             fs::rename("T.NEW", "T");
+         },
+         "CCCC:1"},
+        {"replaced atomically", [] { console::writeFileAtomically("T", "DDDD"); }, "DDDD:1"},
+        {"deleted (made again empty)", [] { fs::remove("T"); }, none + ":0"},
+        {"written again", [] { fixtures::writeFile("T", "EEEE"); }, "EEEE:1"},
+        {"a link to a file that grows",
+         [] {
+             fixtures::writeFile("U", "FFFF");
+             fs::remove("T");
+             fs::create_symlink("U", "T");
+         },
+         "FFFF:1"},
+        {"the link's file grown", [] { std::ofstream("U", std::ios::app) << "GGGG"; }, "FFFF:2"},
+        {"another current directory",
+         [] {
+             fs::create_directory("D");
+             fixtures::writeFile("D/T", "HHHHIIII");
+             fs::current_path("D");
+         },
+         "HHHH:2"},
+    };
+    for (const bool events : {true, false}) {
+        console::testHookFileSystemSendsEvents = [events](long) { return events; };
+        fs::current_path(dir_);
+        fs::remove_all("D");
+        fs::remove("T");
+        fs::remove("U");
+        fixtures::writeFile("T", "AAAA");
+        EXPECT_EQ("AAAA:1", firstRecord());
+        EXPECT_EQ("AAAA:1", firstRecord());
+        for (const Change& change : changes) {
+            change.make();
+            EXPECT_EQ(change.seen, firstRecord()) << change.what << (events ? "" : ", no events");
+            EXPECT_EQ(change.seen, firstRecord()) << change.what << (events ? "" : ", no events");
+        }
+    }
+    // Where events tell of changes, even one that keeps the size and the time is seen.
+    console::testHookFileSystemSendsEvents = [](long) { return true; };
+    fs::current_path(dir_);
+    fs::remove("T");
+    fixtures::writeFile("T", "JJJJ");
+    EXPECT_EQ("JJJJ:1", firstRecord());
+    struct stat before {};
+    ASSERT_EQ(0, ::stat("T", &before));
+    inPlace("KKKK", 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, "T", times, 0));
+    EXPECT_EQ("KKKK:1", firstRecord());
+    console::testHookFileSystemSendsEvents = nullptr;
 }
 
 // The appraisal's tables must hold their records: missing or empty is error 53, and nothing
