@@ -79,6 +79,7 @@ class SequentialFile {
     mutable std::size_t end_ = std::string::npos;  // the end, once a read has reached it
     std::size_t pos_ = 0;
     std::string identity_;
+    bool tracked_ = false;  // counted by the file tracker: a file of the disk
 };
 
 // Whole contents of a file (error 53 when missing or not a regular file).

@@ -215,6 +215,57 @@ TEST(DecimalGrammar, PlainDecimalsAreTheNearestDouble) {
     }
 }
 
+// A small file opened again and again (EDT, for every record) is kept as read, and every change
+// to it is seen at the next open, as its items and its identity; the opens and closes are
+// counted as for any file of the disk.
+TEST_F(SequentialItems, ASmallFileOpenedAgainSeesEveryChange) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> events;
+    console::fileTracker().events = &events;
+    const int openBefore = console::fileTracker().openCount;
+    std::string identity;
+    const auto items = [&] {
+        console::SequentialFile f("E");
+        identity = f.identity();
+        std::string read;
+        while (!f.atEndIgnoringBlanks())
+            read += std::to_string(int(f.readNumber())) + ";";
+        return read;
+    };
+    for (const bool sendsEvents : {true, false}) {
+        console::testHookFileSystemSendsEvents = [sendsEvents](long) { return sendsEvents; };
+        const std::string how = sendsEvents ? "" : ", no events";
+        fixtures::writeFile("E", "1,2\r\n3\r\n");
+        EXPECT_EQ("1;2;3;", items()) << how;
+        const std::string first = identity;
+        EXPECT_EQ("1;2;3;", items()) << how;
+        EXPECT_EQ(first, identity) << how;
+        {
+            std::ofstream("E", std::ios::app) << "4\r\n\x1A"
+                                                 "5\r\n";
+        }
+        EXPECT_EQ("1;2;3;4;", items()) << how;
+        EXPECT_NE(first, identity) << how;
+        fixtures::writeFile("E.NEW", "6\r\n");
+        fs::rename("E.NEW", "E");
+        EXPECT_EQ("6;", items()) << how;
+        EXPECT_EQ("6;", items()) << how;
+        fs::remove("E");
+        EXPECT_EQ(console::error::fileNotFound,
+                  errorNumberOf([] { console::SequentialFile gone("E"); }))
+            << how;
+        console::writeFileAtomically("E", "7,8\r\n");
+        EXPECT_EQ("7;8;", items()) << how;
+    }
+    console::testHookFileSystemSendsEvents = nullptr;
+    console::fileTracker().events = nullptr;
+    // Every open but the one that failed, each closed before the next.
+    ASSERT_EQ(2u * 12u, events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(i % 2 == 0 ? "open E" : "close E", events[i]) << i;
+    EXPECT_EQ(openBefore, console::fileTracker().openCount);
+}
+
 TEST_F(SequentialItems, ErrorsOfBadItems) {
     fixtures::writeFile("T", "abc,40000,1E39\r\n" + std::string(300, 'x') + "\r\n");
     console::SequentialFile f("T");
