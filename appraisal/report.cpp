@@ -27,10 +27,10 @@ std::string reportTextAt(console::Console& console, console::RandomFile& file,
     return textOf(file, table);
 }
 
-std::string_view reportTextInto(std::string& into, console::Console& console,
-                                console::RandomFile& file, const formats::RandomTable& table,
-                                long recordNo) {
-    getRecord(console, file, recordNo);
+std::string_view reportTextInto(std::string& into, console::Console&, console::RandomFile& file,
+                                const formats::RandomTable& table, long recordNo) {
+    // A record is taken from the contents read at the open: nothing can fail for the handler.
+    file.get(recordNo);
     const auto record = recordOf(file);
     const formats::Field& field = table.fields.front();
     // As the text field reads it: the bytes the record holds, NULs past its end.
