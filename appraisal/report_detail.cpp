@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "appraisal/report.h"
 #include "appraisal/tables.h"
@@ -136,12 +136,20 @@ Kind kindOf(int factorNo) {
     return Kind::text;
 }
 
+template <std::size_t... I>
+std::array<UsingValue, sizeof...(I)> zeros(std::index_sequence<I...>) {
+    return {(void(I), UsingValue(0.0f))...};
+}
+
 // The values of one factor line in field order: the appraised half, then from `split` on the
-// achievable half.
+// achievable half. At most a title, four values and a total on each half.
 struct LineValues {
-    std::vector<UsingValue> values;
+    static constexpr std::size_t capacity = 11;
+    std::array<UsingValue, capacity> values = zeros(std::make_index_sequence<capacity>());
+    std::size_t count = 0;
     std::size_t split = 0;
-    std::array<std::string, 3> texts;  // the line's texts, which its values view
+    std::array<std::string, 3> texts;  // the line's texts where a record cannot be viewed
+    void add(const UsingValue& value) { values[count++] = value; }
 };
 
 // Reads the line's texts and gathers its values, with the cause title and the total risks
@@ -159,62 +167,65 @@ const LineValues& factorLineValues(Console& console, const Storage& s, ReportFil
     const bool showsTotals = place == Place::last || place == Place::single;
     thread_local LineValues line;
     line.split = 0;
-    auto& v = line.values;
-    v.clear();
+    line.count = 0;
+    const auto add = [&](float value) { line.add(UsingValue(value)); };
     const auto text = [&](std::size_t i, console::RandomFile& file,
                           const formats::RandomTable& table, long recordNo) {
-        return UsingValue::view(reportTextInto(line.texts[i], console, file, table, recordNo));
+        line.add(UsingValue::view(reportTextInto(line.texts[i], console, file, table, recordNo)));
     };
-    if (showsTitle) v.push_back(UsingValue::view(s.tables.causeTitle[ci]));
+    if (showsTitle) line.add(UsingValue::view(s.tables.causeTitle[ci]));
     const auto appraisedTotal = [&] {
-        if (showsTotals) v.emplace_back(a.appraisedTotalRisk[std::size_t(rank)]);
-        line.split = v.size();
+        if (showsTotals) add(a.appraisedTotalRisk[std::size_t(rank)]);
+        line.split = line.count;
     };
     const auto achievableTotal = [&] {
-        if (showsTotals) v.emplace_back(a.achievableTotalRisk[std::size_t(rank)]);
+        if (showsTotals) add(a.achievableTotalRisk[std::size_t(rank)]);
     };
     switch (kindOf(factorNo)) {
         case Kind::pressure: {
             constexpr auto sys = std::size_t(f::systolicPressure);
             constexpr auto dia = std::size_t(f::diastolicPressure);
-            v.insert(v.end(), {a.appraisedValue[sys], a.appraisedValue[dia],
-                               a.appraisedPartialRisk[sys][ci], a.appraisedPartialRisk[dia][ci]});
+            add(a.appraisedValue[sys]);
+            add(a.appraisedValue[dia]);
+            add(a.appraisedPartialRisk[sys][ci]);
+            add(a.appraisedPartialRisk[dia][ci]);
             appraisedTotal();
-            v.insert(v.end(), {achieved[sys], achieved[dia], a.partialRisk[sys][ci],
-                               a.partialRisk[dia][ci]});
+            add(achieved[sys]);
+            add(achieved[dia]);
+            add(a.partialRisk[sys][ci]);
+            add(a.partialRisk[dia][ci]);
             break;
         }
         case Kind::smoking: {
-            v.push_back(text(0, *files.rrskfct, formats::rrskfct, factorNo));
-            v.push_back(text(1, *files.rsmohed, formats::rsmohed,
-                             smokingRecordRounded(a.appraisedValue[f::yearsSinceQuitting],
-                                                  a.appraisedValue[f::smokingClass])));
-            v.emplace_back(a.appraisedPartialRisk[fi][ci]);
+            text(0, *files.rrskfct, formats::rrskfct, factorNo);
+            text(1, *files.rsmohed, formats::rsmohed,
+                 smokingRecordRounded(a.appraisedValue[f::yearsSinceQuitting],
+                                      a.appraisedValue[f::smokingClass]));
+            add(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
-            v.push_back(text(
-                2, *files.rsmohed, formats::rsmohed,
-                smokingRecordRounded(achieved[f::yearsSinceQuitting], achieved[f::smokingClass])));
-            v.emplace_back(a.partialRisk[fi][ci]);
+            text(2, *files.rsmohed, formats::rsmohed,
+                 smokingRecordRounded(achieved[f::yearsSinceQuitting], achieved[f::smokingClass]));
+            add(a.partialRisk[fi][ci]);
             break;
         }
         case Kind::number: {
-            v.push_back(text(0, *files.rrskfct, formats::rrskfct, factorNo));
-            v.emplace_back(a.appraisedValue[fi]);
-            v.emplace_back(a.appraisedPartialRisk[fi][ci]);
+            text(0, *files.rrskfct, formats::rrskfct, factorNo);
+            add(a.appraisedValue[fi]);
+            add(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
-            v.emplace_back(achieved[fi]);
-            v.emplace_back(a.partialRisk[fi][ci]);
+            add(achieved[fi]);
+            add(a.partialRisk[fi][ci]);
             break;
         }
         case Kind::text: {
-            v.push_back(text(0, *files.rrskfct, formats::rrskfct, factorNo));
-            v.push_back(text(1, *files.rprthed, formats::rprthed,
-                             levelRecordRounded(float(factorNo), a.appraisedValue[fi])));
-            v.emplace_back(a.appraisedPartialRisk[fi][ci]);
+            text(0, *files.rrskfct, formats::rrskfct, factorNo);
+            text(1, *files.rprthed, formats::rprthed,
+                 levelRecordRounded(float(factorNo), a.appraisedValue[fi]));
+            add(a.appraisedPartialRisk[fi][ci]);
             appraisedTotal();
-            v.push_back(text(2, *files.rprthed, formats::rprthed,
-                             levelRecordRounded(float(factorNo), achieved[fi])));
-            v.emplace_back(a.partialRisk[fi][ci]);
+            text(2, *files.rprthed, formats::rprthed,
+                 levelRecordRounded(float(factorNo), achieved[fi]));
+            add(a.partialRisk[fi][ci]);
             break;
         }
     }
@@ -229,10 +240,10 @@ void printFactorLine(Console& console, const Storage& s, ReportFiles& files, Pla
     const UsingValue* values = line.values.data();
     console.lprint([&](PrintLine& l) {
         if (layout.second.empty()) {
-            l.formatted(layout.first, values, line.values.size());
+            l.formatted(layout.first, values, line.count);
         } else {
             l.formatted(layout.first, values, line.split);
-            l.formatted(layout.second, values + line.split, line.values.size() - line.split);
+            l.formatted(layout.second, values + line.split, line.count - line.split);
         }
         l.endLine();
     });

@@ -14,6 +14,7 @@ namespace appraisal {
 
 using console::Console;
 using console::PrintLine;
+using console::UsingValue;
 
 namespace {
 
@@ -51,22 +52,28 @@ void printRecommendationLine(Console& console, const Storage& s, ReportFiles& fi
     switch (rules::recommendationLineFor(k)) {
         case rules::RecommendationLine::smoking:
             console.lprint([&](PrintLine& l) {
-                l.formatted(smokingLineTemplate, {w.fromText, w.toText}).endLine();
+                l.formatted(smokingLineTemplate,
+                            {UsingValue::view(w.fromText), UsingValue::view(w.toText)})
+                    .endLine();
             });
             return;
         case rules::RecommendationLine::pressure:
             console.lprint([&](PrintLine& l) {
-                l.formatted(pressureLineTemplate, {w.name, w.from, w.to}).endLine();
+                l.formatted(pressureLineTemplate, {UsingValue::view(w.name), w.from, w.to})
+                    .endLine();
             });
             return;
         case rules::RecommendationLine::weight:
             console.lprint([&](PrintLine& l) {
-                l.formatted(weightLineTemplate, {w.name, w.from, w.to}).endLine();
+                l.formatted(weightLineTemplate, {UsingValue::view(w.name), w.from, w.to}).endLine();
             });
             return;
         case rules::RecommendationLine::levelTexts:
             console.lprint([&](PrintLine& l) {
-                l.formatted(textLineTemplate, {w.name, w.fromText, w.toText}).endLine();
+                l.formatted(textLineTemplate,
+                            {UsingValue::view(w.name), UsingValue::view(w.fromText),
+                             UsingValue::view(w.toText)})
+                    .endLine();
             });
             return;
     }

@@ -11,11 +11,14 @@ namespace appraisal {
 
 using console::Console;
 using console::PrintLine;
+using console::UsingValue;
 
 namespace {
 
 constexpr int tableRuleColumn = 17;
-constexpr int tableRuleLength = 90;
+constexpr std::string_view tableRule =
+    "------------------------------------------------------------------------------------------";
+static_assert(tableRule.size() == 90);
 // Weight within this many percent of the desirable weight reads as about right.
 constexpr float weightTolerancePercent = 15;
 
@@ -51,8 +54,7 @@ const std::string& titleOf(const Tables& tables, int cause) {
 }
 
 void printTableHead(Console& console) {
-    const std::string rule(tableRuleLength, '-');
-    console.lprint([&](PrintLine& l) { l.tab(tableRuleColumn).text(rule).endLine(); });
+    console.lprint([](PrintLine& l) { l.tab(tableRuleColumn).text(tableRule).endLine(); });
     console.lprint([](PrintLine& l) {
         l.tab(16).text("|      |").tab(58).text("|").tab(68).text("CHANCES OF DYING PER 100,000");
         l.tab(107).text("|").endLine();
@@ -94,7 +96,9 @@ void printWeightParagraph(Console& console, const Storage& s) {
 
     if (p > weightTolerancePercent) {
         console.lprint([&](PrintLine& l) {
-            l.formatted(overweightTemplate, {height, frameName, weight, p, desirable}).endLine();
+            l.formatted(overweightTemplate,
+                        {height, UsingValue::view(frameName), weight, p, desirable});
+            l.endLine();
         });
         return;
     }
@@ -149,26 +153,27 @@ void printSummaryPage(Console& console, const Storage& s) {
     for (int rank = 1; rank <= 12; ++rank) {
         const std::string& title = titleOf(tables, s.passResult.topCause[rank]);
         console.lprint([&](PrintLine& l) {
-            l.formatted(causeRowTemplate,
-                        {rank, title, a.averageChance[rank], a.appraisedChance[rank],
-                         a.achievableChance[rank], a.chanceDifference[rank]});
+            l.formatted(causeRowTemplate, {rank, UsingValue::view(title), a.averageChance[rank],
+                                           a.appraisedChance[rank], a.achievableChance[rank],
+                                           a.chanceDifference[rank]});
             l.endLine();
         });
     }
     console.lprint([&](PrintLine& l) {
         l.formatted(remainingRowTemplate,
-                    {tables.causeTitle[formats::cause::remainingCausesTitle], a.averageChance[13],
-                     a.appraisedChance[13], a.achievableChance[13], a.chanceDifference[13]});
+                    {UsingValue::view(tables.causeTitle[formats::cause::remainingCausesTitle]),
+                     a.averageChance[13], a.appraisedChance[13], a.achievableChance[13],
+                     a.chanceDifference[13]});
         l.endLine();
     });
     console.lprint([&](PrintLine& l) {
-        l.formatted(remainingRowTemplate,
-                    {tables.causeTitle[formats::cause::totalTitle], a.averageChanceTotal,
-                     a.appraisedChance[14], a.achievableChanceTotal, a.chanceDifference[14]});
+        l.formatted(
+            remainingRowTemplate,
+            {UsingValue::view(tables.causeTitle[formats::cause::totalTitle]), a.averageChanceTotal,
+             a.appraisedChance[14], a.achievableChanceTotal, a.chanceDifference[14]});
         l.endLine();
     });
-    const std::string rule(tableRuleLength, '-');
-    console.lprint([&](PrintLine& l) { l.tab(tableRuleColumn).text(rule).endLine(); });
+    console.lprint([](PrintLine& l) { l.tab(tableRuleColumn).text(tableRule).endLine(); });
 
     console.lprint([](PrintLine& l) {
         l.tab(60).text(" ACTUAL   APPRAISED    ACHIEVABLE   DIFFERENCE").endLine();

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <climits>
@@ -14,7 +17,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "console/basic_error.h"
 #include "console/basic_number.h"
@@ -268,15 +270,201 @@ void writeFileAtomically(const std::string& name, std::string_view contents) {
     }
 }
 
+// ---- What was read of files ----
+
+std::function<bool(long fileSystemType)> testHookFileSystemSendsEvents;
+
+namespace {
+
+// Contents of files by name, reused while the file on disk is unchanged, so that opening a
+// table for every record costs one cheap check, not an open and a read.
+struct CachedContents {
+    std::string name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    std::shared_ptr<const std::string> data;
+    std::string identity;  // of a sequential file, as its open found it
+    // Watched for changes: while no event has come for the file or for its name in its
+    // directory, and the current directory is the one it was opened in, it is the file read.
+    bool watched = false;
+    int fileWatch = -1;
+    int directoryWatch = -1;
+    std::string base;      // the name within its directory, as the directory's events give it
+    std::string openedIn;  // the current directory at the open, for a name that depends on it
+};
+
+// Where the file system tells of every change by events: local file systems. A network share
+// changed by another machine sends none, and FUSE file systems may not, so those are stat-ed.
+bool sendsEvents(long type) {
+    if (testHookFileSystemSendsEvents) return testHookFileSystemSendsEvents(type);
+    switch (type) {
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case RAMFS_MAGIC:
+        case F2FS_SUPER_MAGIC:
+        case OVERLAYFS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+
+constexpr std::uint32_t fileEvents =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
+constexpr std::uint32_t directoryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+class ContentsCache {
+  public:
+    ~ContentsCache() {
+        if (events_ >= 0) ::close(events_);
+    }
+
+    CachedContents* find(const std::string& name) {
+        for (CachedContents& entry : entries_)
+            if (entry.name == name) return &entry;
+        return nullptr;
+    }
+    CachedContents& entry(const std::string& name) {
+        if (CachedContents* found = find(name)) return *found;
+        entries_.emplace_back();
+        entries_.back().name = name;
+        return entries_.back();
+    }
+
+    // No change has been told of since the entry's contents were taken: one read of the
+    // event queue and, for a relative name, of the current directory.
+    bool unchanged(CachedContents& entry) {
+        if (!entry.watched) return false;
+        takeEvents();
+        if (!entry.watched) return false;
+        if (entry.openedIn.empty()) return true;
+        char path[PATH_MAX];
+        return ::getcwd(path, sizeof path) && std::string_view(path) == entry.openedIn;
+    }
+
+    // Starts watching `name` before its contents are taken, so that no change after them is
+    // missed; false where no watch can be had (the file is then stat-ed at every open).
+    bool watch(CachedContents& entry) {
+        entry.watched = false;
+        if (events_ == -2) return false;
+        if (events_ < 0) {
+            events_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (events_ < 0) {
+                events_ = -2;  // none to be had: not tried again
+                return false;
+            }
+        }
+        takeEvents();  // what has come so far is older than the stat that follows
+        const std::string directory = directoryPart(entry.name);
+        entry.base = basePart(entry.name);
+        entry.fileWatch = ::inotify_add_watch(events_, entry.name.c_str(), fileEvents);
+        entry.directoryWatch = ::inotify_add_watch(
+            events_, directory.empty() ? "." : directory.c_str(), directoryEvents);
+        entry.openedIn = entry.name.starts_with('/') ? std::string() : currentDirectory();
+        return entry.fileWatch >= 0 && entry.directoryWatch >= 0 &&
+               (entry.name.starts_with('/') || !entry.openedIn.empty());
+    }
+
+  private:
+    // Reads every event that has come and forgets the contents they concern.
+    void takeEvents() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(events_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;  // EAGAIN: nothing more
+            for (ssize_t at = 0; at < n;) {
+                inotify_event event{};
+                std::memcpy(&event, buffer + at, sizeof event);
+                const std::string_view changed =
+                    event.len > 0 ? std::string_view(buffer + at + sizeof event) : "";
+                for (CachedContents& entry : entries_) {
+                    if ((event.mask & IN_Q_OVERFLOW) || event.wd == entry.fileWatch ||
+                        (event.wd == entry.directoryWatch &&
+                         (changed.empty() || changed == entry.base))) {
+                        entry.watched = false;
+                    }
+                }
+                at += ssize_t(sizeof event + event.len);
+            }
+        }
+    }
+
+  public:
+    // Whether the changes of the file just read are told of by events: a regular file under its
+    // own name (not a link, whose target may change elsewhere) on a file system that sends an
+    // event for every change.
+    static bool eventsTell(const std::string& name, const struct stat& st) {
+        struct statfs fs {};
+        struct stat link {};
+        return ::statfs(name.c_str(), &fs) == 0 && sendsEvents(long(fs.f_type)) &&
+               ::lstat(name.c_str(), &link) == 0 && S_ISREG(link.st_mode) &&
+               link.st_ino == st.st_ino && link.st_dev == st.st_dev;
+    }
+
+  private:
+    static std::string currentDirectory() {
+        char path[PATH_MAX];
+        return ::getcwd(path, sizeof path) ? std::string(path) : std::string();
+    }
+
+    int events_ = -1;  // the inotify descriptor; -2 when none can be had
+    std::vector<CachedContents> entries_;
+};
+
+// Random-access files and small sequential files each have their own.
+ContentsCache& contentsCache() {
+    static ContentsCache cache;
+    return cache;
+}
+
+ContentsCache& sequentialCache() {
+    static ContentsCache cache;
+    return cache;
+}
+
+bool sameFile(const CachedContents& cached, const struct stat& st) {
+    return cached.data && cached.device == st.st_dev && cached.inode == st.st_ino &&
+           cached.size == st.st_size && cached.modified.tv_sec == st.st_mtim.tv_sec &&
+           cached.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 // ---- Sequential files ----
 
 namespace {
 
 constexpr std::size_t sequentialPieceBytes = 1 << 16;
+// A sequential file up to this size is read whole at its open and its contents are kept.
+constexpr std::size_t smallSequentialBytes = 1 << 14;
 
 }  // namespace
 
 SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
+    // A small file opened again and again (EDT, for every record) is taken from what was read
+    // of it while no change to it has been told of.
+    ContentsCache& cache = sequentialCache();
+    if (CachedContents* known = cache.find(name_); known && cache.unchanged(*known)) {
+        const std::string& bytes = *known->data;
+        window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
+        std::memcpy(window_.get(), bytes.data(), bytes.size());
+        pieceBytes_ = bytes.size();
+        windowLength_ = bytes.size();
+        end_ = bytes.size();
+        identity_ = known->identity;
+        tracked_ = true;
+        fileTracker().opened(name_);
+        return;
+    }
+    CachedContents& cached = cache.entry(name_);
+    cached.data.reset();
+    const bool watching = cache.watch(cached);
     // A small file is read in one piece of its own size (and one more read finds its end).
     struct stat st {};
     fd_ = openRegularForReading(name_, st);
@@ -285,6 +473,21 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
                 std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
                 std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec);
     window_.reset(new char[pieceBytes_]);
+    if (std::size_t(st.st_size) < smallSequentialBytes) {
+        // Read whole at the open, and kept when it is all there.
+        try {
+            load(0);
+        } catch (...) {
+            ::close(fd_);
+            throw;
+        }
+        if (end_ == windowLength_) {
+            cached.data = std::make_shared<const std::string>(window_.get(), windowLength_);
+            cached.identity = identity_;
+            cached.watched = watching && ContentsCache::eventsTell(name_, st);
+        }
+    }
+    tracked_ = true;
     fileTracker().opened(name_);
 }
 
@@ -299,9 +502,8 @@ SequentialFile::SequentialFile(std::string name, std::string_view bytes) : name_
 }
 
 SequentialFile::~SequentialFile() {
-    if (fd_ < 0) return;  // in memory
-    ::close(fd_);
-    fileTracker().closed(name_);
+    if (fd_ >= 0) ::close(fd_);
+    if (tracked_) fileTracker().closed(name_);  // not for bytes given in memory
 }
 
 bool SequentialFile::load(std::size_t i) const {
@@ -517,53 +719,39 @@ std::string SequentialFile::readText() {
 
 // ---- Random-access files ----
 
-namespace {
-
-// Contents of the random-access files by name, reused while the file on disk is unchanged,
-// so that opening a table for every record costs an open and an fstat, not a read.
-struct CachedContents {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    std::shared_ptr<const std::string> data;
-};
-
-std::map<std::string, CachedContents>& contentsCache() {
-    static std::map<std::string, CachedContents> cache;
-    return cache;
-}
-
-}  // namespace
-
-namespace {
-
-bool sameFile(const CachedContents& cached, const struct stat& st) {
-    return cached.data && cached.device == st.st_dev && cached.inode == st.st_ino &&
-           cached.size == st.st_size && cached.modified.tv_sec == st.st_mtim.tv_sec &&
-           cached.modified.tv_nsec == st.st_mtim.tv_nsec;
-}
-
-}  // namespace
-
 RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissing)
-    : name_(std::move(name)), recordLength_(recordLength), current_(std::size_t(recordLength), 0) {
+    : name_(std::move(name)), recordLength_(recordLength) {
+    current_ = zeroRecord();
     const bool mustHoldRecords = whenMissing == WhenMissing::fileNotFound;
-    const auto refuseEmpty = [&] {
+    const auto opened = [&] {
         if (mustHoldRecords && contents_->empty()) {
             throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
         }
+        fileTracker().opened(name_);
     };
-    // A table opened for every record: while the file on disk is the one read before, one stat
-    // stands for the open, the fstat and the close.
+    ContentsCache& cache = contentsCache();
+    // A table opened for every record: while no change to it has been told of, the contents
+    // read before are the file's.
+    // A change told of by an event is read again even where size and time stay the same.
+    bool changeToldOf = false;
+    if (CachedContents* known = cache.find(name_)) {
+        changeToldOf = known->watched;
+        if (cache.unchanged(*known)) {
+            contents_ = known->data;
+            opened();
+            return;
+        }
+    }
+    CachedContents& cached = cache.entry(name_);
+    if (changeToldOf) cached.data.reset();
+    const bool watching = cache.watch(cached);
+    // Without events: one stat shows whether it is the file read before.
     {
         struct stat st {};
-        const auto cached = contentsCache().find(name_);
-        if (cached != contentsCache().end() && ::stat(name_.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode) && sameFile(cached->second, st)) {
-            contents_ = cached->second.data;
-            refuseEmpty();
-            fileTracker().opened(name_);
+        if (::stat(name_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(cached, st)) {
+            cached.watched = watching && ContentsCache::eventsTell(name_, st);
+            contents_ = cached.data;
+            opened();
             return;
         }
     }
@@ -578,17 +766,17 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
         ::close(fd);
         throw BasicError(diskErrorFromErrno(err), "opening " + name_);
     }
-    CachedContents& cached = contentsCache()[name_];
-    if (sameFile(cached, st)) {
-        contents_ = cached.data;
-    } else {
-        auto data = std::make_shared<const std::string>(readFd(fd, name_));
-        cached = CachedContents{st.st_dev, st.st_ino, st.st_size, st.st_mtim, data};
-        contents_ = std::move(data);
+    if (!sameFile(cached, st)) {
+        cached.data = std::make_shared<const std::string>(readFd(fd, name_));
+        cached.device = st.st_dev;
+        cached.inode = st.st_ino;
+        cached.size = st.st_size;
+        cached.modified = st.st_mtim;
     }
+    contents_ = cached.data;
     ::close(fd);
-    refuseEmpty();
-    fileTracker().opened(name_);
+    cached.watched = watching && ContentsCache::eventsTell(name_, st);
+    opened();
 }
 
 RandomFile::~RandomFile() {
@@ -599,22 +787,51 @@ int RandomFile::recordCount() const {
     return int(contents_->size() / std::size_t(recordLength_));
 }
 
+namespace {
+
+// Enough zero bytes for a record of every table; a longer record gets a zeroed buffer of its own.
+constexpr std::size_t sharedZeroBytes = 256;
+constexpr std::uint8_t sharedZeros[sharedZeroBytes] = {};
+
+}  // namespace
+
+const std::uint8_t* RandomFile::zeroRecordBytes() {
+    return sharedZeros;
+}
+
+const std::uint8_t* RandomFile::zeroRecord() {
+    const auto length = std::size_t(recordLength_);
+    if (length <= sharedZeroBytes) return sharedZeros;
+    padded_.assign(length, 0);
+    return padded_.data();
+}
+
 void RandomFile::get(long recordNo) {
-    // A record beyond the end (and, soundly, a record number below 1) reads as zero bytes.
-    std::fill(current_.begin(), current_.end(), std::uint8_t(0));
-    if (recordNo < 1) return;
-    // Compared as a record count first: a huge record number times the length would wrap.
-    const auto index = std::size_t(recordNo - 1);
-    if (index >= contents_->size() / std::size_t(recordLength_) + 1) return;
-    const std::size_t offset = index * std::size_t(recordLength_);
-    if (offset >= contents_->size()) return;
-    const std::size_t n = std::min(std::size_t(recordLength_), contents_->size() - offset);
-    std::memcpy(current_.data(), contents_->data() + offset, n);
+    // A whole record is read where it lies in the contents; a record beyond the end (and,
+    // soundly, a record number below 1) reads as zero bytes.
+    const auto length = std::size_t(recordLength_);
+    const std::size_t size = contents_->size();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(contents_->data());
+    if (recordNo >= 1) {
+        // Compared as a record count: a huge record number times the length would wrap.
+        const auto index = std::size_t(recordNo - 1);
+        const std::size_t whole = size / length;
+        if (index < whole) {
+            current_ = bytes + index * length;
+            return;
+        }
+        if (index == whole && size % length != 0) {
+            padded_.assign(length, 0);
+            std::memcpy(padded_.data(), bytes + index * length, size % length);
+            current_ = padded_.data();
+            return;
+        }
+    }
+    current_ = zeroRecord();
 }
 
 std::string RandomFile::text(int offset, int length) const {
-    return std::string(reinterpret_cast<const char*>(current_.data()) + offset,
-                       std::size_t(length));
+    return std::string(reinterpret_cast<const char*>(current_) + offset, std::size_t(length));
 }
 
 std::int16_t RandomFile::integer(int offset) const {
@@ -623,7 +840,7 @@ std::int16_t RandomFile::integer(int offset) const {
 }
 
 float RandomFile::mbf(int offset) const {
-    return decodeMbf(current_.data() + offset);
+    return decodeMbf(current_ + offset);
 }
 
 }  // namespace console

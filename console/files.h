@@ -79,6 +79,7 @@ class SequentialFile {
     mutable std::size_t end_ = std::string::npos;  // the end, once a read has reached it
     std::size_t pos_ = 0;
     std::string identity_;
+    bool tracked_ = false;  // counted by the file tracker: a file of the disk
 };
 
 // Whole contents of a file (error 53 when missing or not a regular file).
@@ -98,6 +99,10 @@ enum class WhenMissing {
     createEmpty,   // as DOS does: an empty file is made
     fileNotFound,  // error 53, also for an empty file, and nothing is made
 };
+
+// Tests: tells whether a file system (by its statfs type) sends an event for every change, so
+// that the contents of a random-access file there are reused while no event has come.
+extern std::function<bool(long fileSystemType)> testHookFileSystemSendsEvents;
 
 // A random-access file of fixed-length records. Opening a missing file creates it empty
 // (unless told otherwise); a record beyond the end reads as zero bytes. The contents are taken
@@ -120,13 +125,24 @@ class RandomFile {
     std::string text(int offset, int length) const;
     std::int16_t integer(int offset) const;
     float mbf(int offset) const;
-    const std::uint8_t* record() const { return current_.data(); }
+    const std::uint8_t* record() const { return current_; }
+    // The current record lies whole in the contents taken at the open: record() then stays
+    // valid, whatever is read next, until the file is closed.
+    bool recordStored() const {
+        return current_ != padded_.data() && current_ != zeroRecordBytes();
+    }
 
   private:
+    // A record of zero bytes, for a record beyond the end.
+    const std::uint8_t* zeroRecord();
+    static const std::uint8_t* zeroRecordBytes();
     std::string name_;
     int recordLength_;
     std::shared_ptr<const std::string> contents_;
-    std::vector<std::uint8_t> current_;
+    // The current record: where it lies in contents_ when it is whole there, else in padded_
+    // or in a shared block of zeros.
+    const std::uint8_t* current_ = nullptr;
+    std::vector<std::uint8_t> padded_;  // a record cut short by the end, zeros after its bytes
 };
 
 }  // namespace console

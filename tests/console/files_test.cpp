@@ -1,12 +1,17 @@
 // Files of the default drive: MBF singles, sequential items, random-access records.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -210,6 +215,57 @@ TEST(DecimalGrammar, PlainDecimalsAreTheNearestDouble) {
     }
 }
 
+// A small file opened again and again (EDT, for every record) is kept as read, and every change
+// to it is seen at the next open, as its items and its identity; the opens and closes are
+// counted as for any file of the disk.
+TEST_F(SequentialItems, ASmallFileOpenedAgainSeesEveryChange) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> events;
+    console::fileTracker().events = &events;
+    const int openBefore = console::fileTracker().openCount;
+    std::string identity;
+    const auto items = [&] {
+        console::SequentialFile f("E");
+        identity = f.identity();
+        std::string read;
+        while (!f.atEndIgnoringBlanks())
+            read += std::to_string(int(f.readNumber())) + ";";
+        return read;
+    };
+    for (const bool sendsEvents : {true, false}) {
+        console::testHookFileSystemSendsEvents = [sendsEvents](long) { return sendsEvents; };
+        const std::string how = sendsEvents ? "" : ", no events";
+        fixtures::writeFile("E", "1,2\r\n3\r\n");
+        EXPECT_EQ("1;2;3;", items()) << how;
+        const std::string first = identity;
+        EXPECT_EQ("1;2;3;", items()) << how;
+        EXPECT_EQ(first, identity) << how;
+        {
+            std::ofstream("E", std::ios::app) << "4\r\n\x1A"
+                                                 "5\r\n";
+        }
+        EXPECT_EQ("1;2;3;4;", items()) << how;
+        EXPECT_NE(first, identity) << how;
+        fixtures::writeFile("E.NEW", "6\r\n");
+        fs::rename("E.NEW", "E");
+        EXPECT_EQ("6;", items()) << how;
+        EXPECT_EQ("6;", items()) << how;
+        fs::remove("E");
+        EXPECT_EQ(console::error::fileNotFound,
+                  errorNumberOf([] { console::SequentialFile gone("E"); }))
+            << how;
+        console::writeFileAtomically("E", "7,8\r\n");
+        EXPECT_EQ("7;8;", items()) << how;
+    }
+    console::testHookFileSystemSendsEvents = nullptr;
+    console::fileTracker().events = nullptr;
+    // Every open but the one that failed, each closed before the next.
+    ASSERT_EQ(2u * 12u, events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(i % 2 == 0 ? "open E" : "close E", events[i]) << i;
+    EXPECT_EQ(openBefore, console::fileTracker().openCount);
+}
+
 TEST_F(SequentialItems, ErrorsOfBadItems) {
     fixtures::writeFile("T", "abc,40000,1E39\r\n" + std::string(300, 'x') + "\r\n");
     console::SequentialFile f("T");
@@ -255,6 +311,114 @@ TEST_F(RandomRecords, AMissingFileIsCreatedEmptyAndChangesAreSeenOnTheNextOpen) 
     console::RandomFile again("NEW", 4);
     again.get(2);
     EXPECT_EQ("EFGH", again.text(0, 4));
+}
+
+// A whole record is read where it lies and stays there while the file is open; a record cut
+// short by the end or beyond it is zero-filled in a place of its own.
+TEST_F(RandomRecords, WholeRecordsStayWhereTheyLieWhileTheFileIsOpen) {
+    fixtures::writeFile("T", "ABCDEFGHIJ");
+    console::RandomFile r("T", 4);
+    EXPECT_FALSE(r.recordStored());  // before any read: zero bytes
+    r.get(1);
+    ASSERT_TRUE(r.recordStored());
+    const std::uint8_t* first = r.record();
+    struct Case {
+        long recordNo;
+        bool stored;
+        std::string bytes;
+    };
+    for (const Case& c :
+         {Case{2, true, "EFGH"}, Case{3, false, std::string("IJ\0\0", 4)},
+          Case{4, false, std::string(4, '\0')}, Case{0, false, std::string(4, '\0')},
+          Case{-1, false, std::string(4, '\0')}, Case{2, true, "EFGH"}}) {
+        r.get(c.recordNo);
+        EXPECT_EQ(c.stored, r.recordStored()) << c.recordNo;
+        EXPECT_EQ(c.bytes, r.text(0, 4)) << c.recordNo;
+        EXPECT_EQ("ABCD", std::string(reinterpret_cast<const char*>(first), 4)) << c.recordNo;
+    }
+}
+
+// Every change to a table between two opens is seen at the second, whether the file system
+// tells of changes by events or the file is stat-ed at every open.
+TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
+    namespace fs = std::filesystem;
+    const auto firstRecord = [] {
+        console::RandomFile r("T", 4);
+        r.get(1);
+        return r.text(0, 4) + ":" + std::to_string(r.recordCount());
+    };
+    const auto inPlace = [](const std::string& bytes, long offset) {
+        const int fd = ::open("T", O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ssize_t(bytes.size()), ::pwrite(fd, bytes.data(), bytes.size(), offset));
+        ::close(fd);
+    };
+    const auto later = [] {  // a time of change of its own, whatever the clock's steps
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 100, 0}};
+        ::utimensat(AT_FDCWD, "T", times, 0);
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::string seen;
+    };
+    const std::string none(4, '\0');
+    const std::vector<Change> changes = {
+        {"written in place", [&] { inPlace("BBBB", 0), later(); }, "BBBB:1"},
+        {"grown", [&] { inPlace("XXXX", 4); }, "BBBB:2"},
+        {"replaced by a rename",
+         [] {
+             fixtures::writeFile("T.NEW", "CCCC");
+             fs::rename("T.NEW", "T");
+         },
+         "CCCC:1"},
+        {"replaced atomically", [] { console::writeFileAtomically("T", "DDDD"); }, "DDDD:1"},
+        {"deleted (made again empty)", [] { fs::remove("T"); }, none + ":0"},
+        {"written again", [] { fixtures::writeFile("T", "EEEE"); }, "EEEE:1"},
+        {"a link to a file that grows",
+         [] {
+             fixtures::writeFile("U", "FFFF");
+             fs::remove("T");
+             fs::create_symlink("U", "T");
+         },
+         "FFFF:1"},
+        {"the link's file grown", [] { std::ofstream("U", std::ios::app) << "GGGG"; }, "FFFF:2"},
+        {"another current directory",
+         [] {
+             fs::create_directory("D");
+             fixtures::writeFile("D/T", "HHHHIIII");
+             fs::current_path("D");
+         },
+         "HHHH:2"},
+    };
+    for (const bool events : {true, false}) {
+        console::testHookFileSystemSendsEvents = [events](long) { return events; };
+        fs::current_path(dir_);
+        fs::remove_all("D");
+        fs::remove("T");
+        fs::remove("U");
+        fixtures::writeFile("T", "AAAA");
+        EXPECT_EQ("AAAA:1", firstRecord());
+        EXPECT_EQ("AAAA:1", firstRecord());
+        for (const Change& change : changes) {
+            change.make();
+            EXPECT_EQ(change.seen, firstRecord()) << change.what << (events ? "" : ", no events");
+            EXPECT_EQ(change.seen, firstRecord()) << change.what << (events ? "" : ", no events");
+        }
+    }
+    // Where events tell of changes, even one that keeps the size and the time is seen.
+    console::testHookFileSystemSendsEvents = [](long) { return true; };
+    fs::current_path(dir_);
+    fs::remove("T");
+    fixtures::writeFile("T", "JJJJ");
+    EXPECT_EQ("JJJJ:1", firstRecord());
+    struct stat before {};
+    ASSERT_EQ(0, ::stat("T", &before));
+    inPlace("KKKK", 0);
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, "T", times, 0));
+    EXPECT_EQ("KKKK:1", firstRecord());
+    console::testHookFileSystemSendsEvents = nullptr;
 }
 
 // The appraisal's tables must hold their records: missing or empty is error 53, and nothing
