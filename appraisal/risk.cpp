@@ -88,11 +88,20 @@ void PassFiles::closeAtEndOfPass() {
 }
 
 void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
-    thread_local std::string line;
-    line.assign(text);
+    // Built in one buffer on the stack; a line too long for it (no trace text is) takes a string.
+    constexpr std::size_t room = 256;
+    if (text.size() + numbers.size() * console::freeFormRoom > room) {
+        std::string line(text);
+        for (const float n : numbers)
+            console::appendFreeForm(line, n);
+        host.screenLine(line);
+        return;
+    }
+    char line[room];
+    char* p = std::copy(text.begin(), text.end(), line);
     for (const float n : numbers)
-        console::appendFreeForm(line, n);
-    host.screenLine(line);
+        p = console::writeFreeFormKept(p, n);
+    host.screenLine(std::string_view(line, std::size_t(p - line)));
 }
 
 void reportTableError(Host& host, Storage& s, TableError error) {

@@ -403,7 +403,7 @@ char* writeFreeForm(char* p, float value) {
 
 // The trace lines show the same few table figures again and again: the free forms of the
 // values seen last are kept, one per slot of the value's bits.
-void appendFreeForm(std::string& out, float value) {
+char* writeFreeFormKept(char* p, float value) {
     struct Slot {
         std::uint32_t bits = 0;
         std::uint8_t length = 0;  // 0: empty
@@ -419,7 +419,14 @@ void appendFreeForm(std::string& out, float value) {
         slot.length = std::uint8_t(writeFreeForm(slot.text, value) - slot.text);
         slot.bits = bits;
     }
-    out.append(slot.text, slot.length);
+    // The whole slot is copied (a fixed size the compiler inlines); only its length counts.
+    std::memcpy(p, slot.text, sizeof slot.text);
+    return p + slot.length;
+}
+
+void appendFreeForm(std::string& out, float value) {
+    char text[freeFormRoom];
+    out.append(text, std::size_t(writeFreeFormKept(text, value) - text));
 }
 
 std::string freeForm(int value) {

@@ -3,6 +3,7 @@
 // zones, and formatted-line templates with numeric and text fields. Rounding is done on the
 // value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -57,6 +58,11 @@ std::string freeForm(float value);
 std::string freeForm(int value);
 // The same, appended to `out` (a log line of several numbers is built in one buffer).
 void appendFreeForm(std::string& out, float value);
+// Room the free form of a float may take.
+inline constexpr std::size_t freeFormRoom = 19;
+// The free form written at `p`, which has room for freeFormRoom characters; returns the end.
+// The forms of recent values are kept per thread, so a recurring value costs a copy.
+char* writeFreeFormKept(char* p, float value);
 // numberText appended to `out`.
 void appendNumberText(std::string& out, float value);
 // numberText written at `p`, which has room for 16 characters; returns the end.

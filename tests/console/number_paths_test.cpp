@@ -3,6 +3,7 @@
 // exact expansion glibc prints, numeric fields and free-form numbers against their string-built
 // forms, and the MBF decoding by bits against the exponent arithmetic.
 #include <gtest/gtest.h>
+#include <array>
 
 #include <cmath>
 #include <cstdio>
@@ -245,6 +246,14 @@ TEST(NumericFields, KeptFormsAreTheFreshOnes) {
             std::string line = "x";
             console::appendFreeForm(line, v);
             ASSERT_EQ("x" + console::freeForm(v), line) << v << " round " << round;
+            // Written in place: within its room, the end returned where the form ends.
+            std::array<char, console::freeFormRoom + 1> room{};
+            room.back() = '#';
+            const char* end = console::writeFreeFormKept(room.data(), v);
+            ASSERT_EQ(console::freeForm(v),
+                      std::string(room.data(), std::size_t(end - room.data())))
+                << v;
+            ASSERT_EQ('#', room.back());
         }
     }
 }
