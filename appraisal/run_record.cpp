@@ -64,8 +64,12 @@ void appendRecurringNumber(std::string& out, float value, bool json = false, cha
     std::memcpy(&bits, &value, sizeof bits);
     Kept& k = kept[(bits * 2654435761u) >> 20];
     if (k.length != 0 && k.bits == bits) {
-        if (before) out += before;
-        out.append(k.text, k.length);
+        // The separator and the kept text in one append.
+        char text[1 + sizeof k.text];
+        text[0] = before;
+        std::memcpy(text + 1, k.text, sizeof k.text);
+        const std::size_t from = before ? 0 : 1;
+        out.append(text + from, std::size_t(k.length) + 1 - from);
         return;
     }
     if (before) out += before;
@@ -148,11 +152,21 @@ bool needsQuotes(std::string_view text) {
     return false;
 }
 
-void appendCsvText(std::string& out, std::string_view text) {
+void appendCsvText(std::string& out, std::string_view text, char before = 0) {
     if (plainCsvText(text)) {
+        // The separator and a short text in one append.
+        char field[64];
+        if (before && text.size() < sizeof field) {
+            field[0] = before;
+            std::memcpy(field + 1, text.data(), text.size());
+            out.append(field, text.size() + 1);
+            return;
+        }
+        if (before) out += before;
         out += text;
         return;
     }
+    if (before) out += before;
     if (!needsQuotes(text)) {
         appendUtf8(out, text);
         return;
@@ -186,8 +200,9 @@ void appendCsvText(std::string& out, std::string_view text) {
 }
 
 // appendCsvText for the texts of the tables that every row repeats (the cause titles): the
-// field of each is kept per thread, with the text it was made from, in a direct-mapped cache.
-void appendRecurringCsvText(std::string& out, std::string_view text) {
+// field of each, after its comma, is kept per thread, with the text it was made from, in a
+// direct-mapped cache.
+void appendRecurringCsvField(std::string& out, std::string_view text) {
     struct Kept {
         std::string text;
         std::string field;
@@ -198,7 +213,7 @@ void appendRecurringCsvText(std::string& out, std::string_view text) {
     Kept& k = kept[slot];
     if (k.text != text) {
         k.text.assign(text);
-        k.field.clear();
+        k.field.assign(1, ',');
         appendCsvText(k.field, text);
     }
     out += k.field;
@@ -416,10 +431,7 @@ void appendRowHeadNumber(std::string& out, long recordNo) {
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
     const bool appraised = r.outcome == Outcome::appraised;
     if (format == RowFormat::csv) {
-        const auto text = [&](std::string_view t) {
-            out += ',';
-            appendCsvText(out, t);
-        };
+        const auto text = [&](std::string_view t) { appendCsvText(out, t, ','); };
         const auto number = [&](float value) {
             if (appraised) {
                 appendNumber(out, value, false, ',');
@@ -434,8 +446,7 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         appendInteger(out, r.sexCode);
         out += ',';
         appendInteger(out, r.raceCode);
-        out += ',';
-        appendRecurringNumber(out, r.age);
+        appendRecurringNumber(out, r.age, false, ',');
         text(outcomeName(r.outcome));
         // One buffer for the joined lists of every row.
         thread_local std::string list;
@@ -444,8 +455,11 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         join(list, r.missing);
         text(list);
         const auto recurring = [&](float value) {
-            out += ',';
-            if (appraised) appendRecurringNumber(out, value);
+            if (appraised) {
+                appendRecurringNumber(out, value, false, ',');
+            } else {
+                out += ',';
+            }
         };
         for (const float v :
              {r.appraisedAge, r.achievableAge, r.ageDifference, r.totalRiskFactor,
@@ -463,8 +477,11 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
         for (int rank = 1; rank <= otherCausesRank; ++rank) {
             const CauseFigures& c = r.causes[std::size_t(rank - 1)];
             if (rank <= leadingRanks) {
-                out += ',';
-                if (appraised) appendRecurringCsvText(out, c.title);
+                if (appraised) {
+                    appendRecurringCsvField(out, c.title);
+                } else {
+                    out += ',';
+                }
             }
             recurring(c.average);
             number(c.appraised);
