@@ -88,11 +88,16 @@ void loadSequentialTables(Console& console, Tables& tables) {
 // ---- The host ----
 
 std::unique_ptr<RandomFile>& ConsoleHost::fileOf(const formats::RandomTable& table) {
-    const formats::RandomTable* const tables[] = {
+    if (&table == lastTable_) return files_[lastIndex_];
+    static constexpr const formats::RandomTable* const tables[] = {
         &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
         &formats::rdth,    &formats::rprthed, &formats::rsmohed};
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (tables[i] == &table) return files_[i];
+        if (tables[i] == &table) {
+            lastTable_ = &table;
+            lastIndex_ = i;
+            return files_[i];
+        }
     }
     throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
 }
@@ -107,8 +112,9 @@ void ConsoleHost::closeTable(const formats::RandomTable& table) {
 
 std::span<const std::uint8_t> ConsoleHost::readRecord(const formats::RandomTable& table,
                                                       long recordNo) {
+    // No retry: the contents are in memory since the open, so a get cannot fail.
     RandomFile& file = *fileOf(table);
-    getRecord(console_, file, recordNo);
+    file.get(recordNo);
     return recordOf(file);
 }
 

@@ -40,6 +40,9 @@ class ConsoleHost : public Host {
     formats::EdtLimits edtRead_{};
     // One place per random-access table of the computation, in the order of formats::.
     std::array<std::unique_ptr<console::RandomFile>, 7> files_;
+    // The table found last and its place: a pass reads one table many times in a row.
+    const formats::RandomTable* lastTable_ = nullptr;
+    std::size_t lastIndex_ = 0;
 };
 
 }  // namespace appraisal

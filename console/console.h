@@ -109,10 +109,24 @@ class Console {
     // that fails is built and sent again whole.
     template <class Build>
     void lprint(Build&& build) {
+        // The statements share one buffer; one made while it is in use (by a handler) has its own.
+        if (statementInUse_) {
+            retry([&] {
+                PrintLine line = printer_.begin();
+                build(line);
+                printer_.send(line);
+            });
+            return;
+        }
+        statementInUse_ = true;
+        struct Release {
+            bool& inUse;
+            ~Release() { inUse = false; }
+        } release{statementInUse_};
         retry([&] {
-            PrintLine line = printer_.begin();
-            build(line);
-            printer_.send(line);
+            printer_.beginInto(statement_);
+            build(statement_);
+            printer_.send(statement_);
         });
     }
 
@@ -171,6 +185,8 @@ class Console {
     bool failureReported_ = false;
     std::tm datedOn_{};  // the day dateText_ was made for
     std::string dateText_;
+    PrintLine statement_{1, 80};  // the buffer lprint builds its statements in
+    bool statementInUse_ = false;
 };
 
 }  // namespace console

@@ -74,6 +74,13 @@ class PrintLine {
     PrintLine& formFeed() { return raw("\x0c"); }
     PrintLine& endLine();  // carriage return and line feed
 
+    // Empties the statement to be built again from a column, keeping its buffer.
+    void restart(int startColumn, int width) {
+        bytes_.clear();
+        column_ = startColumn;
+        width_ = width;
+    }
+
     int column() const { return column_; }
     const std::string& bytes() const { return bytes_; }
 
@@ -96,6 +103,8 @@ class Printer {
 
     // A new statement starting at the current column.
     PrintLine begin() const { return PrintLine(column_, width_); }
+    // The same in a statement kept for reuse.
+    void beginInto(PrintLine& line) const { line.restart(column_, width_); }
     // Sends the statement whole; on a failure the column stays as it was and the error is thrown.
     void send(const PrintLine& line);
     // A statement made of one text followed by a line end.

@@ -438,3 +438,27 @@ TEST(ProgramStart, AMissingProgramIsFileNotFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Statements share one buffer: each starts at the printer's column with none of the last one's
+// bytes, a failed one is built again whole, and one printed by the handler meanwhile has its own.
+TEST(Statements, EachIsBuiltAfreshAndAHandlersOwnStatementLeavesTheFailedOneWhole) {
+    auto c = fixtures::testConsole("VITA1.EXE");
+    c->setErrorHandler([&](const BasicError&, int attempt) {
+        c->lprint([&](console::PrintLine& l) { l.text("NOTE").number(attempt).endLine(); });
+    });
+    c->lprint([](console::PrintLine& l) { l.text("A LONGER FIRST STATEMENT").endLine(); });
+    c->lprint([](console::PrintLine& l) { l.text("X"); });
+    c->memoryPrinter()->failNextWrites = 1;
+    int builds = 0;
+    c->lprint([&](console::PrintLine& l) {
+        ++builds;
+        l.tab(5).text("Y").endLine();
+    });
+    c->lprint([](console::PrintLine& l) { l.text("Z").endLine(); });
+    EXPECT_EQ(2, builds);
+    EXPECT_EQ("A LONGER FIRST STATEMENT\r\nXNOTE 1 \r\n    Y\r\nZ\r\n", c->printerBytes());
+}
+
+}  // namespace
