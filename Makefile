@@ -50,6 +50,7 @@ test: format-check
 bench: build
 	@./$(BUILD)/bench/vita1_throughput
 	@./$(BUILD)/bench/appraise_throughput
+	@./$(BUILD)/bench/appraise_throughput --discard
 	@./$(BUILD)/bench/prn2pdf_throughput
 
 # The parser harnesses under libFuzzer: FUZZ_SECONDS each (default 60), FUZZ_JOBS at a time.

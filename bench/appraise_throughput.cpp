@@ -1,12 +1,12 @@
-// appraise_throughput [N ...] [--runs R] [--jobs J] [--program APPRAISE]: records per second of
-// the batch command
-// on one thread and on all cores, the speed-up, and peak memory.
+// appraise_throughput [N ...] [--runs R] [--jobs J] [--program APPRAISE] [--discard]: records
+// per second of the batch command on one thread and on all cores, the speed-up, and peak memory.
 //
 // Lays out the default tables (mktables on data/) in a temporary directory, writes N varied
 // synthetic answer records (about one in ten rejected), and runs build/bin/appraise on them,
 // the rows (CSV) to a file beside them, R times for each thread count; the medians are
 // reported. A run on an empty answer file (loading the tables, starting the threads) is
-// subtracted from the wall time.
+// subtracted from the wall time. With --discard the rows go to /dev/null: the command's own work,
+// without the copy into the page cache and the fsync of the file that replaces ROWS.CSV.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     int runs = 3;
     int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     fs::path appraise = fs::path(VIVORA_BIN_DIR) / "appraise";
+    std::string rows = "ROWS.CSV";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc) {
@@ -75,11 +76,13 @@ int main(int argc, char** argv) {
             cores = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--program" && i + 1 < argc) {
             appraise = fs::absolute(argv[++i]);
+        } else if (arg == "--discard") {
+            rows = "/dev/null";
         } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
             sizes.push_back(std::atoi(arg.c_str()));
         } else {
             std::cerr << "usage: appraise_throughput [N ...] [--runs R] [--jobs J] "
-                         "[--program APPRAISE]\n";
+                         "[--program APPRAISE] [--discard]\n";
             return 2;
         }
     }
@@ -94,17 +97,17 @@ int main(int argc, char** argv) {
     try {
         run(dir, {mktables.string(), VIVORA_DATA_DIR, dir.string()}, true);
         const auto command = [&](int jobs) {
-            return std::vector<std::string>{appraise.string(), "--jobs",   std::to_string(jobs),
-                                            "--output",        "ROWS.CSV", "HDATA"};
+            return std::vector<std::string>{appraise.string(), "--jobs", std::to_string(jobs),
+                                            "--output",        rows,     "HDATA"};
         };
         bench::writeAnswers(dir / "HDATA", 0);
         const double base1 = medianRun(dir, command(1), runs).wallSeconds;
         const double baseAll = medianRun(dir, command(cores), runs).wallSeconds;
         std::printf(
-            "%s, %d runs each, medians; %d cores, load average %s; an empty answer file takes "
-            "%.3f s (1 thread), %.3f s (%d)\n",
-            appraise.string().c_str(), runs, cores, bench::loadAverage().c_str(), base1, baseAll,
-            cores);
+            "%s, rows to %s, %d runs each, medians; %d cores, load average %s; an empty answer "
+            "file takes %.3f s (1 thread), %.3f s (%d)\n",
+            appraise.string().c_str(), rows.c_str(), runs, cores, bench::loadAverage().c_str(),
+            base1, baseAll, cores);
         std::printf("%9s %8s %12s %10s %8s %12s %10s %9s %9s\n", "records", "1: wall", "records/s",
                     "peak MB", "N: wall", "records/s", "peak MB", "speed-up", "of cores");
         for (int n : sizes) {
