@@ -112,7 +112,9 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 namespace {
 
-constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+constexpr std::uint64_t ones = 0x0101010101010101ull;
+// The high bit of every byte; the vector path does without it.
+[[maybe_unused]] constexpr std::uint64_t highs = 0x8080808080808080ull;
 // Per byte of a word, the high bit set where the byte is below 32, or above 126 (borrows and
 // carries reach the next byte only from a byte that is itself flagged).
 constexpr std::uint64_t below32(std::uint64_t w) {
