@@ -4,6 +4,7 @@
 // or text lines without one).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,23 +111,19 @@ class Console {
     template <class Build>
     void lprint(Build&& build) {
         // The statements share one buffer; one made while it is in use (by a handler) has its own.
-        if (statementInUse_) {
-            retry([&] {
-                PrintLine line = printer_.begin();
-                build(line);
-                printer_.send(line);
-            });
-            return;
-        }
-        statementInUse_ = true;
+        std::optional<PrintLine> own;
+        PrintLine& line = statementInUse_ ? own.emplace(1, 80) : statement_;
         struct Release {
-            bool& inUse;
-            ~Release() { inUse = false; }
-        } release{statementInUse_};
+            bool* inUse;
+            ~Release() {
+                if (inUse) *inUse = false;
+            }
+        } release{own ? nullptr : &statementInUse_};
+        statementInUse_ = true;
         retry([&] {
-            printer_.beginInto(statement_);
-            build(statement_);
-            printer_.send(statement_);
+            printer_.beginInto(line);
+            build(line);
+            printer_.send(line);
         });
     }
 
