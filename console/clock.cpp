@@ -1,12 +1,15 @@
 #include "console/clock.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
+
+#include "console/file_change_signal.h"
 
 namespace console {
 
@@ -26,7 +29,12 @@ bool SystemClock::sleepUntilInput(double seconds, int fd) {
     const double whole = std::floor(wait);
     const timespec timeout{static_cast<time_t>(whole), static_cast<long>((wait - whole) * 1e9)};
     pollfd p{fd, POLLIN, 0};
-    const int ready = ::ppoll(&p, 1, &timeout, nullptr);
+    // A change to a watched file is held back while waiting and taken when the wait ends, so
+    // that it never ends the wait early; other signals end it as before.
+    sigset_t during;
+    const bool holdsBack = ::pthread_sigmask(SIG_BLOCK, nullptr, &during) == 0 &&
+                           sigaddset(&during, fileChangeSignal) == 0;
+    const int ready = ::ppoll(&p, 1, &timeout, holdsBack ? &during : nullptr);
     if (ready < 0 && errno == EINTR) return true;
     if (ready > 0 && (p.revents & POLLIN)) return true;
     // Nothing to wait for on the descriptor (closed, hung up, not valid): the rest is slept.

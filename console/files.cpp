@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/random.h>
@@ -13,6 +15,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +23,8 @@
 
 #include "console/basic_error.h"
 #include "console/basic_number.h"
+#include "console/current_directory.h"
+#include "console/file_change_signal.h"
 #include "console/mbf.h"
 
 namespace console {
@@ -280,6 +285,7 @@ namespace {
 // table for every record costs one cheap check, not an open and a read.
 struct CachedContents {
     std::string name;
+    bool sequential = false;  // read as a sequential file, not as random-access records
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;
@@ -293,6 +299,7 @@ struct CachedContents {
     int directoryWatch = -1;
     std::string base;      // the name within its directory, as the directory's events give it
     std::string openedIn;  // the current directory at the open, for a name that depends on it
+    std::uint64_t directoryChanges = 0;  // the count of changes of it when openedIn was right
 };
 
 // Where the file system tells of every change by events: local file systems. A network share
@@ -318,33 +325,83 @@ constexpr std::uint32_t fileEvents =
 constexpr std::uint32_t directoryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                           IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
+// Set by the handler of fileChangeSignal: an event has been queued since the queue was last
+// read. The kernel raises the signal on the thread that made the queue inside the system call
+// that makes the change, and it is handled before that thread runs on.
+std::atomic<bool> changeSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+// This thread is the one signalled: its opens read the queue only after a signal. Any other
+// thread reads it at every open.
+thread_local bool signalledHere = false;
+
+void noteChange(int) {
+    changeSignalled.store(true, std::memory_order_relaxed);
+}
+
+// Has the kernel signal this thread whenever an event is queued on `fd`; false, with the
+// signal's handling as it was, where that cannot be had (someone else handles the signal, the
+// thread blocks it, or the descriptor takes no owner).
+bool signalChangesHere(int fd) {
+    struct sigaction old {};
+    if (::sigaction(fileChangeSignal, nullptr, &old) != 0) return false;
+    const bool ours = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == noteChange;
+    if (!ours && ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)) return false;
+    sigset_t blocked;
+    if (::pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0 ||
+        sigismember(&blocked, fileChangeSignal)) {
+        return false;
+    }
+    if (!ours) {
+        struct sigaction action {};
+        action.sa_handler = noteChange;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        if (::sigaction(fileChangeSignal, &action, nullptr) != 0) return false;
+    }
+    const f_owner_ex owner{F_OWNER_TID, ::gettid()};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETSIG, fileChangeSignal) != 0 ||
+        ::fcntl(fd, F_SETOWN_EX, &owner) != 0 || ::fcntl(fd, F_SETFL, flags | O_ASYNC) != 0) {
+        if (!ours) ::sigaction(fileChangeSignal, &old, nullptr);
+        return false;
+    }
+    return true;
+}
+
 class ContentsCache {
   public:
     ~ContentsCache() {
         if (events_ >= 0) ::close(events_);
     }
 
-    CachedContents* find(const std::string& name) {
+    CachedContents* find(const std::string& name, bool sequential) {
         for (CachedContents& entry : entries_)
-            if (entry.name == name) return &entry;
+            if (entry.name == name && entry.sequential == sequential) return &entry;
         return nullptr;
     }
-    CachedContents& entry(const std::string& name) {
-        if (CachedContents* found = find(name)) return *found;
+    CachedContents& entry(const std::string& name, bool sequential) {
+        if (CachedContents* found = find(name, sequential)) return *found;
         entries_.emplace_back();
         entries_.back().name = name;
+        entries_.back().sequential = sequential;
         return entries_.back();
     }
 
-    // No change has been told of since the entry's contents were taken: one read of the
-    // event queue and, for a relative name, of the current directory.
+    // No change has been told of since the entry's contents were taken. On the signalled
+    // thread nothing is asked of the system until a signal has come; elsewhere the event
+    // queue is read. A relative name also needs the current directory it was opened in: known
+    // the same while no chdir has been made, else asked for.
     bool unchanged(CachedContents& entry) {
         if (!entry.watched) return false;
-        takeEvents();
+        if (!signalledHere || changeSignalled.load(std::memory_order_relaxed)) takeEvents();
         if (!entry.watched) return false;
         if (entry.openedIn.empty()) return true;
+        const std::uint64_t changes = currentDirectoryChanges();
+        if (changes == entry.directoryChanges && currentDirectoryChangesCounted()) return true;
         char path[PATH_MAX];
-        return ::getcwd(path, sizeof path) && std::string_view(path) == entry.openedIn;
+        if (!::getcwd(path, sizeof path) || std::string_view(path) != entry.openedIn) return false;
+        entry.directoryChanges = changes;  // back in the same directory
+        return true;
     }
 
     // Starts watching `name` before its contents are taken, so that no change after them is
@@ -358,6 +415,10 @@ class ContentsCache {
                 events_ = -2;  // none to be had: not tried again
                 return false;
             }
+            signalledHere = signalChangesHere(events_);
+            static const bool forgetsInChildren =
+                ::pthread_atfork(nullptr, nullptr, forgetWatchesInChild) == 0;
+            (void)forgetsInChildren;
         }
         takeEvents();  // what has come so far is older than the stat that follows
         const std::string directory = directoryPart(entry.name);
@@ -365,14 +426,35 @@ class ContentsCache {
         entry.fileWatch = ::inotify_add_watch(events_, entry.name.c_str(), fileEvents);
         entry.directoryWatch = ::inotify_add_watch(
             events_, directory.empty() ? "." : directory.c_str(), directoryEvents);
+        entry.directoryChanges = currentDirectoryChanges();
         entry.openedIn = entry.name.starts_with('/') ? std::string() : currentDirectory();
         return entry.fileWatch >= 0 && entry.directoryWatch >= 0 &&
                (entry.name.starts_with('/') || !entry.openedIn.empty());
     }
 
+    // Gives up the event queue and every watch: what was read is checked again at the next
+    // open, and the next watch makes a queue of its own, signalled on the thread that makes it.
+    void forgetWatches() {
+        if (events_ >= 0) ::close(events_);
+        if (events_ != -2) events_ = -1;
+        for (CachedContents& entry : entries_) {
+            if (!entry.watched) continue;
+            entry.watched = false;
+            entry.data.reset();  // events not yet read may have told of a change
+        }
+        signalledHere = false;
+        changeSignalled.store(false);
+    }
+
   private:
-    // Reads every event that has come and forgets the contents they concern.
+    // A child made by fork shares the queue, whose signals go to the parent: it reads none of
+    // the parent's events, and is given a queue of its own when it opens a file.
+    static void forgetWatchesInChild();
+
+    // Reads every event that has come and forgets the contents they concern. The signal's note
+    // is cleared first: an event queued after it is read by the next open.
     void takeEvents() {
+        changeSignalled.store(false);
         alignas(inotify_event) char buffer[4096];
         for (;;) {
             const ssize_t n = ::read(events_, buffer, sizeof buffer);
@@ -417,15 +499,15 @@ class ContentsCache {
     std::vector<CachedContents> entries_;
 };
 
-// Random-access files and small sequential files each have their own.
+// Random-access files and small sequential files, told apart by the entries' kind, so that a
+// name opened both ways cannot mix; one event queue serves both.
 ContentsCache& contentsCache() {
     static ContentsCache cache;
     return cache;
 }
 
-ContentsCache& sequentialCache() {
-    static ContentsCache cache;
-    return cache;
+void ContentsCache::forgetWatchesInChild() {
+    contentsCache().forgetWatches();
 }
 
 bool sameFile(const CachedContents& cached, const struct stat& st) {
@@ -435,6 +517,14 @@ bool sameFile(const CachedContents& cached, const struct stat& st) {
 }
 
 }  // namespace
+
+bool fileChangesSignalledHere() {
+    return signalledHere;
+}
+
+void forgetFileWatches() {
+    contentsCache().forgetWatches();
+}
 
 // ---- Sequential files ----
 
@@ -449,8 +539,8 @@ constexpr std::size_t smallSequentialBytes = 1 << 14;
 SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     // A small file opened again and again (EDT, for every record) is taken from what was read
     // of it while no change to it has been told of.
-    ContentsCache& cache = sequentialCache();
-    if (CachedContents* known = cache.find(name_); known && cache.unchanged(*known)) {
+    ContentsCache& cache = contentsCache();
+    if (CachedContents* known = cache.find(name_, true); known && cache.unchanged(*known)) {
         const std::string& bytes = *known->data;
         window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
         std::memcpy(window_.get(), bytes.data(), bytes.size());
@@ -462,7 +552,7 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
         fileTracker().opened(name_);
         return;
     }
-    CachedContents& cached = cache.entry(name_);
+    CachedContents& cached = cache.entry(name_, true);
     cached.data.reset();
     const bool watching = cache.watch(cached);
     // A small file is read in one piece of its own size (and one more read finds its end).
@@ -734,7 +824,7 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
     // read before are the file's.
     // A change told of by an event is read again even where size and time stay the same.
     bool changeToldOf = false;
-    if (CachedContents* known = cache.find(name_)) {
+    if (CachedContents* known = cache.find(name_, false)) {
         changeToldOf = known->watched;
         if (cache.unchanged(*known)) {
             contents_ = known->data;
@@ -742,7 +832,7 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
             return;
         }
     }
-    CachedContents& cached = cache.entry(name_);
+    CachedContents& cached = cache.entry(name_, false);
     if (changeToldOf) cached.data.reset();
     const bool watching = cache.watch(cached);
     // Without events: one stat shows whether it is the file read before.

@@ -104,6 +104,14 @@ enum class WhenMissing {
 // that the contents of a random-access file there are reused while no event has come.
 extern std::function<bool(long fileSystemType)> testHookFileSystemSendsEvents;
 
+// Whether opens on this thread learn of changes from a signal and read the event queue only
+// after one has come: the thread that first watched a file, where the signal can be had.
+// Opens on other threads read the queue every time.
+bool fileChangesSignalledHere();
+// Tests: forgets the event queue and every watch, as a child made by fork does; the next open
+// watches again, signalled on the thread that makes it.
+void forgetFileWatches();
+
 // A random-access file of fixed-length records. Opening a missing file creates it empty
 // (unless told otherwise); a record beyond the end reads as zero bytes. The contents are taken
 // when the file is opened.

@@ -3,8 +3,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -16,10 +19,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/basic_error.h"
 #include "console/basic_number.h"
+#include "console/clock.h"
+#include "console/current_directory.h"
 #include "console/files.h"
 #include "console/line_input.h"
 #include "console/mbf.h"
@@ -340,13 +346,31 @@ TEST_F(RandomRecords, WholeRecordsStayWhereTheyLieWhileTheFileIsOpen) {
 
 // Every change to a table between two opens is seen at the second, whether the file system
 // tells of changes by events or the file is stat-ed at every open.
+// Rewrites the start of a file in place and gives it back its time of change: only an event
+// can tell of it.
+void rewriteKeepingTime(const char* name, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(0, ::stat(name, &before));
+    const int fd = ::open(name, O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ssize_t(bytes.size()), ::pwrite(fd, bytes.data(), bytes.size(), 0));
+    ::close(fd);
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, name, times, 0));
+}
+
+std::string firstRecordOf(const char* name) {
+    console::RandomFile r(name, 4);
+    r.get(1);
+    return r.text(0, 4) + ":" + std::to_string(r.recordCount());
+}
+
+// Every change is seen on the first and the second open after it: on the thread the kernel
+// signals (nothing is asked of the system until a change), on another thread (the event queue
+// is read at every open), and where no events are sent (a stat at every open).
 TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
     namespace fs = std::filesystem;
-    const auto firstRecord = [] {
-        console::RandomFile r("T", 4);
-        r.get(1);
-        return r.text(0, 4) + ":" + std::to_string(r.recordCount());
-    };
+    const auto firstRecord = [] { return firstRecordOf("T"); };
     const auto inPlace = [](const std::string& bytes, long offset) {
         const int fd = ::open("T", O_WRONLY);
         ASSERT_GE(fd, 0);
@@ -361,6 +385,7 @@ TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
         const char* what;
         std::function<void()> make;
         std::string seen;
+        bool eventsOnly = false;
     };
     const std::string none(4, '\0');
     const std::vector<Change> changes = {
@@ -390,34 +415,161 @@ TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
              fs::current_path("D");
          },
          "HHHH:2"},
+        {"back in the first directory", [] { fs::current_path(".."); }, "FFFF:2"},
+        {"a file of its own again",
+         [] {
+             fs::remove("T");
+             fixtures::writeFile("T", "JJJJ");
+         },
+         "JJJJ:1"},
+        // Where events tell of changes, even one that keeps the size and the time is seen.
+        {"same size, same time", [] { rewriteKeepingTime("T", "KKKK"); }, "KKKK:1", true},
     };
-    for (const bool events : {true, false}) {
-        console::testHookFileSystemSendsEvents = [events](long) { return events; };
+    const auto seeEveryChange = [&](const std::string& how, bool events) {
         fs::current_path(dir_);
         fs::remove_all("D");
         fs::remove("T");
         fs::remove("U");
         fixtures::writeFile("T", "AAAA");
-        EXPECT_EQ("AAAA:1", firstRecord());
-        EXPECT_EQ("AAAA:1", firstRecord());
+        EXPECT_EQ("AAAA:1", firstRecord()) << how;
+        EXPECT_EQ("AAAA:1", firstRecord()) << how;
         for (const Change& change : changes) {
+            if (change.eventsOnly && !events) continue;
             change.make();
-            EXPECT_EQ(change.seen, firstRecord()) << change.what << (events ? "" : ", no events");
-            EXPECT_EQ(change.seen, firstRecord()) << change.what << (events ? "" : ", no events");
+            EXPECT_EQ(change.seen, firstRecord()) << change.what << ", " << how;
+            EXPECT_EQ(change.seen, firstRecord()) << change.what << ", " << how;
         }
-    }
-    // Where events tell of changes, even one that keeps the size and the time is seen.
+    };
     console::testHookFileSystemSendsEvents = [](long) { return true; };
+    console::forgetFileWatches();
+    fixtures::writeFile("T", "AAAA");
+    firstRecord();  // the queue is made here, signalled on this thread
+    ASSERT_TRUE(console::fileChangesSignalledHere());
+    seeEveryChange("signalled", true);
+    std::thread([&] {
+        EXPECT_FALSE(console::fileChangesSignalledHere());
+        seeEveryChange("another thread", true);
+    }).join();
+    console::testHookFileSystemSendsEvents = [](long) { return false; };
+    seeEveryChange("no events", false);
+    console::testHookFileSystemSendsEvents = nullptr;
+}
+
+// A child made by fork neither takes the parent's events nor keeps what they told of; a change
+// it makes is seen by the parent once it has waited for the child.
+TEST_F(RandomRecords, ChangesAcrossForkAreSeenAtTheNextOpen) {
+    console::testHookFileSystemSendsEvents = [](long) { return true; };
+    console::forgetFileWatches();
+    fixtures::writeFile("T", "AAAA");
+    EXPECT_EQ("AAAA:1", firstRecordOf("T"));
+    ASSERT_TRUE(console::fileChangesSignalledHere());
+    const auto inChild = [](const std::function<bool()>& body) {
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(body() ? 0 : 1);
+        int status = -1;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    // Changed by the parent, the event not yet read when the child is made.
+    rewriteKeepingTime("T", "BBBB");
+    EXPECT_EQ(0, inChild([] {
+                  return !console::fileChangesSignalledHere() && firstRecordOf("T") == "BBBB:1" &&
+                         console::fileChangesSignalledHere() && firstRecordOf("T") == "BBBB:1";
+              }));
+    EXPECT_EQ("BBBB:1", firstRecordOf("T"));
+    // Changed by the child.
+    EXPECT_EQ(0, inChild([] {
+                  rewriteKeepingTime("T", "CCCC");
+                  return true;
+              }));
+    EXPECT_EQ("CCCC:1", firstRecordOf("T"));
+    EXPECT_EQ("CCCC:1", firstRecordOf("T"));
+    console::testHookFileSystemSendsEvents = nullptr;
+}
+
+// The current directory changed in every way a program may is seen at the next open, and
+// coming back to the first one keeps what was read there.
+TEST_F(RandomRecords, EveryWayOfChangingTheCurrentDirectoryIsSeen) {
+    namespace fs = std::filesystem;
+    console::testHookFileSystemSendsEvents = [](long) { return true; };
+    EXPECT_TRUE(console::currentDirectoryChangesCounted());
+    fs::create_directory("A");
+    fs::create_directory("B");
+    fixtures::writeFile("A/T", "AAAA");
+    fixtures::writeFile("B/T", "BBBBBBBB");
+    const std::string a = dir_ + "/A";
+    const std::string b = dir_ + "/B";
+    struct Way {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    };
+    const Way ways[] = {
+        {"current_path", [](const std::string& to) { fs::current_path(to); }},
+        {"chdir", [](const std::string& to) { ASSERT_EQ(0, ::chdir(to.c_str())); }},
+        {"fchdir",
+         [](const std::string& to) {
+             const int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(0, ::fchdir(fd));
+             ::close(fd);
+         }},
+    };
+    for (const Way& way : ways) {
+        fs::current_path(a);
+        EXPECT_EQ("AAAA:1", firstRecordOf("T")) << way.what;
+        const std::uint64_t before = console::currentDirectoryChanges();
+        way.change(b);
+        EXPECT_EQ(before + 1, console::currentDirectoryChanges()) << way.what;
+        EXPECT_EQ("BBBB:2", firstRecordOf("T")) << way.what;
+        way.change(a);
+        EXPECT_EQ("AAAA:1", firstRecordOf("T")) << way.what;
+        EXPECT_EQ("AAAA:1", firstRecordOf("T")) << way.what;
+    }
     fs::current_path(dir_);
-    fs::remove("T");
-    fixtures::writeFile("T", "JJJJ");
-    EXPECT_EQ("JJJJ:1", firstRecord());
-    struct stat before {};
-    ASSERT_EQ(0, ::stat("T", &before));
-    inPlace("KKKK", 0);
-    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, "T", times, 0));
-    EXPECT_EQ("KKKK:1", firstRecord());
+    console::testHookFileSystemSendsEvents = nullptr;
+}
+
+// The signal that tells of a change never ends a wait early: the tick's wait (for input or
+// not) lasts its full time, and the change is seen at the next open.
+TEST_F(RandomRecords, AWaitInterruptedByAChangeStillWaitsItsFullTime) {
+    console::testHookFileSystemSendsEvents = [](long) { return true; };
+    console::forgetFileWatches();
+    int quiet[2];
+    ASSERT_EQ(0, ::pipe(quiet));  // input that never comes
+    console::SystemClock clock;
+    constexpr double wait = 0.12;
+    const std::string letters = "BCDEF";
+    // Each way of waiting, with a change in place (told of by its event alone) and by growth.
+    for (std::size_t round = 0; round < 4; ++round) {
+        const std::string before(4, letters[round]);
+        const std::string after(4, letters[round + 1]);
+        fixtures::writeFile("T", before);
+        EXPECT_EQ(before + ":1", firstRecordOf("T"));
+        ASSERT_TRUE(console::fileChangesSignalledHere());
+        std::thread changer([&] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait / 4));
+            if (round % 2 == 0) {
+                rewriteKeepingTime("T", after);
+            } else {
+                std::ofstream("T", std::ios::app) << after;  // a second record
+            }
+        });
+        const double start = clock.now();
+        bool early = false;
+        if (round / 2 == 0) {
+            clock.sleepUntil(start + wait);
+        } else {
+            early = clock.sleepUntilInput(start + wait, quiet[0]);
+        }
+        const double waited = clock.now() - start;
+        changer.join();
+        EXPECT_FALSE(early) << round;
+        EXPECT_GE(waited, wait - 1e-3) << round;
+        EXPECT_EQ(round % 2 == 0 ? after + ":1" : before + ":2", firstRecordOf("T")) << round;
+    }
+    ::close(quiet[0]);
+    ::close(quiet[1]);
     console::testHookFileSystemSendsEvents = nullptr;
 }
 
