@@ -817,6 +817,8 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
         if (mustHoldRecords && contents_->empty()) {
             throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
         }
+        bytes_ = reinterpret_cast<const std::uint8_t*>(contents_->data());
+        wholeRecords_ = contents_->size() / std::size_t(recordLength_);
         fileTracker().opened(name_);
     };
     ContentsCache& cache = contentsCache();
@@ -874,7 +876,7 @@ RandomFile::~RandomFile() {
 }
 
 int RandomFile::recordCount() const {
-    return int(contents_->size() / std::size_t(recordLength_));
+    return int(wholeRecords_);
 }
 
 namespace {
@@ -896,26 +898,17 @@ const std::uint8_t* RandomFile::zeroRecord() {
     return padded_.data();
 }
 
-void RandomFile::get(long recordNo) {
-    // A whole record is read where it lies in the contents; a record beyond the end (and,
-    // soundly, a record number below 1) reads as zero bytes.
+// A record cut short by the end reads as its bytes and zeros after them; a record beyond the
+// end (and, soundly, a record number below 1) reads as zero bytes.
+void RandomFile::getPastTheWholeRecords(long recordNo) {
     const auto length = std::size_t(recordLength_);
     const std::size_t size = contents_->size();
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(contents_->data());
-    if (recordNo >= 1) {
-        // Compared as a record count: a huge record number times the length would wrap.
-        const auto index = std::size_t(recordNo - 1);
-        const std::size_t whole = size / length;
-        if (index < whole) {
-            current_ = bytes + index * length;
-            return;
-        }
-        if (index == whole && size % length != 0) {
-            padded_.assign(length, 0);
-            std::memcpy(padded_.data(), bytes + index * length, size % length);
-            current_ = padded_.data();
-            return;
-        }
+    // Compared as a record count: a huge record number times the length would wrap.
+    if (recordNo >= 1 && std::size_t(recordNo - 1) == wholeRecords_ && size % length != 0) {
+        padded_.assign(length, 0);
+        std::memcpy(padded_.data(), bytes_ + wholeRecords_ * length, size % length);
+        current_ = padded_.data();
+        return;
     }
     current_ = zeroRecord();
 }

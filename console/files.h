@@ -127,8 +127,16 @@ class RandomFile {
     int recordLength() const { return recordLength_; }
     int recordCount() const;
 
-    // Reads record n (1-based) as the file's current record.
-    void get(long recordNo);
+    // Reads record n (1-based) as the file's current record: a whole record where it lies in
+    // the contents, one cut short by the end or beyond it (or numbered below 1) padded with zeros.
+    void get(long recordNo) {
+        const std::size_t index = std::size_t(recordNo) - 1;  // below 1: past every record
+        if (index < wholeRecords_) {
+            current_ = bytes_ + index * std::size_t(recordLength_);
+            return;
+        }
+        getPastTheWholeRecords(recordNo);
+    }
     // Fields of the current record, at byte offsets from its start.
     std::string text(int offset, int length) const;
     std::int16_t integer(int offset) const;
@@ -141,12 +149,15 @@ class RandomFile {
     }
 
   private:
+    void getPastTheWholeRecords(long recordNo);
     // A record of zero bytes, for a record beyond the end.
     const std::uint8_t* zeroRecord();
     static const std::uint8_t* zeroRecordBytes();
     std::string name_;
     int recordLength_;
     std::shared_ptr<const std::string> contents_;
+    const std::uint8_t* bytes_ = nullptr;  // of contents_
+    std::size_t wholeRecords_ = 0;         // in contents_
     // The current record: where it lies in contents_ when it is whole there, else in padded_
     // or in a shared block of zeros.
     const std::uint8_t* current_ = nullptr;
