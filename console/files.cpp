@@ -415,10 +415,10 @@ class ContentsCache {
                 events_ = -2;  // none to be had: not tried again
                 return false;
             }
-            signalledHere = signalChangesHere(events_);
+            // A child made by fork must not take for its own a queue signalled to its parent.
             static const bool forgetsInChildren =
                 ::pthread_atfork(nullptr, nullptr, forgetWatchesInChild) == 0;
-            (void)forgetsInChildren;
+            signalledHere = forgetsInChildren && signalChangesHere(events_);
         }
         takeEvents();  // what has come so far is older than the stat that follows
         const std::string directory = directoryPart(entry.name);
