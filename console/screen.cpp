@@ -75,6 +75,12 @@ void storeWord(void* at, Word w) {
 // every byte is plain ASCII (what the log can take as it is). Pieces overlap at the end.
 bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
 #if defined(__SSE2__)
+    // Whether the lanes seen hold no byte below 32 or above 126.
+    const auto plainLanes = [](__m128i lowest, __m128i highest) {
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(lowest, _mm_set1_epi8(31)), lowest);
+        const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(highest, _mm_set1_epi8(127)), highest);
+        return _mm_movemask_epi8(_mm_or_si128(low, high)) == 0;
+    };
     if (n >= 16) {
         __m128i lowest = _mm_set1_epi8(char(0xff));
         __m128i highest = _mm_setzero_si128();
@@ -88,9 +94,17 @@ bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
         for (std::size_t at = 0; at + 16 < n; at += 16)
             piece(at);
         piece(n - 16);
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(lowest, _mm_set1_epi8(31)), lowest);
-        const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(highest, _mm_set1_epi8(127)), highest);
-        return _mm_movemask_epi8(_mm_or_si128(low, high)) == 0;
+        return plainLanes(lowest, highest);
+    }
+    if (n >= 8) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + n - 8), last);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(log), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(log + n - 8), last);
+        const __m128i both = _mm_unpacklo_epi64(first, last);
+        return plainLanes(both, both);
     }
 #else
     if (n >= 16) {
@@ -98,7 +112,6 @@ bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
         std::memcpy(log, text, n);
         return isPlainAscii(std::string_view(text, n));
     }
-#endif
     if (n >= 8) {
         const auto first = loadWord<std::uint64_t>(text);
         const auto last = loadWord<std::uint64_t>(text + n - 8);
@@ -108,6 +121,7 @@ bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
         storeWord(log + n - 8, last);
         return (notPlainBytes(first) | notPlainBytes(last)) == 0;
     }
+#endif
     if (n >= 4) {
         const auto first = loadWord<std::uint32_t>(text);
         const auto last = loadWord<std::uint32_t>(text + n - 4);
@@ -174,7 +188,7 @@ void Screen::emitRow() {
     }
 }
 
-void Screen::scroll() {
+inline void Screen::scroll() {
     // The place of row 1 becomes the bottom row's, blanked.
     const auto bottom = std::size_t(topRow_);
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
@@ -184,7 +198,7 @@ void Screen::scroll() {
 }
 
 // Moves the cursor to column 1 of the next row, scrolling at the bottom of the text area.
-void Screen::advanceRow() {
+inline void Screen::advanceRow() {
     column_ = 1;
     wrapPending_ = false;
     if (row_ >= scrollRows) {
