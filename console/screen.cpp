@@ -131,26 +131,34 @@ bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
         storeWord(log + n - 4, last);
         return notPlainBytes(first | std::uint64_t(last) << 32) == 0;
     }
-    bool plain = true;
-    for (const std::size_t at : {std::size_t(0), n / 2, n - 1}) {
-        const auto b = std::uint8_t(text[at]);
-        cells[at] = b;
-        log[at] = char(b);
-        plain = plain && isPlainByte(b);
-    }
-    return plain;
+    const std::size_t middle = n / 2;
+    const auto b0 = std::uint8_t(text[0]), b1 = std::uint8_t(text[middle]),
+               b2 = std::uint8_t(text[n - 1]);
+    cells[0] = b0;
+    cells[middle] = b1;
+    cells[n - 1] = b2;
+    log[0] = char(b0);
+    log[middle] = char(b1);
+    log[n - 1] = char(b2);
+    return isPlainByte(b0) && isPlainByte(b1) && isPlainByte(b2);
 }
 
 // Sets the attributes of 1-80 cells, in pieces that overlap at the end.
 void fillAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
+#if defined(__SSE2__)
     if (n >= 16) {
-        std::uint8_t sixteen[16];
-        std::memset(sixteen, attr, sizeof sixteen);
+        const __m128i sixteen = _mm_set1_epi8(char(attr));
         for (std::size_t i = 0; i + 16 < n; i += 16)
-            std::memcpy(at + i, sixteen, 16);
-        std::memcpy(at + n - 16, sixteen, 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), sixteen);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 16), sixteen);
         return;
     }
+#else
+    if (n >= 16) {
+        std::memset(at, attr, n);
+        return;
+    }
+#endif
     const std::uint64_t eight = 0x0101010101010101ull * attr;
     if (n >= 8) {
         storeWord(at, eight);
