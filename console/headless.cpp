@@ -15,13 +15,22 @@ namespace console {
 
 namespace {
 
+// glibc keeps its own 4 KB buffer when setvbuf is given a size without a buffer, so stdout is
+// lent one that lasts as long as the process: the log then leaves in writes of 64 KB.
+char stdoutBuffer[1 << 16];
+
 class HeadlessRenderer : public Renderer, public Screen::TranscriptSink {
   public:
-    HeadlessRenderer() { std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16); }
+    HeadlessRenderer() {
+        std::setvbuf(stdout, stdoutBuffer, _IOFBF, sizeof stdoutBuffer);
+        room = {lines_.data(), lines_.data() + lines_.size()};
+    }
     ~HeadlessRenderer() override { handOver(); }
+    HeadlessRenderer(const HeadlessRenderer&) = delete;  // the lent room points into lines_
+    HeadlessRenderer& operator=(const HeadlessRenderer&) = delete;
 
-    // A batch run hands over a row for each line of its log: the lines are gathered here and
-    // handed to stdout in large pieces, plain ASCII as it is, other rows converted.
+    // A batch run's lines are gathered here and handed to stdout in large pieces: the screen
+    // puts plain ASCII lines straight into the room lent to it, other rows come here.
     void takeRow(std::string_view row) override {
         if (row.size() > Screen::columns) {  // not from a screen row: handed over by itself
             handOver();
@@ -29,18 +38,17 @@ class HeadlessRenderer : public Renderer, public Screen::TranscriptSink {
             std::fwrite(converted_.data(), 1, converted_.size(), stdout);
             return;
         }
-        char* const end = lines_.data() + used_;
+        if (room.end - room.next < std::ptrdiff_t(longestRowBytes)) handOver();
         if (isPlainAscii(row)) {
-            std::memcpy(end, row.data(), row.size());
-            used_ += row.size();
+            std::memcpy(room.next, row.data(), row.size());
+            room.next += row.size();
         } else {
             converted_.clear();
             appendCp437AsUtf8(converted_, row);
-            std::memcpy(end, converted_.data(), converted_.size());
-            used_ += converted_.size();
+            std::memcpy(room.next, converted_.data(), converted_.size());
+            room.next += converted_.size();
         }
-        lines_[used_++] = '\n';
-        if (used_ >= handOverBytes) handOver();
+        *room.next++ = '\n';
     }
 
     // Lines are pushed out at most every 50 ms unless forced, so a fast batch run is not
@@ -60,20 +68,18 @@ class HeadlessRenderer : public Renderer, public Screen::TranscriptSink {
     }
 
   private:
-    static constexpr std::size_t handOverBytes = 1 << 15;
     // A row is at most a screen's width, each byte at most three bytes of UTF-8, and its line end.
     static constexpr std::size_t longestRowBytes = Screen::columns * 3 + 1;
 
     void handOver() {
-        if (used_ == 0) return;
-        std::fwrite(lines_.data(), 1, used_, stdout);
-        used_ = 0;
+        if (room.next == lines_.data()) return;
+        std::fwrite(lines_.data(), 1, std::size_t(room.next - lines_.data()), stdout);
+        room.next = lines_.data();
     }
 
     std::chrono::steady_clock::time_point lastFlush_{};
-    // Not zeroed: only the bytes below used_ are ever read.
-    std::array<char, handOverBytes + longestRowBytes> lines_;
-    std::size_t used_ = 0;
+    // Not zeroed: only the bytes below room.next are ever read.
+    std::array<char, 1 << 15> lines_;
     std::string converted_;
 };
 

@@ -7,6 +7,10 @@
 
 #include "console/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace console {
 
 Screen::Screen() {
@@ -44,6 +48,129 @@ namespace {
 
 constexpr std::uint64_t eightBlanks = 0x2020202020202020ull;
 
+bool isPlainByte(std::uint8_t b) {
+    return std::uint8_t(b - 32) < 95;
+}
+
+// Eight bytes at once: any byte below 32 or above 126 sets its top bit in the result.
+std::uint64_t notPlainBytes(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t tops = 0x8080808080808080ull;
+    return (((w - 32 * ones) & ~w) | ((w + ones) | w)) & tops;
+}
+
+template <typename Word>
+Word loadWord(const char* at) {
+    Word w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+}
+
+template <typename Word>
+void storeWord(void* at, Word w) {
+    std::memcpy(at, &w, sizeof w);
+}
+
+// Copies a line of 1-80 bytes to a row of cells and to the log at once, and tells whether
+// every byte is plain ASCII (what the log can take as it is). Pieces overlap at the end.
+bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
+#if defined(__SSE2__)
+    // Whether the lanes seen hold no byte below 32 or above 126.
+    const auto plainLanes = [](__m128i lowest, __m128i highest) {
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(lowest, _mm_set1_epi8(31)), lowest);
+        const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(highest, _mm_set1_epi8(127)), highest);
+        return _mm_movemask_epi8(_mm_or_si128(low, high)) == 0;
+    };
+    if (n >= 16) {
+        __m128i lowest = _mm_set1_epi8(char(0xff));
+        __m128i highest = _mm_setzero_si128();
+        const auto piece = [&](std::size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + at), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(log + at), v);
+            lowest = _mm_min_epu8(lowest, v);
+            highest = _mm_max_epu8(highest, v);
+        };
+        for (std::size_t at = 0; at + 16 < n; at += 16)
+            piece(at);
+        piece(n - 16);
+        return plainLanes(lowest, highest);
+    }
+    if (n >= 8) {
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + n - 8), last);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(log), first);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(log + n - 8), last);
+        const __m128i both = _mm_unpacklo_epi64(first, last);
+        return plainLanes(both, both);
+    }
+#else
+    if (n >= 16) {
+        std::memcpy(cells, text, n);
+        std::memcpy(log, text, n);
+        return isPlainAscii(std::string_view(text, n));
+    }
+    if (n >= 8) {
+        const auto first = loadWord<std::uint64_t>(text);
+        const auto last = loadWord<std::uint64_t>(text + n - 8);
+        storeWord(cells, first);
+        storeWord(cells + n - 8, last);
+        storeWord(log, first);
+        storeWord(log + n - 8, last);
+        return (notPlainBytes(first) | notPlainBytes(last)) == 0;
+    }
+#endif
+    if (n >= 4) {
+        const auto first = loadWord<std::uint32_t>(text);
+        const auto last = loadWord<std::uint32_t>(text + n - 4);
+        storeWord(cells, first);
+        storeWord(cells + n - 4, last);
+        storeWord(log, first);
+        storeWord(log + n - 4, last);
+        return notPlainBytes(first | std::uint64_t(last) << 32) == 0;
+    }
+    const std::size_t middle = n / 2;
+    const auto b0 = std::uint8_t(text[0]), b1 = std::uint8_t(text[middle]),
+               b2 = std::uint8_t(text[n - 1]);
+    cells[0] = b0;
+    cells[middle] = b1;
+    cells[n - 1] = b2;
+    log[0] = char(b0);
+    log[middle] = char(b1);
+    log[n - 1] = char(b2);
+    return isPlainByte(b0) && isPlainByte(b1) && isPlainByte(b2);
+}
+
+// Sets the attributes of 1-80 cells, in pieces that overlap at the end.
+void fillAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const __m128i sixteen = _mm_set1_epi8(char(attr));
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), sixteen);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + n - 16), sixteen);
+        return;
+    }
+#else
+    if (n >= 16) {
+        std::memset(at, attr, n);
+        return;
+    }
+#endif
+    const std::uint64_t eight = 0x0101010101010101ull * attr;
+    if (n >= 8) {
+        storeWord(at, eight);
+        storeWord(at + n - 8, eight);
+    } else if (n >= 4) {
+        storeWord(at, std::uint32_t(eight));
+        storeWord(at + n - 4, std::uint32_t(eight));
+    } else {
+        at[0] = at[n / 2] = at[n - 1] = attr;
+    }
+}
+
 }  // namespace
 
 void Screen::emitRow() {
@@ -69,15 +196,17 @@ void Screen::emitRow() {
     }
 }
 
-void Screen::scroll() {
+inline void Screen::scroll() {
+    // The place of row 1 becomes the bottom row's, blanked.
+    const auto bottom = std::size_t(topRow_);
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
-    fill(index(scrollRows, 1), ' ', attr_, columns);
-    extent_[std::size_t(placeOf(scrollRows))] = 0;
+    fill(bottom * columns, ' ', attr_, columns);
+    extent_[bottom] = 0;
     ++version_;
 }
 
 // Moves the cursor to column 1 of the next row, scrolling at the bottom of the text area.
-void Screen::advanceRow() {
+inline void Screen::advanceRow() {
     column_ = 1;
     wrapPending_ = false;
     if (row_ >= scrollRows) {
@@ -95,25 +224,49 @@ void Screen::newLine() {
 
 void Screen::printLine(std::string_view text) {
     // A batch run's log is a line at a time on a blank row from its first column: the row
-    // then ends as the text does, so the transcript takes the text without reading the row back.
+    // then ends as the text does, so the line goes to the cells and the log in one pass.
     const std::size_t place = std::size_t(placeOf(row_));
     if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 || text.empty() ||
         text.size() > std::size_t(columns)) {
-        print(text);
-        newLine();
+        printInPieces(text);
         return;
     }
+    const std::size_t n = text.size();
     const std::size_t at = place * columns;
-    std::memcpy(&chars_[at], text.data(), text.size());
-    std::memset(&attrs_[at], attr_, text.size());
-    extent_[place] = std::uint8_t(text.size());
-    version_ += text.size();
+    TranscriptSink::Room* const room = transcriptSink_ ? &transcriptSink_->room : nullptr;
+    const bool lent = room && room->end - room->next >= roomPerRow;
+    const bool plain =
+        copyLine(text.data(), n, &chars_[at], lent ? room->next : unlentRoom_.data());
+    fillAttributes(&attrs_[at], attr_, n);
+    extent_[place] = std::uint8_t(n);
+    version_ += n;
     rowPending_ = false;
-    std::size_t length = text.size();
+    std::size_t length = n;
     while (length > 0 && text[length - 1] == ' ')
         --length;
-    const std::string_view row = text.substr(0, length);
-    if (transcriptSink_) transcriptSink_->takeRow(row);
+    if (lent && plain && !rowSink_) {
+        room->next += length;
+        *room->next++ = '\n';
+        advanceRow();
+        return;
+    }
+    handOnRow(text.substr(0, length), lent && plain);
+}
+
+void Screen::printInPieces(std::string_view text) {
+    print(text);
+    newLine();
+}
+
+// The rest of a line printed whole when a row sink watches or the line cannot go to the room.
+void Screen::handOnRow(std::string_view row, bool toRoom) {
+    if (toRoom) {  // the line is there already
+        TranscriptSink::Room& room = transcriptSink_->room;
+        room.next += row.size();
+        *room.next++ = '\n';
+    } else if (transcriptSink_) {
+        transcriptSink_->takeRow(row);
+    }
     if (rowSink_) {
         rowText_.assign(row);
         rowSink_(rowText_);

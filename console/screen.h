@@ -3,6 +3,7 @@
 // the single source of truth: programs print into it and read it back; renderers only show it.
 // The bytes and the attributes are kept in two planes, so that a row's text is there as it is.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -92,9 +93,19 @@ class Screen {
       public:
         virtual void takeRow(std::string_view row) = 0;
 
+        // Free room a sink that gathers its lines may lend: a line printed whole goes there
+        // as it is (plain ASCII, its line end after it) while a row's width and a line end
+        // are left before `end`, instead of through takeRow. Both point at nothing when none.
+        struct Room {
+            char* next = nullptr;
+            char* end = nullptr;
+        };
+        Room room;
+
       protected:
         ~TranscriptSink() = default;
     };
+    static constexpr std::ptrdiff_t roomPerRow = columns + 1;
     void setTranscriptSink(TranscriptSink* sink) { transcriptSink_ = sink; }
     // Writes while muted (animations) do not reach the transcript.
     void setTranscriptMuted(bool muted) { muted_ = muted; }
@@ -124,6 +135,8 @@ class Screen {
     void scroll();
     void drawKeyLine();
     void advanceRow();
+    void printInPieces(std::string_view text);
+    void handOnRow(std::string_view row, bool toRoom);
 
     void fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_t count);
 
@@ -142,7 +155,8 @@ class Screen {
     std::uint64_t version_ = 0;
     RowSink rowSink_;
     TranscriptSink* transcriptSink_ = nullptr;
-    std::string rowText_;  // the row handed to rowSink_
+    std::string rowText_;                   // the row handed to rowSink_
+    std::array<char, columns> unlentRoom_;  // where a line's copy for the log goes without room
     bool muted_ = false;
     bool rowPending_ = false;
 };

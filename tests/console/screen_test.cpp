@@ -1,6 +1,10 @@
 // The 80x25 cell model: printing rules, scrolling, colours, reading back, the transcript.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "console/cp437.h"
 #include "console/screen.h"
 
@@ -187,6 +191,106 @@ TEST(Screen, ALineOnABlankRowIsShownAndTranscribedAsPrintedInPieces) {
     }
     EXPECT_EQ(pieces.cursorRow(), whole.cursorRow());
     EXPECT_EQ(pieces.cursorColumn(), whole.cursorColumn());
+}
+
+// A sink that gathers lines the way the batch log does: it lends the screen a small room and,
+// when a row comes to it instead, hands the room on first, so the order of the rows shows.
+struct GatheringSink : Screen::TranscriptSink {
+    explicit GatheringSink(std::size_t roomBytes) : buffer(roomBytes) { lend(); }
+    void lend() { room = {buffer.data(), buffer.data() + buffer.size()}; }
+    void handOn() {
+        log.append(buffer.data(), std::size_t(room.next - buffer.data()));
+        lend();
+    }
+    void takeRow(std::string_view row) override {
+        taken.emplace_back(row);
+        roomLeft.push_back(room.end - room.next);
+        handOn();
+        log += console::cp437ToUtf8(row) + '\n';
+    }
+    std::vector<char> buffer;
+    std::string log;
+    std::vector<std::string> taken;
+    std::vector<std::ptrdiff_t> roomLeft;
+};
+
+// Every length of a line, with a byte that is not plain ASCII at each place of it or none:
+// the cells show the line and keep the attributes beyond it, the log gets the line without its
+// trailing blanks, plain lines through the lent room and the others through takeRow.
+TEST(Screen, ALinePrintedWholeGoesToTheCellsAndTheLogAsIs) {
+    Screen s;
+    GatheringSink sink(4096);
+    s.setTranscriptSink(&sink);
+    s.locate(24, 1);
+    // Each line in one of two colours: the blank cells beyond it keep the other one, which the
+    // scroll after the line before gave them.
+    const std::uint8_t colours[2] = {Attribute::make(14, 1), Attribute::make(1, 2)};
+    std::uint8_t blankAttr = 0x07;
+    int lines = 0;
+    std::string expectedLog;
+    std::vector<std::string> expectedTaken;
+    for (std::size_t length = 1; length <= Screen::columns; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const int byte : {0x00, 0x1f, 0x7f, 0x80, 0xdb, 0xff, 0x20}) {
+                if (at == length && byte != 0x20) continue;
+                std::string line(length, char('a' + length % 26));
+                if (at < length) line[at] = char(byte);
+                if (length > 2) line[length - 2] = ' ';  // trailing blanks when the byte is one
+                const std::uint8_t lineAttr = colours[lines++ % 2];
+                s.color(Attribute::foreground(lineAttr), Attribute::background(lineAttr));
+                s.printLine(line);
+                const std::string shown = s.rowBytes(23);
+                ASSERT_EQ(line + std::string(Screen::columns - length, ' '), shown)
+                    << length << " " << at << " " << byte;
+                for (int c = 1; c <= Screen::columns; ++c)
+                    ASSERT_EQ(std::size_t(c) <= length ? lineAttr : blankAttr, s.cell(23, c).attr)
+                        << length << " " << at << " " << byte << " " << c;
+                std::string row = line;
+                while (!row.empty() && row.back() == ' ')
+                    row.pop_back();
+                expectedLog += console::cp437ToUtf8(row) + '\n';
+                if (!console::isPlainAscii(row)) expectedTaken.push_back(row);
+                blankAttr = lineAttr;
+            }
+        }
+    }
+    sink.handOn();
+    std::vector<std::string> takenNotPlain;
+    for (std::size_t i = 0; i < sink.taken.size(); ++i) {
+        if (!console::isPlainAscii(sink.taken[i])) {
+            takenNotPlain.push_back(sink.taken[i]);
+        } else {
+            EXPECT_LT(sink.roomLeft[i], Screen::roomPerRow) << sink.taken[i];
+        }
+    }
+    EXPECT_EQ(expectedTaken, takenNotPlain);
+    const auto differ =
+        std::mismatch(expectedLog.begin(), expectedLog.end(), sink.log.begin(), sink.log.end());
+    const auto at = std::size_t(differ.first - expectedLog.begin());
+    EXPECT_EQ(expectedLog.size(), sink.log.size());
+    EXPECT_EQ(expectedLog.substr(at, 80), sink.log.substr(std::min(at, sink.log.size()), 80))
+        << "at byte " << at;
+}
+
+// A room too small for one more row sends the row through takeRow: rows stay in their order
+// whichever way each one went, and none is written beyond the room.
+TEST(Screen, ALineGoesThroughTheSinkWhenTheLentRoomIsShort) {
+    Screen s;
+    GatheringSink sink(200);
+    s.setTranscriptSink(&sink);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i)
+        lines.push_back(std::string(std::size_t(1 + i * 7 % 80), char('A' + i % 26)));
+    std::string expected;
+    for (const std::string& line : lines) {
+        s.printLine(line);
+        expected += line + '\n';
+    }
+    sink.handOn();
+    EXPECT_EQ(expected, sink.log);
+    ASSERT_FALSE(sink.taken.empty());
+    for (const std::ptrdiff_t left : sink.roomLeft)
+        EXPECT_LT(left, Screen::roomPerRow);
 }
 
 // Lengths up to 56 take every path: one to three blocks of sixteen and the overlapping last
