@@ -1,7 +1,10 @@
 #include "appraisal/risk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 #include "appraisal/conditions.h"
@@ -87,7 +90,44 @@ void PassFiles::closeAtEndOfPass() {
     rm2.close();
 }
 
+namespace {
+
+// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
+// trace), written once by the free-form writer itself.
+struct SmallWholeForms {
+    static constexpr int count = 256;
+    std::array<std::array<char, 8>, count> text{};
+    std::array<std::uint8_t, count> length{};
+    SmallWholeForms() {
+        for (int i = 0; i < count; ++i) {
+            char form[console::freeFormRoom + 16];
+            char* end = console::writeFreeFormKept(form, float(i));
+            length[std::size_t(i)] = std::uint8_t(end - form);
+            std::copy(form, std::min(end, form + 8), text[std::size_t(i)].begin());
+        }
+    }
+};
+
+// The free form of a number at `p`, which has room for console::freeFormRoom characters.
+char* writeTraceNumber(char* p, float n) {
+    static const SmallWholeForms small;
+    if (n >= 0.0f && n < float(SmallWholeForms::count)) {
+        const auto i = unsigned(n);
+        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(n)) {
+            std::memcpy(p, small.text[i].data(), 8);
+            return p + small.length[i];
+        }
+    }
+    return console::writeFreeFormKept(p, n);
+}
+
+}  // namespace
+
 void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
+    if (numbers.size() == 0) {
+        host.screenLine(text);
+        return;
+    }
     // Built in one buffer on the stack; a line too long for it (no trace text is) takes a string.
     constexpr std::size_t room = 256;
     if (text.size() + numbers.size() * console::freeFormRoom > room) {
@@ -100,7 +140,7 @@ void writeTraceLine(Host& host, std::string_view text, std::initializer_list<flo
     char line[room];
     char* p = std::copy(text.begin(), text.end(), line);
     for (const float n : numbers)
-        p = console::writeFreeFormKept(p, n);
+        p = writeTraceNumber(p, n);
     host.screenLine(std::string_view(line, std::size_t(p - line)));
 }
 
@@ -152,11 +192,48 @@ void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
     }
 }
 
+namespace {
+
+// The number lines of the category lookups, kept by row and category: the line stays the same
+// while the cause, the factor and the RM2 field it shows are, so it is built once for them.
+struct KeptLookupLine {
+    std::int16_t cause = -1;
+    std::int16_t factorNo = -1;
+    std::uint32_t valueBits = 0;
+    std::uint8_t length = 0;
+    char text[3 * console::freeFormRoom];
+};
+using KeptLookupLines = std::array<KeptLookupLine, (m1RowCount + 1) * 8>;
+
+void writeLookupLine(Host& host, int row, int category, int cause, int factorNo, float v) {
+    thread_local std::unique_ptr<KeptLookupLines> kept;
+    if (unsigned(row) > unsigned(m1RowCount) || unsigned(category) > 7u) {
+        writeTraceLine(host, "", {float(cause), float(factorNo), v});
+        return;
+    }
+    if (!kept) kept = std::make_unique<KeptLookupLines>();
+    KeptLookupLine& line = (*kept)[std::size_t(row * 8 + category)];
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    if (line.cause != cause || line.factorNo != factorNo || line.valueBits != bits) {
+        char* p = writeTraceNumber(line.text, float(cause));
+        p = writeTraceNumber(p, float(factorNo));
+        p = writeTraceNumber(p, v);
+        line.length = std::uint8_t(p - line.text);
+        line.cause = std::int16_t(cause);
+        line.factorNo = std::int16_t(factorNo);
+        line.valueBits = bits;
+    }
+    host.screenLine(std::string_view(line.text, line.length));
+}
+
+}  // namespace
+
 void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
     const bool tracing = host.tracing();
-    if (tracing) writeTraceLine(host, "OTHER FACTORS", {});
-    const float v = rm2Field(files.rm2, row, s.person.factor[factorNo]);
-    if (tracing) writeTraceLine(host, "", {float(cause), float(factorNo), v});
+    if (tracing) host.screenLine("OTHER FACTORS");
+    const int category = categoryIndex(s.person.factor[factorNo]);
+    const float v = rm2FieldOf(files.rm2, row, category);
+    if (tracing) writeLookupLine(host, row, category, cause, factorNo, v);
     if (isMultiplierPair(cause, factorNo)) return;
     setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
