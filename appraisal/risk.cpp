@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "appraisal/conditions.h"
 #include "appraisal/notes.h"
@@ -239,25 +240,79 @@ void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause
     foldPartialRisk(s.accumulators, cause, v);
 }
 
+namespace {
+
+bool planFits(const RowPlan& plan, const Storage& s) {
+    const auto& top = s.passResult.topCause;
+    return plan.made && plan.sexCode == s.person.sexCode && plan.ageClass == s.appraisal.ageClass &&
+           std::equal(plan.leadingCauses.begin(), plan.leadingCauses.end(), top.begin() + 1);
+}
+
+// The place of a person's plan among the kept ones: from the leading causes, sex and age class.
+std::size_t planPlace(const Storage& s, std::size_t places) {
+    std::uint32_t h = std::uint32_t(s.person.sexCode) * 31u + std::uint32_t(s.appraisal.ageClass);
+    for (int j = 1; j <= lastLeadingRank; ++j)
+        h = h * 0x9E3779B1u + std::uint32_t(s.passResult.topCause[std::size_t(j)]);
+    return (h ^ (h >> 15)) % places;
+}
+
+// The rows the walk visits for the person (see RowPlan); only the test of the factor's value
+// is left to the walk, as a value may change between the passes.
+const RowPlan& rowPlanFor(Storage& s) {
+    static_assert(std::has_unique_object_representations_v<formats::M1Row>);
+    RowPlans& kept = s.rowPlans;
+    if (!kept.m1Kept || std::memcmp(kept.m1.data(), s.tables.m1.data(), sizeof kept.m1) != 0) {
+        for (RowPlan& p : kept.plans)
+            p.made = false;
+        kept.m1 = s.tables.m1;
+        kept.m1Kept = true;
+    }
+    RowPlan& plan = kept.plans[planPlace(s, kept.plans.size())];
+    if (planFits(plan, s)) return plan;
+    const auto& top = s.passResult.topCause;
+    std::copy(top.begin() + 1, top.begin() + 1 + lastLeadingRank, plan.leadingCauses.begin());
+    plan.sexCode = s.person.sexCode;
+    plan.ageClass = s.appraisal.ageClass;
+    plan.count = 0;
+    const auto leading = leadingCausesOf(s.passResult);
+    for (int row = 1; row <= m1RowCount; ++row) {
+        const formats::M1Row& m1Row = kept.m1[std::size_t(row)];
+        const int c = m1Row.cause;
+        const int n = m1Row.factor;
+        if (!isLeadingCause(leading, c) || !isKnownFactor(n)) continue;
+        if (m1Row.sex != 0 && m1Row.sex != plan.sexCode) continue;
+        const rules::AgeTest age = rules::ageDependence(m1Row, plan.ageClass);
+        if (age == rules::AgeTest::skipped) continue;
+        plan.rows[std::size_t(plan.count)] = {std::int16_t(row),
+                                              m1Row.cause,
+                                              m1Row.factor,
+                                              rules::methodFor(n),
+                                              age == rules::AgeTest::tableError,
+                                              isMultiplierPair(c, n)};
+        plan.count = std::int16_t(plan.count + 1);
+    }
+    plan.made = true;
+    return plan;
+}
+
+}  // namespace
+
 bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     setUpPass(host, s, files);
     const auto& factor = s.person.factor;
-    const auto leading = leadingCausesOf(s.passResult);
-    for (int row = 1; row <= m1RowCount; ++row) {
-        const formats::M1Row& m1Row = s.tables.m1[row];
-        const int c = m1Row.cause;
-        if (!isLeadingCause(leading, c)) continue;
-        const int n = m1Row.factor;
-        if (!isKnownFactor(n) || factor[n] == 0.0f) continue;
-        if (m1Row.sex != 0 && m1Row.sex != s.person.sexCode) continue;
-        const rules::AgeTest age = rules::ageDependence(m1Row, s.appraisal.ageClass);
-        if (age == rules::AgeTest::skipped) continue;
-        if (age == rules::AgeTest::tableError) {
+    const RowPlan& plan = rowPlanFor(s);
+    for (int i = 0; i < plan.count; ++i) {
+        const PlannedRow& planned = plan.rows[std::size_t(i)];
+        const int n = planned.factorNo;
+        if (factor[n] == 0.0f) continue;
+        const int c = planned.cause;
+        const int row = planned.row;
+        if (planned.ageTableError) {
             reportTableError(host, s, {TableError::Kind::ageDependence, s.run.recordNo, c, row});
             return false;
         }
 
-        switch (rules::methodFor(n)) {
+        switch (planned.method) {
             case rules::Method::miles:
                 milesMethod(host, s, c);
                 break;
@@ -278,7 +333,7 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
         listRowUnderCause(s.accumulators, c, n);
         // The multiplier pairs get the entry the detail page shows; their effect on the risk
         // is applied with the leading causes.
-        if (isMultiplierPair(c, n))
+        if (planned.multiplierPair)
             setPartialRisk(s.appraisal, n, c, rm2Field(files.rm2, row, factor[n]));
     }
     files.rwttab.close();

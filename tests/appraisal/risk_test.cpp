@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "appraisal/risk.h"
@@ -146,6 +147,54 @@ TEST(RowWalk, CategoryLookupTraceAndFolding) {
                                             "OTHER FACTORS", " 12  4  1.5",   "OTHER FACTORS",
                                             " 12  5  .5",    "OTHER FACTORS", " 13  4  1"};
     EXPECT_EQ(trace, b.screen());
+}
+
+// The rows a walk visits are kept for the persons that share them: every change of m1, the
+// sex, the age class or the leading causes is seen at the next walk, and a return to an
+// earlier person gives that person's rows again.
+TEST(RowWalk, TheRowsVisitedFollowM1SexAgeAndLeadingCauses) {
+    RiskBench b;
+    // The other ten ranks hold causes no row is for.
+    b.setLeadingCauses({3, 5, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49});
+    b.set.m1[1] = m1Row(3, 4);
+    b.set.m1[2] = m1Row(3, 4, 2);        // women only
+    b.set.m1[3] = m1Row(5, 4, 0, 9, 3);  // age class 9 and above
+    b.set.m1[4] = m1Row(6, 4);
+    b.writeTables();
+    b.factor(4) = 1;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::array<int, 3> counts;  // rows listed under causes 3, 5 and 6
+    };
+    const Step steps[] = {
+        {"a man of 40", [] {}, {1, 0, 0}},
+        {"a woman", [&] { b.s().person.sexCode = 2; }, {2, 0, 0}},
+        {"a woman of 45", [&] { b.factor(f::age) = 45; }, {2, 1, 0}},
+        {"the man of 40 again",
+         [&] {
+             b.s().person.sexCode = 1;
+             b.factor(f::age) = 40;
+         },
+         {1, 0, 0}},
+        {"row 4 of m1 now for cause 5", [&] { b.s().tables.m1[4].cause = 5; }, {1, 1, 0}},
+        {"the leading causes 5 and 6",
+         [&] {
+             b.set.m1[4] = m1Row(5, 4);
+             b.setLeadingCauses({5, 6, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49});
+             b.writeTables();
+         },
+         {0, 1, 0}},
+        {"row 4 of m1 back to cause 6", [&] { b.s().tables.m1[4].cause = 6; }, {0, 0, 1}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(walk(b)) << step.what;
+        const auto& acc = b.s().accumulators;
+        EXPECT_EQ(step.counts,
+                  (std::array<int, 3>{acc.factorCount[3], acc.factorCount[5], acc.factorCount[6]}))
+            << step.what;
+    }
 }
 
 // The number lines of the lookups are kept by row and category: a line shown again after its
