@@ -283,12 +283,8 @@ const RowPlan& rowPlanFor(Storage& s) {
         if (m1Row.sex != 0 && m1Row.sex != plan.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, plan.ageClass);
         if (age == rules::AgeTest::skipped) continue;
-        plan.rows[std::size_t(plan.count)] = {std::int16_t(row),
-                                              m1Row.cause,
-                                              m1Row.factor,
-                                              rules::methodFor(n),
-                                              age == rules::AgeTest::tableError,
-                                              isMultiplierPair(c, n)};
+        plan.rows[std::size_t(plan.count)] = std::uint8_t(
+            row | (age == rules::AgeTest::tableError ? RowPlan::plannedTableError : 0));
         plan.count = std::int16_t(plan.count + 1);
     }
     plan.made = true;
@@ -301,18 +297,20 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     setUpPass(host, s, files);
     const auto& factor = s.person.factor;
     const RowPlan& plan = rowPlanFor(s);
+    const auto& m1 = s.rowPlans.m1;  // the m1 of the tables, as the plan was made from it
     for (int i = 0; i < plan.count; ++i) {
-        const PlannedRow& planned = plan.rows[std::size_t(i)];
-        const int n = planned.factorNo;
+        const std::uint8_t planned = plan.rows[std::size_t(i)];
+        const int row = planned & ~RowPlan::plannedTableError;
+        const formats::M1Row& m1Row = m1[std::size_t(row)];
+        const int n = m1Row.factor;
         if (factor[n] == 0.0f) continue;
-        const int c = planned.cause;
-        const int row = planned.row;
-        if (planned.ageTableError) {
+        const int c = m1Row.cause;
+        if (planned & RowPlan::plannedTableError) {
             reportTableError(host, s, {TableError::Kind::ageDependence, s.run.recordNo, c, row});
             return false;
         }
 
-        switch (planned.method) {
+        switch (rules::methodFor(n)) {
             case rules::Method::miles:
                 milesMethod(host, s, c);
                 break;
@@ -333,7 +331,7 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
         listRowUnderCause(s.accumulators, c, n);
         // The multiplier pairs get the entry the detail page shows; their effect on the risk
         // is applied with the leading causes.
-        if (planned.multiplierPair)
+        if (isMultiplierPair(c, n))
             setPartialRisk(s.appraisal, n, c, rm2Field(files.rm2, row, factor[n]));
     }
     files.rwttab.close();

@@ -106,16 +106,6 @@ struct ConditionValues {
     float smokingRisk = 0;
 };
 
-// A row of m1 the row walk visits, with what the walk needs of it.
-struct PlannedRow {
-    std::int16_t row = 0;
-    std::int16_t cause = 0;
-    std::int16_t factorNo = 0;
-    rules::Method method = rules::Method::categoryLookup;
-    bool ageTableError = false;   // its age kind is none of the three: reaching it abandons
-    bool multiplierPair = false;  // its effect is applied with the leading causes
-};
-
 // The rows of m1 that can apply to a person, in table order: those of a leading cause and a
 // known factor, for the person's sex, whose age condition holds or is a table error. They
 // depend on nothing else, so both passes of a person, and the persons with the same leading
@@ -126,7 +116,11 @@ struct RowPlan {
     std::int16_t sexCode = 0;
     std::int16_t ageClass = 0;
     std::int16_t count = 0;
-    std::array<PlannedRow, m1RowCount> rows{};
+    // The row numbers; plannedTableError is added to a row whose age kind is none of the
+    // three (reaching it abandons the person).
+    std::array<std::uint8_t, m1RowCount> rows{};
+    static constexpr std::uint8_t plannedTableError = 0x80;
+    static_assert(m1RowCount < plannedTableError);
 };
 
 // The row plans made from one m1, kept by the key of the persons they serve; all are dropped
@@ -134,7 +128,7 @@ struct RowPlan {
 struct RowPlans {
     bool m1Kept = false;
     Table1<formats::M1Row, m1RowCount> m1{};
-    std::array<RowPlan, 64> plans{};
+    std::array<RowPlan, 512> plans{};
 };
 
 // Results of one pass of the top-twelve computation, by rank 1..14.
