@@ -160,17 +160,6 @@ int categoryIndex(float factorValue) {
     return int(v + 0.5);
 }
 
-void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
-    a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
-    if (a.allCellsChanged) return;
-    if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
-        a.allCellsChanged = true;
-        return;
-    }
-    a.changedCells[std::size_t(a.changedCellCount)] = {std::uint8_t(factorNo), std::uint8_t(cause)};
-    a.changedCellCount = std::int16_t(a.changedCellCount + 1);
-}
-
 void keepAppraisedPartialRisks(Appraisal& a) {
     if (a.allCellsChanged) {
         a.appraisedPartialRisk = a.partialRisk;
@@ -182,15 +171,6 @@ void keepAppraisedPartialRisks(Appraisal& a) {
     }
     a.changedCellCount = 0;
     a.allCellsChanged = false;
-}
-
-void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
-    if (value > 1.0f) {
-        acc.aboveOneSum[cause] += value;
-        acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 1);
-    } else {
-        acc.atMostOneProduct[cause] = acc.atMostOneProduct[cause] * value;
-    }
 }
 
 namespace {
