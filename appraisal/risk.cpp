@@ -1,8 +1,12 @@
 #include "appraisal/risk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "appraisal/conditions.h"
 #include "appraisal/notes.h"
@@ -87,7 +91,44 @@ void PassFiles::closeAtEndOfPass() {
     rm2.close();
 }
 
+namespace {
+
+// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
+// trace), written once by the free-form writer itself.
+struct SmallWholeForms {
+    static constexpr int count = 256;
+    std::array<std::array<char, 8>, count> text{};
+    std::array<std::uint8_t, count> length{};
+    SmallWholeForms() {
+        for (int i = 0; i < count; ++i) {
+            char form[console::freeFormRoom + 16];
+            char* end = console::writeFreeFormKept(form, float(i));
+            length[std::size_t(i)] = std::uint8_t(end - form);
+            std::copy(form, std::min(end, form + 8), text[std::size_t(i)].begin());
+        }
+    }
+};
+
+// The free form of a number at `p`, which has room for console::freeFormRoom characters.
+char* writeTraceNumber(char* p, float n) {
+    static const SmallWholeForms small;
+    if (n >= 0.0f && n < float(SmallWholeForms::count)) {
+        const auto i = unsigned(n);
+        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(n)) {
+            std::memcpy(p, small.text[i].data(), 8);
+            return p + small.length[i];
+        }
+    }
+    return console::writeFreeFormKept(p, n);
+}
+
+}  // namespace
+
 void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
+    if (numbers.size() == 0) {
+        host.screenLine(text);
+        return;
+    }
     // Built in one buffer on the stack; a line too long for it (no trace text is) takes a string.
     constexpr std::size_t room = 256;
     if (text.size() + numbers.size() * console::freeFormRoom > room) {
@@ -100,7 +141,7 @@ void writeTraceLine(Host& host, std::string_view text, std::initializer_list<flo
     char line[room];
     char* p = std::copy(text.begin(), text.end(), line);
     for (const float n : numbers)
-        p = console::writeFreeFormKept(p, n);
+        p = writeTraceNumber(p, n);
     host.screenLine(std::string_view(line, std::size_t(p - line)));
 }
 
@@ -119,17 +160,6 @@ int categoryIndex(float factorValue) {
     return int(v + 0.5);
 }
 
-void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
-    a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
-    if (a.allCellsChanged) return;
-    if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
-        a.allCellsChanged = true;
-        return;
-    }
-    a.changedCells[std::size_t(a.changedCellCount)] = {std::uint8_t(factorNo), std::uint8_t(cause)};
-    a.changedCellCount = std::int16_t(a.changedCellCount + 1);
-}
-
 void keepAppraisedPartialRisks(Appraisal& a) {
     if (a.allCellsChanged) {
         a.appraisedPartialRisk = a.partialRisk;
@@ -143,39 +173,119 @@ void keepAppraisedPartialRisks(Appraisal& a) {
     a.allCellsChanged = false;
 }
 
-void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
-    if (value > 1.0f) {
-        acc.aboveOneSum[cause] += value;
-        acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 1);
-    } else {
-        acc.atMostOneProduct[cause] = acc.atMostOneProduct[cause] * value;
+namespace {
+
+// The number lines of the category lookups, kept by row and category: the line stays the same
+// while the cause, the factor and the RM2 field it shows are, so it is built once for them.
+struct KeptLookupLine {
+    std::int16_t cause = -1;
+    std::int16_t factorNo = -1;
+    std::uint32_t valueBits = 0;
+    std::uint8_t length = 0;
+    char text[3 * console::freeFormRoom];
+};
+using KeptLookupLines = std::array<KeptLookupLine, (m1RowCount + 1) * 8>;
+
+void writeLookupLine(Host& host, int row, int category, int cause, int factorNo, float v) {
+    thread_local std::unique_ptr<KeptLookupLines> kept;
+    if (unsigned(row) > unsigned(m1RowCount) || unsigned(category) > 7u) {
+        writeTraceLine(host, "", {float(cause), float(factorNo), v});
+        return;
     }
+    if (!kept) kept = std::make_unique<KeptLookupLines>();
+    KeptLookupLine& line = (*kept)[std::size_t(row * 8 + category)];
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    if (line.cause != cause || line.factorNo != factorNo || line.valueBits != bits) {
+        char* p = writeTraceNumber(line.text, float(cause));
+        p = writeTraceNumber(p, float(factorNo));
+        p = writeTraceNumber(p, v);
+        line.length = std::uint8_t(p - line.text);
+        line.cause = std::int16_t(cause);
+        line.factorNo = std::int16_t(factorNo);
+        line.valueBits = bits;
+    }
+    host.screenLine(std::string_view(line.text, line.length));
 }
+
+}  // namespace
 
 void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
     const bool tracing = host.tracing();
-    if (tracing) writeTraceLine(host, "OTHER FACTORS", {});
-    const float v = rm2Field(files.rm2, row, s.person.factor[factorNo]);
-    if (tracing) writeTraceLine(host, "", {float(cause), float(factorNo), v});
+    if (tracing) host.screenLine("OTHER FACTORS");
+    const int category = categoryIndex(s.person.factor[factorNo]);
+    const float v = rm2FieldOf(files.rm2, row, category);
+    if (tracing) writeLookupLine(host, row, category, cause, factorNo, v);
     if (isMultiplierPair(cause, factorNo)) return;
     setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
 }
 
+namespace {
+
+bool planFits(const RowPlan& plan, const Storage& s) {
+    const auto& top = s.passResult.topCause;
+    return plan.made && plan.sexCode == s.person.sexCode && plan.ageClass == s.appraisal.ageClass &&
+           std::equal(plan.leadingCauses.begin(), plan.leadingCauses.end(), top.begin() + 1);
+}
+
+// The place of a person's plan among the kept ones: from the leading causes, sex and age class.
+std::size_t planPlace(const Storage& s, std::size_t places) {
+    std::uint32_t h = std::uint32_t(s.person.sexCode) * 31u + std::uint32_t(s.appraisal.ageClass);
+    for (int j = 1; j <= lastLeadingRank; ++j)
+        h = h * 0x9E3779B1u + std::uint32_t(s.passResult.topCause[std::size_t(j)]);
+    return (h ^ (h >> 15)) % places;
+}
+
+// The rows the walk visits for the person (see RowPlan); only the test of the factor's value
+// is left to the walk, as a value may change between the passes.
+const RowPlan& rowPlanFor(Storage& s) {
+    static_assert(std::has_unique_object_representations_v<formats::M1Row>);
+    RowPlans& kept = s.rowPlans;
+    if (!kept.m1Kept || std::memcmp(kept.m1.data(), s.tables.m1.data(), sizeof kept.m1) != 0) {
+        for (RowPlan& p : kept.plans)
+            p.made = false;
+        kept.m1 = s.tables.m1;
+        kept.m1Kept = true;
+    }
+    RowPlan& plan = kept.plans[planPlace(s, kept.plans.size())];
+    if (planFits(plan, s)) return plan;
+    const auto& top = s.passResult.topCause;
+    std::copy(top.begin() + 1, top.begin() + 1 + lastLeadingRank, plan.leadingCauses.begin());
+    plan.sexCode = s.person.sexCode;
+    plan.ageClass = s.appraisal.ageClass;
+    plan.count = 0;
+    const auto leading = leadingCausesOf(s.passResult);
+    for (int row = 1; row <= m1RowCount; ++row) {
+        const formats::M1Row& m1Row = kept.m1[std::size_t(row)];
+        const int c = m1Row.cause;
+        const int n = m1Row.factor;
+        if (!isLeadingCause(leading, c) || !isKnownFactor(n)) continue;
+        if (m1Row.sex != 0 && m1Row.sex != plan.sexCode) continue;
+        const rules::AgeTest age = rules::ageDependence(m1Row, plan.ageClass);
+        if (age == rules::AgeTest::skipped) continue;
+        plan.rows[std::size_t(plan.count)] = std::uint8_t(
+            row | (age == rules::AgeTest::tableError ? RowPlan::plannedTableError : 0));
+        plan.count = std::int16_t(plan.count + 1);
+    }
+    plan.made = true;
+    return plan;
+}
+
+}  // namespace
+
 bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     setUpPass(host, s, files);
     const auto& factor = s.person.factor;
-    const auto leading = leadingCausesOf(s.passResult);
-    for (int row = 1; row <= m1RowCount; ++row) {
-        const formats::M1Row& m1Row = s.tables.m1[row];
-        const int c = m1Row.cause;
-        if (!isLeadingCause(leading, c)) continue;
+    const RowPlan& plan = rowPlanFor(s);
+    const auto& m1 = s.rowPlans.m1;  // the m1 of the tables, as the plan was made from it
+    for (int i = 0; i < plan.count; ++i) {
+        const std::uint8_t planned = plan.rows[std::size_t(i)];
+        const int row = planned & ~RowPlan::plannedTableError;
+        const formats::M1Row& m1Row = m1[std::size_t(row)];
         const int n = m1Row.factor;
-        if (!isKnownFactor(n) || factor[n] == 0.0f) continue;
-        if (m1Row.sex != 0 && m1Row.sex != s.person.sexCode) continue;
-        const rules::AgeTest age = rules::ageDependence(m1Row, s.appraisal.ageClass);
-        if (age == rules::AgeTest::skipped) continue;
-        if (age == rules::AgeTest::tableError) {
+        if (factor[n] == 0.0f) continue;
+        const int c = m1Row.cause;
+        if (planned & RowPlan::plannedTableError) {
             reportTableError(host, s, {TableError::Kind::ageDependence, s.run.recordNo, c, row});
             return false;
         }

@@ -34,13 +34,29 @@ void categoryLookup(Host& host, Storage& storage, PassFiles& files, int row, int
                     int factorNo);
 
 // Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
-void setPartialRisk(Appraisal& appraisal, int factorNo, int cause, float value);
+inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
+    a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
+    if (a.allCellsChanged) return;
+    if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
+        a.allCellsChanged = true;
+        return;
+    }
+    a.changedCells[std::size_t(a.changedCellCount)] = {std::uint8_t(factorNo), std::uint8_t(cause)};
+    a.changedCellCount = std::int16_t(a.changedCellCount + 1);
+}
 // Makes appraisedPartialRisk equal to partialRisk, copying only the cells written since the
 // last time.
 void keepAppraisedPartialRisks(Appraisal& appraisal);
 
 // Folds one partial risk into its cause: above 1 into the sum (and its count), else the product.
-void foldPartialRisk(PassAccumulators& accumulators, int cause, float value);
+inline void foldPartialRisk(PassAccumulators& acc, int cause, float value) {
+    if (value > 1.0f) {
+        acc.aboveOneSum[cause] += value;
+        acc.aboveOneCount[cause] = std::int16_t(acc.aboveOneCount[cause] + 1);
+    } else {
+        acc.atMostOneProduct[cause] = acc.atMostOneProduct[cause] * value;
+    }
+}
 
 // The twelve leading causes of the pass: total risks, chances, totals and the risk age.
 void computeLeadingCauses(Host& host, Storage& storage, PassFiles& files);

@@ -21,7 +21,7 @@ inline constexpr int maxFactorsPerCause = 10;
 
 // ---- The row walk ----
 
-enum class Method {
+enum class Method : std::uint8_t {
     categoryLookup,  // the RM2 field of the factor's value
     miles,
     bloodPressure,

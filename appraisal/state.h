@@ -106,6 +106,31 @@ struct ConditionValues {
     float smokingRisk = 0;
 };
 
+// The rows of m1 that can apply to a person, in table order: those of a leading cause and a
+// known factor, for the person's sex, whose age condition holds or is a table error. They
+// depend on nothing else, so both passes of a person, and the persons with the same leading
+// causes, sex and age class, share them.
+struct RowPlan {
+    bool made = false;
+    std::array<std::int16_t, 12> leadingCauses{};
+    std::int16_t sexCode = 0;
+    std::int16_t ageClass = 0;
+    std::int16_t count = 0;
+    // The row numbers; plannedTableError is added to a row whose age kind is none of the
+    // three (reaching it abandons the person).
+    std::array<std::uint8_t, m1RowCount> rows{};
+    static constexpr std::uint8_t plannedTableError = 0x80;
+    static_assert(m1RowCount < plannedTableError);
+};
+
+// The row plans made from one m1, kept by the key of the persons they serve; all are dropped
+// when m1 is not the one they were made from.
+struct RowPlans {
+    bool m1Kept = false;
+    Table1<formats::M1Row, m1RowCount> m1{};
+    std::array<RowPlan, 512> plans{};
+};
+
 // Results of one pass of the top-twelve computation, by rank 1..14.
 struct PassResult {
     Table1<std::int16_t, rankCount> topCause{};
@@ -168,6 +193,7 @@ struct Storage {
     Person person;
     CheckResult checks;
     PassAccumulators accumulators;
+    RowPlans rowPlans;
     ConditionValues conditions;
     PassResult passResult;
     Appraisal appraisal;

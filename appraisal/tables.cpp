@@ -97,6 +97,15 @@ float singleAt(const formats::Field& field, RecordBytes record) {
     return formats::singleField(field, record);
 }
 
+// A 2-byte integer of a record at its field's place, the same way.
+std::int16_t integerAt(const formats::Field& field, RecordBytes record) {
+    if (std::size_t(field.offset + 2) <= record.size()) {
+        const std::uint8_t* b = record.data() + field.offset;
+        return std::int16_t(std::uint16_t(b[0] | (b[1] << 8)));
+    }
+    return formats::integerField(field, record);
+}
+
 template <std::size_t N>
 std::array<float, N + 1> singlesOf(RecordBytes record, const formats::RandomTable& table) {
     std::array<float, N + 1> singles{};
@@ -126,7 +135,7 @@ std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordByt
 std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordBytes rtop12) {
     std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
     for (std::size_t j = 1; j < causes.size(); ++j)
-        causes[j] = formats::integerField(formats::rtop12.fields[j - 1], rtop12);
+        causes[j] = integerAt(formats::rtop12.fields[j - 1], rtop12);
     return causes;
 }
 

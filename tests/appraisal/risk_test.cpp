@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "appraisal/risk.h"
+#include "console/basic_number.h"
 #include "tests/appraisal/risk_fixture.h"
 
 namespace {
@@ -145,6 +147,112 @@ TEST(RowWalk, CategoryLookupTraceAndFolding) {
                                             "OTHER FACTORS", " 12  4  1.5",   "OTHER FACTORS",
                                             " 12  5  .5",    "OTHER FACTORS", " 13  4  1"};
     EXPECT_EQ(trace, b.screen());
+}
+
+// The rows a walk visits are kept for the persons that share them: every change of m1, the
+// sex, the age class or the leading causes is seen at the next walk, and a return to an
+// earlier person gives that person's rows again.
+TEST(RowWalk, TheRowsVisitedFollowM1SexAgeAndLeadingCauses) {
+    RiskBench b;
+    // The other ten ranks hold causes no row is for.
+    b.setLeadingCauses({3, 5, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49});
+    b.set.m1[1] = m1Row(3, 4);
+    b.set.m1[2] = m1Row(3, 4, 2);        // women only
+    b.set.m1[3] = m1Row(5, 4, 0, 9, 3);  // age class 9 and above
+    b.set.m1[4] = m1Row(6, 4);
+    b.writeTables();
+    b.factor(4) = 1;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::array<int, 3> counts;  // rows listed under causes 3, 5 and 6
+    };
+    const Step steps[] = {
+        {"a man of 40", [] {}, {1, 0, 0}},
+        {"a woman", [&] { b.s().person.sexCode = 2; }, {2, 0, 0}},
+        {"a woman of 45", [&] { b.factor(f::age) = 45; }, {2, 1, 0}},
+        {"the man of 40 again",
+         [&] {
+             b.s().person.sexCode = 1;
+             b.factor(f::age) = 40;
+         },
+         {1, 0, 0}},
+        {"row 4 of m1 now for cause 5", [&] { b.s().tables.m1[4].cause = 5; }, {1, 1, 0}},
+        {"the leading causes 5 and 6",
+         [&] {
+             b.set.m1[4] = m1Row(5, 4);
+             b.setLeadingCauses({5, 6, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49});
+             b.writeTables();
+         },
+         {0, 1, 0}},
+        {"row 4 of m1 back to cause 6", [&] { b.s().tables.m1[4].cause = 6; }, {0, 0, 1}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(walk(b)) << step.what;
+        const auto& acc = b.s().accumulators;
+        EXPECT_EQ(step.counts,
+                  (std::array<int, 3>{acc.factorCount[3], acc.factorCount[5], acc.factorCount[6]}))
+            << step.what;
+    }
+}
+
+// The number lines of the lookups are kept by row and category: a line shown again after its
+// RM2 field, its cause or its factor changed must be the fresh one, in every round.
+TEST(RowWalk, KeptLookupLinesFollowEveryChangeOfWhatTheyShow) {
+    RiskBench b;
+    b.setLeadingCauses({12, 13});
+    const float values[] = {2,     1.5f,   0.5f,  -0.0f, 0,     1e-7f,      123456.7f,
+                            1e20f, -3.25f, 99.5f, 1.0f,  7e30f, 0.1234567f, -1e-20f};
+    const float factorValues[] = {3, 1, 7, 0.4f, 9, 6.5f, 2, 4, 5};
+    // Each table written puts other values in the seven categories of the row.
+    for (std::size_t w = 0; w < 4; ++w) {
+        for (std::size_t k = 1; k <= 7; ++k)
+            b.set.rm2[1][k] = values[(w * 5 + k) % std::size(values)];
+        b.writeTables();
+        for (const int cause : {12, 13, 12}) {
+            b.s().tables.m1[1] = {std::int16_t(cause), 3, 0, 0, 0};
+            for (const float x : factorValues) {
+                b.factor(3) = x;
+                ASSERT_TRUE(walk(b));
+                const float v = b.set.rm2[1][std::size_t(categoryIndex(x))];
+                std::string line = console::freeForm(float(cause)) + console::freeForm(3.0f) +
+                                   console::freeForm(v);
+                line.erase(line.find_last_not_of(' ') + 1);
+                EXPECT_EQ(line, b.screen().back()) << v << " at " << x << " table " << w;
+            }
+        }
+    }
+}
+
+// Trace numbers: the whole numbers the trace keeps written, and every other number, read as
+// the free form writes them.
+TEST(TraceLines, NumbersAreTheirFreeForms) {
+    RiskBench b;
+    std::vector<float> numbers = {-0.0f,
+                                  -1,
+                                  255.5f,
+                                  256,
+                                  257,
+                                  1e9f,
+                                  -255,
+                                  0.5f,
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::denorm_min()};
+    for (int i = 0; i <= 300; ++i)
+        numbers.push_back(float(i));
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const float n = numbers[i];
+        const float middle = float(i % 7);
+        writeTraceLine(b.host, "X", {n, middle, n});
+        const std::string line =
+            "X" + console::freeForm(n) + console::freeForm(middle) + console::freeForm(n);
+        EXPECT_EQ(line.substr(0, line.find_last_not_of(' ') + 1), b.screen().back()) << n;
+    }
+    writeTraceLine(b.host, "TEXT ALONE", {});
+    EXPECT_EQ("TEXT ALONE", b.screen().back());
 }
 
 TEST(RowWalk, FoldingRule) {

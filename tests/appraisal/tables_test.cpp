@@ -1,6 +1,8 @@
 // Table loading and the record numbers of the random-access tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "appraisal/memory_tables.h"
 #include "appraisal/tables.h"
 #include "tests/appraisal/run_helpers.h"
@@ -95,6 +97,30 @@ TEST(TableRecords, FieldsOfEachRandomAccessTable) {
     EXPECT_EQ("WEIGHT  ", factorNameOf(names));
     names.get(39);  // beyond the end: zero bytes
     EXPECT_EQ(std::string(8, '\0'), factorNameOf(names));
+}
+
+// A record cut short anywhere reads its missing bytes as zeros, in the fields read directly
+// from their place as in the general field reader; negative and large integers keep their sign.
+TEST(TableRecords, FieldsOfARecordCutShortAtEveryLength) {
+    std::vector<std::uint8_t> record(
+        std::size_t(std::max(formats::rtop12.recordLength(), formats::rdth.recordLength())));
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = std::uint8_t(0x35 + i * 37);
+    record[1] = 0xff;  // the first cause is negative
+    for (std::size_t length = 0; length <= record.size(); ++length) {
+        const RecordBytes top(record.data(),
+                              std::min(length, std::size_t(formats::rtop12.recordLength())));
+        const auto causes = topCausesOf(top);
+        for (std::size_t j = 1; j < causes.size(); ++j)
+            EXPECT_EQ(formats::integerField(formats::rtop12.fields[j - 1], top), causes[j])
+                << "field " << j << " of " << length << " bytes";
+        const RecordBytes deaths(record.data(),
+                                 std::min(length, std::size_t(formats::rdth.recordLength())));
+        const auto chances = dyingChancesOf(deaths);
+        for (std::size_t j = 1; j < chances.size(); ++j)
+            EXPECT_EQ(formats::singleField(formats::rdth.fields[j - 1], deaths), chances[j]);
+    }
+    EXPECT_EQ(std::int16_t(-203), topCausesOf(RecordBytes(record))[1]);  // 0xff35
 }
 
 // The batch command's tables, decoded once, give every field of every record as the record read

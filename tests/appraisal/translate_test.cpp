@@ -50,6 +50,21 @@ TEST(Translation, ScreenLineHeightAndCounters) {
     EXPECT_EQ(70, woman.person.heightInches);
 }
 
+// The line is whole for identifications of any length, also those longer than the line's
+// own buffer (the screen wraps them onto the next rows).
+TEST(Translation, ScreenLineOfAnyLengthOfIdentification) {
+    for (const std::size_t length : {0, 1, 97, 98, 99, 150, 300}) {
+        AnswerRecord a = baseRecord();
+        for (std::size_t i = 0; i < length; ++i)
+            a.idText += char('A' + i % 26);
+        const auto t = translate(a);
+        std::string rows;
+        for (const std::string& row : t.screen)
+            rows += row;
+        EXPECT_EQ("TRANSLATE DATA FOR: " + a.idText + " ON FORM B", rows) << length;
+    }
+}
+
 TEST(Translation, RaceAndSexGiveTheGroup) {
     struct Case {
         int sex, race, group;
