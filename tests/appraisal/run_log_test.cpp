@@ -236,3 +236,76 @@ TEST(RunLog, KeptNumberTextsAreTheFreshOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows with texts long enough to outgrow the room a row starts with, and lists that must be
+// quoted (a comma or a quote in one item, a code-page-437 byte in another), written after
+// bytes already in the buffer: the buffer keeps them, and every field reads back as the
+// row's own words.
+TEST(RunLog, LongAndQuotedTextsReadBackWhole) {
+    for (const std::size_t length : {0u, 7u, 8u, 9u, 300u, 1000u, 1023u, 1024u, 1025u, 5000u}) {
+        appraisal::RecordResult r;
+        r.outcome = appraisal::Outcome::appraised;
+        r.idText = std::string(length, 'I');
+        r.nameText1 = std::string(length, '"');
+        r.nameText2 = std::string(length / 2, '\x82') + "X";
+        r.reasons = {std::string(length + 1, 'R'), "A, B", "C"};
+        r.missing = {"SMOKING", std::string(length, '\x9b')};
+        r.age = 40;
+        r.ageDifference = -0.25f;
+        r.totalRiskFactor = 0.5f;
+        r.heightInches = 70;
+        appraisal::RecommendationWords text;
+        text.name = "SMOKING ";
+        text.fromText = std::string(length, 'F') + "   ";
+        text.toText = "QUIT 1 YR, WAS \"20\"  ";
+        appraisal::RecommendationWords number;
+        number.name = "SYSTOLIC";
+        number.from = 165.4f;
+        number.to = 139.5f;
+        r.recommendations = {text, number};
+        const std::string title(length, 'T');
+        for (auto& c : r.causes) {
+            c.title = title;
+            c.average = 0.125f;
+            c.appraised = -0.5f;
+            c.achievable = 12345.67f;
+        }
+        std::string out = "PREFIX";
+        appraisal::appendRowTail(out, appraisal::RowFormat::csv, r);
+        ASSERT_EQ("PREFIX,", out.substr(0, 7));
+        ASSERT_EQ("\r\n", out.substr(out.size() - 2));
+        const auto rows = appraisal::readCsvRows(out.substr(7));
+        ASSERT_EQ(1u, rows.size()) << length;
+        const std::vector<std::string>& f = rows[0];
+        ASSERT_EQ(72u, f.size()) << length;
+        EXPECT_EQ(r.idText, f[0]);
+        EXPECT_EQ(r.nameText1, f[1]);
+        std::string utf8;
+        for (std::size_t i = 0; i < length / 2; ++i)
+            utf8 += "\xc3\xa9";
+        EXPECT_EQ(utf8 + "X", f[2]);
+        EXPECT_EQ("appraised", f[6]);
+        EXPECT_EQ(std::string(length + 1, 'R') + "; A, B; C", f[7]);
+        std::string cents;
+        for (std::size_t i = 0; i < length; ++i)
+            cents += "\xc2\xa2";
+        EXPECT_EQ("SMOKING; " + cents, f[8]);
+        EXPECT_EQ("-0.25", f[11]);
+        EXPECT_EQ("0.5", f[12]);
+        EXPECT_EQ("70", f[19]);
+        EXPECT_EQ("SMOKING: " + std::string(length, 'F') +
+                      " -> QUIT 1 YR, WAS \"20\"; SYSTOLIC: 165 -> 140",
+                  f[20]);
+        for (std::size_t rank = 0; rank < 12; ++rank) {
+            EXPECT_EQ(title, f[21 + 4 * rank]);
+            EXPECT_EQ("0.125", f[22 + 4 * rank]);
+            EXPECT_EQ("-0.5", f[23 + 4 * rank]);
+            EXPECT_EQ("12345.67", f[24 + 4 * rank]);
+        }
+        EXPECT_EQ("12345.67", f[71]);
+    }
+}
+
+}  // namespace
