@@ -409,6 +409,20 @@ char* writeRecurringNumberField(char* p, float value) {
     return end;
 }
 
+// A number's text at p; a value with the bits of `earlier`, whose text was written just before
+// at `earlierText` (most chances a change leaves as they were), has its text copied. A number's
+// text is at most 17 bytes and a kept one 19, so a copy of 24 bytes, a fixed size, holds it.
+char* writeNumberLike(char* p, float value, float earlier, const char* earlierText) {
+    std::uint32_t bits = 0, earlierBits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::memcpy(&earlierBits, &earlier, sizeof earlierBits);
+    if (bits != earlierBits) return writeRowNumber(p, value);
+    char text[numberRoom];
+    std::memcpy(text, earlierText, sizeof text);
+    std::memcpy(p, text, sizeof text);
+    return p + (p - 1 - earlierText);  // the earlier text, less the comma between
+}
+
 char* writeIntegerField(char* p, long value) {
     *p++ = ',';
     return std::to_chars(p, p + 20, value).ptr;
@@ -483,11 +497,13 @@ void appendCsvTail(std::string& out, const RecordResult& r) {
         }
         room.need(3 * numberRoom);
         if (appraised) {
+            char* const average = room.p + 1;
             room.p = writeRecurringNumberField(room.p, c.average);
             *room.p++ = ',';
-            room.p = writeRowNumber(room.p, c.appraised);
+            char* const appraisedText = room.p;
+            room.p = writeNumberLike(room.p, c.appraised, c.average, average);
             *room.p++ = ',';
-            room.p = writeRowNumber(room.p, c.achievable);
+            room.p = writeNumberLike(room.p, c.achievable, c.appraised, appraisedText);
         } else {
             std::memcpy(room.p, ",,,", 3);
             room.p += 3;

@@ -2,6 +2,7 @@
 // whose copies ESC cut short; the setting that turns it off or names files it cannot write.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "appraisal/run_log.h"
 #include "appraisal/run_record.h"
+#include "console/basic_number.h"
 #include "tests/appraisal/run_helpers.h"
 
 namespace {
@@ -305,6 +307,50 @@ TEST(RunLog, LongAndQuotedTextsReadBackWhole) {
             EXPECT_EQ("12345.67", f[24 + 4 * rank]);
         }
         EXPECT_EQ("12345.67", f[71]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A cause's three chances where a change left some as they were (equal values, the same NaN,
+// zero and minus zero side by side): each field is the number's own text.
+TEST(RunLog, EqualChancesOfACauseEachHaveTheirText) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.125f, -0.5f, 12345.67f, 0.0f, -0.0f, 1e-5f, -1.234567e7f, nan, inf};
+    const auto textOf = [](float v) -> std::string {
+        if (!std::isfinite(v)) return "";
+        std::string t = console::numberText(v);
+        if (t[0] == '.') t.insert(0, "0");
+        if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
+        return t;
+    };
+    for (const float average : values) {
+        for (const float appraised : values) {
+            for (const float achievable : values) {
+                appraisal::RecordResult r;
+                r.outcome = appraisal::Outcome::appraised;
+                for (auto& c : r.causes) {
+                    c.average = average;
+                    c.appraised = appraised;
+                    c.achievable = achievable;
+                }
+                r.causes[5].achievable = average;
+                std::string tail;
+                appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+                const auto f = appraisal::readCsvRows(tail.substr(1))[0];
+                ASSERT_EQ(72u, f.size());
+                for (std::size_t rank = 0; rank < 13; ++rank) {
+                    const std::size_t at = rank < 12 ? 22 + 4 * rank : 69;
+                    const auto& c = r.causes[rank];
+                    EXPECT_EQ(textOf(c.average), f[at]);
+                    EXPECT_EQ(textOf(c.appraised), f[at + 1]);
+                    EXPECT_EQ(textOf(c.achievable), f[at + 2]);
+                }
+            }
+        }
     }
 }
 
