@@ -323,10 +323,33 @@ char* writeCsvText(char* p, std::string_view text) {
 }
 
 // The field of the bytes written raw from `start` (a list joined in place): quoted where it
-// must be.
+// must be. One with commas or control bytes but no quote and no byte above 0x7f (as
+// "QUIT 1 YR, WAS 20-39") is quoted where it lies.
 void quoteWrittenField(RowRoom& room, std::size_t start) {
     const std::string_view written(room.at(start), room.offset() - start);
-    if (plainCsvText(written)) return;
+    std::uint64_t special = 0, rewritten = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= written.size(); i += 8) {
+        const std::uint64_t w = wordAt(written, i);
+        special |= quotedBytes(w);
+        rewritten |= zeroBytes(w ^ ('"' * ones)) | (w & highs);
+    }
+    for (; i < written.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(written[i]);
+        special |= isQuoted(byte);
+        rewritten |= byte == '"' || byte >= 0x80;
+    }
+    if ((special | rewritten) == 0) return;
+    const std::size_t length = written.size();
+    if (rewritten == 0) {
+        room.need(2);
+        char* const field = room.at(start);
+        std::memmove(field + 1, field, length);
+        field[0] = '"';
+        field[length + 1] = '"';
+        room.p = field + length + 2;
+        return;
+    }
     thread_local std::string raw;
     raw.assign(written);
     room.p = room.at(start);
