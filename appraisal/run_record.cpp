@@ -116,16 +116,16 @@ bool isControl(unsigned char byte) {
 // Eight bytes of a text at a time, as most texts are: the high bit of each byte flagged. The
 // tests are exact as to whether any byte is flagged (a borrow runs only above a flagged byte).
 constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-std::uint64_t zeroBytes(std::uint64_t w) {
+[[gnu::always_inline]] inline std::uint64_t zeroBytes(std::uint64_t w) {
     return (w - ones) & ~w & highs;
 }
-std::uint64_t wordAt(std::string_view text, std::size_t i) {
+[[gnu::always_inline]] inline std::uint64_t wordAt(std::string_view text, std::size_t i) {
     std::uint64_t w = 0;
     std::memcpy(&w, text.data() + i, sizeof w);
     return w;
 }
 // A quote, a comma, a control byte or DEL: the field must be quoted.
-std::uint64_t quotedBytes(std::uint64_t w) {
+[[gnu::always_inline]] inline std::uint64_t quotedBytes(std::uint64_t w) {
     return zeroBytes(w ^ ('"' * ones)) | zeroBytes(w ^ (',' * ones)) |
            zeroBytes(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w & highs);
 }
@@ -459,9 +459,12 @@ void writeTitleField(RowRoom& room, std::string_view text) {
         std::uint8_t length = 0;  // 0: too long to keep; written afresh
         char field[63] = {};
     };
-    thread_local std::array<KeptTitle, 64> kept;
-    const std::size_t slot =
-        (std::size_t(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) ^ text.size()) % 64;
+    // Slots for every title of a table set: the titles lie 32 bytes apart where they are short.
+    constexpr std::size_t slots = 256;
+    thread_local std::array<KeptTitle, slots> kept;
+    const std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(text.data())) ^
+                              (std::uint64_t(text.size()) << 48);
+    const std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 56) % slots;
     KeptTitle& k = kept[slot];
     if (!k.made || k.text != text) {
         k.made = true;
