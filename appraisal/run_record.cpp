@@ -113,21 +113,39 @@ bool isControl(unsigned char byte) {
 // ---- CSV (RFC 4180): a field with a quote, a comma, a line end or another control byte is
 // quoted, its quotes doubled.
 
-// Eight bytes of a text at a time, as most texts are: the high bit of each byte flagged. The
-// tests are exact as to whether any byte is flagged (a borrow runs only above a flagged byte).
+// Eight bytes of a text at a time, as most texts are: the high bit of each byte flagged. Each
+// byte is tested on its low seven bits, where no carry crosses into the next byte, so every
+// flag is exact for its own byte.
 constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-[[gnu::always_inline]] inline std::uint64_t zeroBytes(std::uint64_t w) {
-    return (w - ones) & ~w & highs;
-}
 [[gnu::always_inline]] inline std::uint64_t wordAt(std::string_view text, std::size_t i) {
     std::uint64_t w = 0;
     std::memcpy(&w, text.data() + i, sizeof w);
     return w;
 }
+// The bytes whose low seven bits (`low` = w without its high bits) are `c`.
+[[gnu::always_inline]] inline std::uint64_t lowBytesAre(std::uint64_t low, unsigned char c) {
+    return ~((low ^ (c * ones)) + 0x7f * ones) & highs;
+}
+// The bytes of a word sorted for the CSV rules, each flag exact.
+struct CsvBytes {
+    std::uint64_t quote, special, high;  // '"'; ',', a control byte or DEL; above 0x7f
+};
+[[gnu::always_inline]] inline CsvBytes csvBytes(std::uint64_t w) {
+    const std::uint64_t low = w & ~highs;
+    const std::uint64_t control = ~(low + 0x60 * ones) & highs;  // below 0x20
+    const std::uint64_t del = (low + ones) & highs;              // 0x7f
+    const std::uint64_t high = w & highs;
+    return {lowBytesAre(low, '"') & ~high, (lowBytesAre(low, ',') | control | del) & ~high, high};
+}
+// Not printable ASCII, or a quote or a comma: the text does not go into a row as it is.
+[[gnu::always_inline]] inline std::uint64_t notPlainBytes(std::uint64_t w) {
+    const CsvBytes b = csvBytes(w);
+    return b.quote | b.special | b.high;
+}
 // A quote, a comma, a control byte or DEL: the field must be quoted.
 [[gnu::always_inline]] inline std::uint64_t quotedBytes(std::uint64_t w) {
-    return zeroBytes(w ^ ('"' * ones)) | zeroBytes(w ^ (',' * ones)) |
-           zeroBytes(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w & highs);
+    const CsvBytes b = csvBytes(w);
+    return b.quote | b.special;
 }
 bool isQuoted(unsigned char byte) {
     return byte == '"' || byte == ',' || isControl(byte);
@@ -138,7 +156,7 @@ bool plainCsvText(std::string_view text) {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         const std::uint64_t w = wordAt(text, i);
-        if ((quotedBytes(w) | (w & highs)) != 0) return false;
+        if (notPlainBytes(w) != 0) return false;
     }
     for (; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -183,7 +201,8 @@ void appendCsvText(std::string& out, std::string_view text, char before = 0) {
     for (std::size_t i = 0; i < text.size();) {
         if (i + 8 <= text.size()) {
             const std::uint64_t w = wordAt(text, i);
-            if ((zeroBytes(w ^ ('"' * ones)) | (w & highs)) == 0) {
+            const CsvBytes b = csvBytes(w);
+            if ((b.quote | b.high) == 0) {
                 i += 8;
                 continue;
             }
@@ -306,7 +325,7 @@ char* writeCsvText(char* p, std::string_view text) {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         const std::uint64_t w = wordAt(text, i);
-        if ((quotedBytes(w) | (w & highs)) != 0) break;
+        if (notPlainBytes(w) != 0) break;
         std::memcpy(p + i, &w, sizeof w);
     }
     for (; i < text.size(); ++i) {
@@ -331,8 +350,9 @@ void quoteWrittenField(RowRoom& room, std::size_t start) {
     std::size_t i = 0;
     for (; i + 8 <= written.size(); i += 8) {
         const std::uint64_t w = wordAt(written, i);
-        special |= quotedBytes(w);
-        rewritten |= zeroBytes(w ^ ('"' * ones)) | (w & highs);
+        const CsvBytes b = csvBytes(w);
+        special |= b.special;
+        rewritten |= b.quote | b.high;
     }
     for (; i < written.size(); ++i) {
         const auto byte = static_cast<unsigned char>(written[i]);

@@ -12,6 +12,7 @@
 #include "appraisal/run_log.h"
 #include "appraisal/run_record.h"
 #include "console/basic_number.h"
+#include "console/cp437.h"
 #include "tests/appraisal/run_helpers.h"
 
 namespace {
@@ -350,6 +351,46 @@ TEST(RunLog, EqualChancesOfACauseEachHaveTheirText) {
                     EXPECT_EQ(textOf(c.achievable), f[at + 2]);
                 }
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every byte value at every place of a text taken eight bytes at a time and in its tail, in a
+// text field and in a list field: the bytes above 0x7f whose low bits are a quote, a comma, a
+// control byte or DEL are code-page-437 letters, not reasons to quote.
+TEST(RunLog, EachByteValueIsQuotedOrNotByItsOwnRule) {
+    const auto fieldOf = [](const std::string& text) {
+        std::string field;
+        bool quoted = false;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80) {
+                console::appendUtf8(field, console::cp437ToUnicode(byte));
+                continue;
+            }
+            quoted = quoted || c == '"' || c == ',' || byte < 0x20 || byte == 0x7f;
+            field += c;
+            if (c == '"') field += '"';
+        }
+        return quoted ? "\"" + field + "\"" : field;
+    };
+    for (int value = 0; value < 256; ++value) {
+        for (std::size_t at = 0; at < 19; ++at) {
+            std::string text(19, 'A');
+            text[at] = char(value);
+            appraisal::RecordResult r;
+            r.idText = text;
+            r.reasons = {text};
+            std::string tail;
+            appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+            const std::string field = fieldOf(text);
+            ASSERT_EQ("," + field + ",", tail.substr(0, field.size() + 2)) << value << " " << at;
+            const std::string reasons = ",rejected," + field + ",";
+            ASSERT_NE(std::string::npos, tail.find(reasons)) << value << " " << at;
         }
     }
 }
