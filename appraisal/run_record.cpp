@@ -401,6 +401,7 @@ void writeCsvListField(RowRoom& room, const std::vector<std::string>& items) {
 }
 
 void writeRawText(RowRoom& room, std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no bytes at all
     std::memcpy(room.p, text.data(), text.size());
     room.p += text.size();
 }
