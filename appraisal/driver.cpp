@@ -159,8 +159,9 @@ void runRecords(Console& console, RunLog& runLog) {
     // The run record numbers the records with a count of its own: recordNo is a 16-bit
     // integer and wraps past 32767 records.
     long recordsRead = 0;
+    // The words go to the row: they are gathered again for the next record.
     const auto finished = [&](Outcome outcome) {
-        runLog.write(console, recordsRead, recordResult(s, s.answers, outcome, words));
+        runLog.write(console, recordsRead, recordResult(s, s.answers, outcome, std::move(words)));
     };
 
     showTitle(console);
@@ -210,7 +211,8 @@ void runRecords(Console& console, RunLog& runLog) {
         } catch (const console::ProgramEnd&) {
             // The program ends before the copies are done (ESC, or a fault nobody can clear):
             // the person was appraised, and the row says so.
-            runLog.writeAtEnd(recordsRead, recordResult(s, s.answers, Outcome::appraised, words));
+            runLog.writeAtEnd(recordsRead,
+                              recordResult(s, s.answers, Outcome::appraised, std::move(words)));
             throw;
         }
         finished(Outcome::appraised);

@@ -40,7 +40,7 @@ static_assert(smokingLineTemplate.size() == 106 && textLineTemplate.size() == 10
 static_assert(pressureLineTemplate.size() == 104 && weightLineTemplate.size() == 104);
 
 void printRecommendationLine(Console& console, const Storage& s, ReportFiles& files, float k) {
-    const RecommendationWords w =
+    RecommendationWords words =
         recommendationWords(s, k, [&](const formats::RandomTable& table, long recordNo) {
             // The tables are told apart by the object, never by the address of a name.
             console::RandomFile& file = &table == &formats::rrskfct   ? *files.rrskfct
@@ -48,7 +48,9 @@ void printRecommendationLine(Console& console, const Storage& s, ReportFiles& fi
                                                                       : *files.rsmohed;
             return reportTextAt(console, file, table, recordNo);
         });
-    if (files.words) files.words->push_back(w);
+    // The words are kept for the run record before the line is printed (moved, not copied).
+    const RecommendationWords& w =
+        files.words ? files.words->emplace_back(std::move(words)) : words;
     switch (rules::recommendationLineFor(k)) {
         case rules::RecommendationLine::smoking:
             console.lprint([&](PrintLine& l) {
@@ -56,18 +58,18 @@ void printRecommendationLine(Console& console, const Storage& s, ReportFiles& fi
                             {UsingValue::view(w.fromText), UsingValue::view(w.toText)})
                     .endLine();
             });
-            return;
+            break;
         case rules::RecommendationLine::pressure:
             console.lprint([&](PrintLine& l) {
                 l.formatted(pressureLineTemplate, {UsingValue::view(w.name), w.from, w.to})
                     .endLine();
             });
-            return;
+            break;
         case rules::RecommendationLine::weight:
             console.lprint([&](PrintLine& l) {
                 l.formatted(weightLineTemplate, {UsingValue::view(w.name), w.from, w.to}).endLine();
             });
-            return;
+            break;
         case rules::RecommendationLine::levelTexts:
             console.lprint([&](PrintLine& l) {
                 l.formatted(textLineTemplate,
@@ -75,7 +77,7 @@ void printRecommendationLine(Console& console, const Storage& s, ReportFiles& fi
                              UsingValue::view(w.toText)})
                     .endLine();
             });
-            return;
+            break;
     }
 }
 

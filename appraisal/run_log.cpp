@@ -35,8 +35,9 @@ std::vector<RunLogFile> runLogFilesOf(const char* setting, std::string& problem)
 
 struct RunLog::Open {
     int fd = -1;
-    long lastRecord = 0;  // the record whose row the file holds last (0: none yet)
-    off_t endOfRow = -1;  // the size the file had after this run's last row, as far as seen
+    long lastRecord = 0;    // the record whose row the file holds last (0: none yet)
+    off_t endOfRow = -1;    // the size the file had after this run's last row, as far as seen
+    std::string headStart;  // the head of this run's rows up to the record number
 };
 
 RunLog::RunLog(std::vector<RunLogFile> files) : files_(std::move(files)), open_(files_.size()) {}
@@ -50,6 +51,25 @@ RunLog::~RunLog() {
 const std::vector<RunLogFile>& RunLog::files() const {
     return files_;
 }
+
+void RunLog::setRun(RunInfo run) {
+    run_ = std::move(run);
+    for (Open& o : open_)
+        o.headStart.clear();
+}
+
+namespace {
+
+// The size of a file opened for appending. One lseek is cheaper than a stat; a file that
+// cannot seek (a pipe) has its size from the stat, as before.
+off_t sizeOf(int fd) {
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (size >= 0 || errno != ESPIPE) return size;
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+}
+
+}  // namespace
 
 void RunLog::writeRow(long recordNo, const RecordResult& result) {
     for (std::size_t i = 0; i < files_.size(); ++i) {
@@ -67,33 +87,35 @@ void RunLog::writeRow(long recordNo, const RecordResult& result) {
                 o.fd = ::open(file.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
             if (o.fd < 0) fail(errno);
         }
-        struct stat st {};
-        if (::fstat(o.fd, &st) != 0) fail(errno);
+        const off_t size = sizeOf(o.fd);
+        if (size < 0) fail(errno);
         thread_local std::string bytes;  // one buffer for the rows of the run
         bytes.clear();
-        if (st.st_size == 0) {
+        if (size == 0) {
             if (file.format == RowFormat::csv) bytes = csvHeader();
-        } else if (st.st_size != o.endOfRow) {
+        } else if (size != o.endOfRow) {
             // A last line left incomplete by a writer that died gets its line end first, so
             // that every row of this run stands on a line of its own; a file that ends where
             // this run's last row ended ends with that row's line end.
             char last = '\n';
-            if (::pread(o.fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+            if (::pread(o.fd, &last, 1, size - 1) == 1 && last != '\n')
                 bytes = file.format == RowFormat::csv ? "\r\n" : "\n";
         }
-        appendRowHead(bytes, file.format, run_, "HDATA", recordNo);
+        if (o.headStart.empty()) appendRowHeadStart(o.headStart, file.format, run_, "HDATA");
+        bytes += o.headStart;
+        appendRowHeadNumber(bytes, recordNo);
         appendRowTail(bytes, file.format, result);
         const ssize_t n = ::write(o.fd, bytes.data(), bytes.size());
         if (n == ssize_t(bytes.size())) {
             o.lastRecord = recordNo;
-            o.endOfRow = st.st_size + n;
+            o.endOfRow = size + n;
             continue;
         }
         const int err = n < 0 ? errno : ENOSPC;
         // Part of a row: cut back to where the file ended, unless another writer added to it.
         struct stat after {};
-        if (n > 0 && ::fstat(o.fd, &after) == 0 && after.st_size == st.st_size + n) {
-            if (::ftruncate(o.fd, st.st_size) != 0) {
+        if (n > 0 && ::fstat(o.fd, &after) == 0 && after.st_size == size + n) {
+            if (::ftruncate(o.fd, size) != 0) {
                 // the partial row stays; the next row starts on a line of its own
             }
         }

@@ -29,7 +29,7 @@ class RunLog {
 
     bool enabled() const { return !files_.empty(); }
     const std::vector<RunLogFile>& files() const;
-    void setRun(RunInfo run) { run_ = std::move(run); }
+    void setRun(RunInfo run);
     const RunInfo& run() const { return run_; }
 
     // Appends the record's row to every file, through the error handler: a failure is the disk

@@ -53,16 +53,22 @@ void appendNumber(std::string& out, float value, bool json = false, char before 
 // tables, ages, heights and weights): their texts are kept per thread in a direct-mapped cache
 // keyed by the value's bits. The appraised figures of each person are mostly new values and
 // are written afresh.
-void appendRecurringNumber(std::string& out, float value, bool json = false, char before = 0) {
-    struct Kept {
-        std::uint32_t bits = 0;
-        std::uint8_t length = 0;  // 0: nothing kept
-        char text[19];
-    };
-    thread_local std::array<Kept, 4096> kept{};
+struct KeptNumber {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;  // 0: nothing kept
+    char text[19];
+};
+KeptNumber& keptNumber(float value) {
+    thread_local std::array<KeptNumber, 4096> kept{};
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    Kept& k = kept[(bits * 2654435761u) >> 20];
+    return kept[(bits * 2654435761u) >> 20];
+}
+
+void appendRecurringNumber(std::string& out, float value, bool json = false, char before = 0) {
+    KeptNumber& k = keptNumber(value);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
     if (k.length != 0 && k.bits == bits) {
         // The separator and the kept text in one append.
         char text[1 + sizeof k.text];
@@ -107,21 +113,39 @@ bool isControl(unsigned char byte) {
 // ---- CSV (RFC 4180): a field with a quote, a comma, a line end or another control byte is
 // quoted, its quotes doubled.
 
-// Eight bytes of a text at a time, as most texts are: the high bit of each byte flagged. The
-// tests are exact as to whether any byte is flagged (a borrow runs only above a flagged byte).
+// Eight bytes of a text at a time, as most texts are: the high bit of each byte flagged. Each
+// byte is tested on its low seven bits, where no carry crosses into the next byte, so every
+// flag is exact for its own byte.
 constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-std::uint64_t zeroBytes(std::uint64_t w) {
-    return (w - ones) & ~w & highs;
-}
-std::uint64_t wordAt(std::string_view text, std::size_t i) {
+[[gnu::always_inline]] inline std::uint64_t wordAt(std::string_view text, std::size_t i) {
     std::uint64_t w = 0;
     std::memcpy(&w, text.data() + i, sizeof w);
     return w;
 }
+// The bytes whose low seven bits (`low` = w without its high bits) are `c`.
+[[gnu::always_inline]] inline std::uint64_t lowBytesAre(std::uint64_t low, unsigned char c) {
+    return ~((low ^ (c * ones)) + 0x7f * ones) & highs;
+}
+// The bytes of a word sorted for the CSV rules, each flag exact.
+struct CsvBytes {
+    std::uint64_t quote, special, high;  // '"'; ',', a control byte or DEL; above 0x7f
+};
+[[gnu::always_inline]] inline CsvBytes csvBytes(std::uint64_t w) {
+    const std::uint64_t low = w & ~highs;
+    const std::uint64_t control = ~(low + 0x60 * ones) & highs;  // below 0x20
+    const std::uint64_t del = (low + ones) & highs;              // 0x7f
+    const std::uint64_t high = w & highs;
+    return {lowBytesAre(low, '"') & ~high, (lowBytesAre(low, ',') | control | del) & ~high, high};
+}
+// Not printable ASCII, or a quote or a comma: the text does not go into a row as it is.
+[[gnu::always_inline]] inline std::uint64_t notPlainBytes(std::uint64_t w) {
+    const CsvBytes b = csvBytes(w);
+    return b.quote | b.special | b.high;
+}
 // A quote, a comma, a control byte or DEL: the field must be quoted.
-std::uint64_t quotedBytes(std::uint64_t w) {
-    return zeroBytes(w ^ ('"' * ones)) | zeroBytes(w ^ (',' * ones)) |
-           zeroBytes(w ^ (0x7f * ones)) | ((w - 0x20 * ones) & ~w & highs);
+[[gnu::always_inline]] inline std::uint64_t quotedBytes(std::uint64_t w) {
+    const CsvBytes b = csvBytes(w);
+    return b.quote | b.special;
 }
 bool isQuoted(unsigned char byte) {
     return byte == '"' || byte == ',' || isControl(byte);
@@ -132,7 +156,7 @@ bool plainCsvText(std::string_view text) {
     std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         const std::uint64_t w = wordAt(text, i);
-        if ((quotedBytes(w) | (w & highs)) != 0) return false;
+        if (notPlainBytes(w) != 0) return false;
     }
     for (; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -177,7 +201,8 @@ void appendCsvText(std::string& out, std::string_view text, char before = 0) {
     for (std::size_t i = 0; i < text.size();) {
         if (i + 8 <= text.size()) {
             const std::uint64_t w = wordAt(text, i);
-            if ((zeroBytes(w ^ ('"' * ones)) | (w & highs)) == 0) {
+            const CsvBytes b = csvBytes(w);
+            if ((b.quote | b.high) == 0) {
                 i += 8;
                 continue;
             }
@@ -197,51 +222,6 @@ void appendCsvText(std::string& out, std::string_view text, char before = 0) {
     }
     out.append(text.data() + run, text.size() - run);
     out += '"';
-}
-
-// appendCsvText for the texts of the tables that every row repeats (the cause titles): the
-// field of each, after its comma, is kept per thread, with the text it was made from, in a
-// direct-mapped cache.
-void appendRecurringCsvField(std::string& out, std::string_view text) {
-    struct Kept {
-        std::string text;
-        std::string field;
-    };
-    thread_local std::array<Kept, 64> kept;
-    const std::size_t slot =
-        (std::size_t(reinterpret_cast<std::uintptr_t>(text.data()) >> 3) ^ text.size()) % 64;
-    Kept& k = kept[slot];
-    if (k.text != text) {
-        k.text.assign(text);
-        k.field.assign(1, ',');
-        appendCsvText(k.field, text);
-    }
-    out += k.field;
-}
-
-// The items joined by "; ", into `text`.
-void join(std::string& text, const std::vector<std::string>& items) {
-    text.clear();
-    for (const std::string& item : items) {
-        if (!text.empty()) text += "; ";
-        text += item;
-    }
-}
-
-// "SYSTOLIC: 165 -> 140", "ALCOHOL: 15-24 DRINKS/WEEK -> 3-6 DRINKS/WEEK", appended.
-void appendRecommendationText(std::string& text, const RecommendationWords& w) {
-    const std::size_t start = text.size();
-    text += trimmedView(w.name);
-    if (text.size() > start) text += ": ";
-    if (!w.fromText.empty() || !w.toText.empty()) {
-        text += trimmedView(w.fromText);
-        text += " -> ";
-        text += trimmedView(w.toText);
-    } else {
-        console::appendNumberText(text, float(console::roundHalfAway(w.from)));
-        text += " -> ";
-        console::appendNumberText(text, float(console::roundHalfAway(w.to)));
-    }
 }
 
 // ---- JSON: control bytes as \u escapes, other bytes as UTF-8.
@@ -278,6 +258,307 @@ void key(std::string& out, std::string_view name) {
     out += ",\"";
     out += name;
     out += "\":";
+}
+
+// ---- The CSV row, written through a pointer into room made at the end of the row's string
+// (and cut back to what was written at the end): no append, and no length test, per field.
+
+class RowRoom {
+  public:
+    RowRoom(std::string& out, std::size_t expected) : out_(out), start_(out.size()) {
+        out_.resize(start_ + expected);
+        p = out_.data() + start_;
+        end_ = out_.data() + out_.size();
+    }
+    RowRoom(const RowRoom&) = delete;
+    RowRoom& operator=(const RowRoom&) = delete;
+    ~RowRoom() { out_.resize(std::size_t(p - out_.data())); }
+
+    // At least `bytes` of room after p.
+    void need(std::size_t bytes) {
+        if (std::size_t(end_ - p) < bytes) grow(bytes);
+    }
+    std::size_t offset() const { return std::size_t(p - out_.data()); }
+    char* at(std::size_t offset) { return out_.data() + offset; }
+
+    char* p;  // where the next byte goes
+
+  private:
+    [[gnu::noinline]] void grow(std::size_t bytes) {
+        const std::size_t at = offset();
+        out_.resize(at + bytes + 512);
+        p = out_.data() + at;
+        end_ = out_.data() + out_.size();
+    }
+
+    std::string& out_;
+    std::size_t start_;
+    char* end_;
+};
+
+// Room one number takes with its comma: the text (writeNumberText writes in 16 bytes of
+// room), a zero before a leading point, and the comma.
+constexpr std::size_t numberRoom = 24;
+// What a text can become in a field: three UTF-8 bytes for each byte (or a doubled quote),
+// the quotes around it, and eight bytes for the copy of whole words.
+std::size_t textRoom(std::size_t length) {
+    return 3 * length + 2 + 8;
+}
+
+// A number's text at p, as appendNumber writes it.
+char* writeRowNumber(char* p, float value) {
+    if (!std::isfinite(value)) return p;
+    char* const end = console::writeNumberText(p, value);
+    const std::size_t point = p[0] == '.' ? 0 : p[0] == '-' && p[1] == '.' ? 1 : 2;
+    if (point == 2) return end;
+    // A zero before the point: the text from the point moves one byte on.
+    char moved[16];
+    std::memcpy(moved, p + point, sizeof moved);
+    p[point] = '0';
+    std::memcpy(p + point + 1, moved, sizeof moved);
+    return end + 1;
+}
+
+// A text's field at p, quoted as appendCsvText quotes it, in textRoom(size) bytes.
+char* writeCsvText(char* p, std::string_view text) {
+    // Plain printable ASCII, as most texts are, is copied as it is checked.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        const std::uint64_t w = wordAt(text, i);
+        if (notPlainBytes(w) != 0) break;
+        std::memcpy(p + i, &w, sizeof w);
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (isQuoted(byte) || byte >= 0x80) break;
+        p[i] = text[i];
+    }
+    if (i == text.size()) return p + i;
+    thread_local std::string field;
+    field.clear();
+    appendCsvText(field, text);
+    std::memcpy(p, field.data(), field.size());
+    return p + field.size();
+}
+
+// The field of the bytes written raw from `start` (a list joined in place): quoted where it
+// must be. One with commas or control bytes but no quote and no byte above 0x7f (as
+// "QUIT 1 YR, WAS 20-39") is quoted where it lies.
+void quoteWrittenField(RowRoom& room, std::size_t start) {
+    const std::string_view written(room.at(start), room.offset() - start);
+    std::uint64_t special = 0, rewritten = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= written.size(); i += 8) {
+        const std::uint64_t w = wordAt(written, i);
+        const CsvBytes b = csvBytes(w);
+        special |= b.special;
+        rewritten |= b.quote | b.high;
+    }
+    for (; i < written.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(written[i]);
+        special |= isQuoted(byte);
+        rewritten |= byte == '"' || byte >= 0x80;
+    }
+    if ((special | rewritten) == 0) return;
+    const std::size_t length = written.size();
+    if (rewritten == 0) {
+        room.need(2);
+        char* const field = room.at(start);
+        std::memmove(field + 1, field, length);
+        field[0] = '"';
+        field[length + 1] = '"';
+        room.p = field + length + 2;
+        return;
+    }
+    thread_local std::string raw;
+    raw.assign(written);
+    room.p = room.at(start);
+    room.need(textRoom(raw.size()));
+    room.p = writeCsvText(room.p, raw);
+}
+
+void writeCsvTextField(RowRoom& room, std::string_view text) {
+    room.need(1 + textRoom(text.size()));
+    *room.p++ = ',';
+    room.p = writeCsvText(room.p, text);
+}
+
+// The items joined by "; " as one field.
+void writeCsvListField(RowRoom& room, const std::vector<std::string>& items) {
+    room.need(1);
+    *room.p++ = ',';
+    const std::size_t start = room.offset();
+    for (const std::string& item : items) {
+        room.need(2 + item.size());
+        if (room.offset() != start) {
+            std::memcpy(room.p, "; ", 2);
+            room.p += 2;
+        }
+        std::memcpy(room.p, item.data(), item.size());
+        room.p += item.size();
+    }
+    quoteWrittenField(room, start);
+}
+
+void writeRawText(RowRoom& room, std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no bytes at all
+    std::memcpy(room.p, text.data(), text.size());
+    room.p += text.size();
+}
+
+// The recommendations as one field: "SYSTOLIC: 165 -> 140; ALCOHOL: 15-24 DRINKS/WEEK -> 3-6
+// DRINKS/WEEK".
+void writeCsvRecommendationsField(RowRoom& room, const std::vector<RecommendationWords>& all) {
+    room.need(1);
+    *room.p++ = ',';
+    const std::size_t start = room.offset();
+    for (const RecommendationWords& w : all) {
+        const std::string_view name = trimmedView(w.name);
+        const std::string_view from = trimmedView(w.fromText), to = trimmedView(w.toText);
+        room.need(2 + name.size() + 2 + from.size() + 4 + to.size() + 2 * numberRoom);
+        if (room.offset() != start) writeRawText(room, "; ");
+        writeRawText(room, name);
+        if (!name.empty()) writeRawText(room, ": ");
+        if (!w.fromText.empty() || !w.toText.empty()) {
+            writeRawText(room, from);
+            writeRawText(room, " -> ");
+            writeRawText(room, to);
+        } else {
+            room.p = console::writeNumberText(room.p, float(console::roundHalfAway(w.from)));
+            writeRawText(room, " -> ");
+            room.p = console::writeNumberText(room.p, float(console::roundHalfAway(w.to)));
+        }
+    }
+    quoteWrittenField(room, start);
+}
+
+// A comma and a number that recurs from row to row, its text kept as appendRecurringNumber
+// keeps it (the same cache).
+char* writeRecurringNumberField(char* p, float value) {
+    KeptNumber& k = keptNumber(value);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    *p++ = ',';
+    if (k.length != 0 && k.bits == bits) {
+        std::memcpy(p, k.text, sizeof k.text);
+        return p + k.length;
+    }
+    char* const end = writeRowNumber(p, value);
+    const std::size_t length = std::size_t(end - p);
+    if (length != 0 && length <= sizeof k.text) {
+        k.bits = bits;
+        k.length = std::uint8_t(length);
+        std::memcpy(k.text, p, length);
+    }
+    return end;
+}
+
+// A number's text at p; a value with the bits of `earlier`, whose text was written just before
+// at `earlierText` (most chances a change leaves as they were), has its text copied. A number's
+// text is at most 17 bytes and a kept one 19, so a copy of 24 bytes, a fixed size, holds it.
+char* writeNumberLike(char* p, float value, float earlier, const char* earlierText) {
+    std::uint32_t bits = 0, earlierBits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    std::memcpy(&earlierBits, &earlier, sizeof earlierBits);
+    if (bits != earlierBits) return writeRowNumber(p, value);
+    char text[numberRoom];
+    std::memcpy(text, earlierText, sizeof text);
+    std::memcpy(p, text, sizeof text);
+    return p + (p - 1 - earlierText);  // the earlier text, less the comma between
+}
+
+char* writeIntegerField(char* p, long value) {
+    *p++ = ',';
+    return std::to_chars(p, p + 20, value).ptr;
+}
+
+// A cause title's field with its comma, kept per thread with the text it was made from.
+void writeTitleField(RowRoom& room, std::string_view text) {
+    struct KeptTitle {
+        std::string text;
+        bool made = false;
+        std::uint8_t length = 0;  // 0: too long to keep; written afresh
+        char field[63] = {};
+    };
+    // Slots for every title of a table set: the titles lie 32 bytes apart where they are short.
+    constexpr std::size_t slots = 256;
+    thread_local std::array<KeptTitle, slots> kept;
+    const std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(text.data())) ^
+                              (std::uint64_t(text.size()) << 48);
+    const std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 56) % slots;
+    KeptTitle& k = kept[slot];
+    if (!k.made || k.text != text) {
+        k.made = true;
+        k.text.assign(text);
+        std::string field(1, ',');
+        appendCsvText(field, text);
+        k.length = field.size() <= sizeof k.field ? std::uint8_t(field.size()) : 0;
+        if (k.length != 0) std::memcpy(k.field, field.data(), field.size());
+    }
+    if (k.length == 0) {
+        writeCsvTextField(room, text);
+        return;
+    }
+    room.need(sizeof k.field);
+    std::memcpy(room.p, k.field, sizeof k.field);
+    room.p += k.length;
+}
+
+void appendCsvTail(std::string& out, const RecordResult& r) {
+    const bool appraised = r.outcome == Outcome::appraised;
+    RowRoom room(out, 1024);
+    writeCsvTextField(room, r.idText);
+    writeCsvTextField(room, r.nameText1);
+    writeCsvTextField(room, r.nameText2);
+    room.need(3 * numberRoom);
+    room.p = writeIntegerField(room.p, r.sexCode);
+    room.p = writeIntegerField(room.p, r.raceCode);
+    room.p = writeRecurringNumberField(room.p, r.age);
+    writeCsvTextField(room, outcomeName(r.outcome));
+    writeCsvListField(room, r.reasons);
+    writeCsvListField(room, r.missing);
+    room.need(11 * numberRoom);
+    for (const float v : {r.appraisedAge, r.achievableAge, r.ageDifference, r.totalRiskFactor,
+                          r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal}) {
+        *room.p++ = ',';
+        if (appraised) room.p = writeRowNumber(room.p, v);
+    }
+    for (const float v :
+         {r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)}) {
+        if (appraised) {
+            room.p = writeRecurringNumberField(room.p, v);
+        } else {
+            *room.p++ = ',';
+        }
+    }
+    writeCsvRecommendationsField(room, r.recommendations);
+    for (int rank = 1; rank <= otherCausesRank; ++rank) {
+        const CauseFigures& c = r.causes[std::size_t(rank - 1)];
+        if (rank <= leadingRanks) {
+            if (appraised) {
+                writeTitleField(room, c.title);
+            } else {
+                room.need(1);
+                *room.p++ = ',';
+            }
+        }
+        room.need(3 * numberRoom);
+        if (appraised) {
+            char* const average = room.p + 1;
+            room.p = writeRecurringNumberField(room.p, c.average);
+            *room.p++ = ',';
+            char* const appraisedText = room.p;
+            room.p = writeNumberLike(room.p, c.appraised, c.average, average);
+            *room.p++ = ',';
+            room.p = writeNumberLike(room.p, c.achievable, c.appraised, appraisedText);
+        } else {
+            std::memcpy(room.p, ",,,", 3);
+            room.p += 3;
+        }
+    }
+    room.need(2);
+    std::memcpy(room.p, "\r\n", 2);
+    room.p += 2;
 }
 
 }  // namespace
@@ -429,67 +710,11 @@ void appendRowHeadNumber(std::string& out, long recordNo) {
 }
 
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
-    const bool appraised = r.outcome == Outcome::appraised;
     if (format == RowFormat::csv) {
-        const auto text = [&](std::string_view t) { appendCsvText(out, t, ','); };
-        const auto number = [&](float value) {
-            if (appraised) {
-                appendNumber(out, value, false, ',');
-            } else {
-                out += ',';
-            }
-        };
-        text(r.idText);
-        text(r.nameText1);
-        text(r.nameText2);
-        out += ',';
-        appendInteger(out, r.sexCode);
-        out += ',';
-        appendInteger(out, r.raceCode);
-        appendRecurringNumber(out, r.age, false, ',');
-        text(outcomeName(r.outcome));
-        // One buffer for the joined lists of every row.
-        thread_local std::string list;
-        join(list, r.reasons);
-        text(list);
-        join(list, r.missing);
-        text(list);
-        const auto recurring = [&](float value) {
-            if (appraised) {
-                appendRecurringNumber(out, value, false, ',');
-            } else {
-                out += ',';
-            }
-        };
-        for (const float v :
-             {r.appraisedAge, r.achievableAge, r.ageDifference, r.totalRiskFactor,
-              r.averageChanceTotal, r.appraisedChanceTotal, r.achievableChanceTotal})
-            number(v);
-        for (const float v :
-             {r.percentOverweight, r.weight, r.desirableWeight, float(r.heightInches)})
-            recurring(v);
-        list.clear();
-        for (const RecommendationWords& w : r.recommendations) {
-            if (!list.empty()) list += "; ";
-            appendRecommendationText(list, w);
-        }
-        text(list);
-        for (int rank = 1; rank <= otherCausesRank; ++rank) {
-            const CauseFigures& c = r.causes[std::size_t(rank - 1)];
-            if (rank <= leadingRanks) {
-                if (appraised) {
-                    appendRecurringCsvField(out, c.title);
-                } else {
-                    out += ',';
-                }
-            }
-            recurring(c.average);
-            number(c.appraised);
-            number(c.achievable);
-        }
-        out += "\r\n";
+        appendCsvTail(out, r);
         return;
     }
+    const bool appraised = r.outcome == Outcome::appraised;
     key(out, "id");
     appendJsonText(out, r.idText);
     key(out, "name1");

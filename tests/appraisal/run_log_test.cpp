@@ -2,6 +2,7 @@
 // whose copies ESC cut short; the setting that turns it off or names files it cannot write.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 
 #include "appraisal/run_log.h"
 #include "appraisal/run_record.h"
+#include "console/basic_number.h"
+#include "console/cp437.h"
 #include "tests/appraisal/run_helpers.h"
 
 namespace {
@@ -233,6 +236,163 @@ TEST(RunLog, KeptNumberTextsAreTheFreshOnes) {
     std::thread([&] { fresh = allRows(); }).join();
     EXPECT_EQ(fresh, allRows());
     EXPECT_EQ(fresh, allRows());
+}
+
+}  // namespace
+
+namespace {
+
+// Rows with texts long enough to outgrow the room a row starts with, and lists that must be
+// quoted (a comma or a quote in one item, a code-page-437 byte in another), written after
+// bytes already in the buffer: the buffer keeps them, and every field reads back as the
+// row's own words.
+TEST(RunLog, LongAndQuotedTextsReadBackWhole) {
+    for (const std::size_t length : {0u, 7u, 8u, 9u, 300u, 1000u, 1023u, 1024u, 1025u, 5000u}) {
+        appraisal::RecordResult r;
+        r.outcome = appraisal::Outcome::appraised;
+        r.idText = std::string(length, 'I');
+        r.nameText1 = std::string(length, '"');
+        r.nameText2 = std::string(length / 2, '\x82') + "X";
+        r.reasons = {std::string(length + 1, 'R'), "A, B", "C"};
+        r.missing = {"SMOKING", std::string(length, '\x9b')};
+        r.age = 40;
+        r.ageDifference = -0.25f;
+        r.totalRiskFactor = 0.5f;
+        r.heightInches = 70;
+        appraisal::RecommendationWords text;
+        text.name = "SMOKING ";
+        text.fromText = std::string(length, 'F') + "   ";
+        text.toText = "QUIT 1 YR, WAS \"20\"  ";
+        appraisal::RecommendationWords number;
+        number.name = "SYSTOLIC";
+        number.from = 165.4f;
+        number.to = 139.5f;
+        r.recommendations = {text, number};
+        const std::string title(length, 'T');
+        for (auto& c : r.causes) {
+            c.title = title;
+            c.average = 0.125f;
+            c.appraised = -0.5f;
+            c.achievable = 12345.67f;
+        }
+        std::string out = "PREFIX";
+        appraisal::appendRowTail(out, appraisal::RowFormat::csv, r);
+        ASSERT_EQ("PREFIX,", out.substr(0, 7));
+        ASSERT_EQ("\r\n", out.substr(out.size() - 2));
+        const auto rows = appraisal::readCsvRows(out.substr(7));
+        ASSERT_EQ(1u, rows.size()) << length;
+        const std::vector<std::string>& f = rows[0];
+        ASSERT_EQ(72u, f.size()) << length;
+        EXPECT_EQ(r.idText, f[0]);
+        EXPECT_EQ(r.nameText1, f[1]);
+        std::string utf8;
+        for (std::size_t i = 0; i < length / 2; ++i)
+            utf8 += "\xc3\xa9";
+        EXPECT_EQ(utf8 + "X", f[2]);
+        EXPECT_EQ("appraised", f[6]);
+        EXPECT_EQ(std::string(length + 1, 'R') + "; A, B; C", f[7]);
+        std::string cents;
+        for (std::size_t i = 0; i < length; ++i)
+            cents += "\xc2\xa2";
+        EXPECT_EQ("SMOKING; " + cents, f[8]);
+        EXPECT_EQ("-0.25", f[11]);
+        EXPECT_EQ("0.5", f[12]);
+        EXPECT_EQ("70", f[19]);
+        EXPECT_EQ("SMOKING: " + std::string(length, 'F') +
+                      " -> QUIT 1 YR, WAS \"20\"; SYSTOLIC: 165 -> 140",
+                  f[20]);
+        for (std::size_t rank = 0; rank < 12; ++rank) {
+            EXPECT_EQ(title, f[21 + 4 * rank]);
+            EXPECT_EQ("0.125", f[22 + 4 * rank]);
+            EXPECT_EQ("-0.5", f[23 + 4 * rank]);
+            EXPECT_EQ("12345.67", f[24 + 4 * rank]);
+        }
+        EXPECT_EQ("12345.67", f[71]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A cause's three chances where a change left some as they were (equal values, the same NaN,
+// zero and minus zero side by side): each field is the number's own text.
+TEST(RunLog, EqualChancesOfACauseEachHaveTheirText) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.125f, -0.5f, 12345.67f, 0.0f, -0.0f, 1e-5f, -1.234567e7f, nan, inf};
+    const auto textOf = [](float v) -> std::string {
+        if (!std::isfinite(v)) return "";
+        std::string t = console::numberText(v);
+        if (t[0] == '.') t.insert(0, "0");
+        if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
+        return t;
+    };
+    for (const float average : values) {
+        for (const float appraised : values) {
+            for (const float achievable : values) {
+                appraisal::RecordResult r;
+                r.outcome = appraisal::Outcome::appraised;
+                for (auto& c : r.causes) {
+                    c.average = average;
+                    c.appraised = appraised;
+                    c.achievable = achievable;
+                }
+                r.causes[5].achievable = average;
+                std::string tail;
+                appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+                const auto f = appraisal::readCsvRows(tail.substr(1))[0];
+                ASSERT_EQ(72u, f.size());
+                for (std::size_t rank = 0; rank < 13; ++rank) {
+                    const std::size_t at = rank < 12 ? 22 + 4 * rank : 69;
+                    const auto& c = r.causes[rank];
+                    EXPECT_EQ(textOf(c.average), f[at]);
+                    EXPECT_EQ(textOf(c.appraised), f[at + 1]);
+                    EXPECT_EQ(textOf(c.achievable), f[at + 2]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every byte value at every place of a text taken eight bytes at a time and in its tail, in a
+// text field and in a list field: the bytes above 0x7f whose low bits are a quote, a comma, a
+// control byte or DEL are code-page-437 letters, not reasons to quote.
+TEST(RunLog, EachByteValueIsQuotedOrNotByItsOwnRule) {
+    const auto fieldOf = [](const std::string& text) {
+        std::string field;
+        bool quoted = false;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80) {
+                console::appendUtf8(field, console::cp437ToUnicode(byte));
+                continue;
+            }
+            quoted = quoted || c == '"' || c == ',' || byte < 0x20 || byte == 0x7f;
+            field += c;
+            if (c == '"') field += '"';
+        }
+        return quoted ? "\"" + field + "\"" : field;
+    };
+    for (int value = 0; value < 256; ++value) {
+        for (std::size_t at = 0; at < 19; ++at) {
+            std::string text(19, 'A');
+            text[at] = char(value);
+            appraisal::RecordResult r;
+            r.idText = text;
+            r.reasons = {text};
+            std::string tail;
+            appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+            const std::string field = fieldOf(text);
+            ASSERT_EQ("," + field + ",", tail.substr(0, field.size() + 2)) << value << " " << at;
+            const std::string reasons = ",rejected," + field + ",";
+            ASSERT_NE(std::string::npos, tail.find(reasons)) << value << " " << at;
+        }
+    }
 }
 
 }  // namespace
