@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace console {
 
@@ -103,13 +104,46 @@ class UsingValue {
     std::variant<float, std::string, std::string_view> value_;
 };
 
+// A template's fields in order, found once by parseUsing: a program that fills the same
+// template line after line keeps it parsed (a report's fixed templates are static).
+class UsingTemplate {
+  public:
+    struct Field {
+        enum Kind : std::uint8_t { none, numeric, text } kind = none;
+        bool hasPoint = false;
+        int decimals = 0;
+        std::size_t start = 0, length = 0;
+    };
+    // Literals and blanks are copied 16 bytes at a time: the text has this many blanks after
+    // the template's characters.
+    static constexpr std::size_t copyChunk = 16;
+
+    std::string_view characters() const { return {text_.data(), text_.size() - copyChunk}; }
+    const std::vector<Field>& fields() const { return fields_; }
+    // No literal holds a control byte (below 32): only a text value can bring one into a line.
+    bool plainLiterals() const { return plainLiterals_; }
+    // The template with copyChunk blanks after it.
+    const char* padded() const { return text_.data(); }
+
+  private:
+    friend UsingTemplate parseUsing(std::string_view tmpl);
+    std::string text_ = std::string(copyChunk, ' ');
+    std::vector<Field> fields_;  // up to the first text that holds no field
+    bool plainLiterals_ = true;
+};
+UsingTemplate parseUsing(std::string_view tmpl);
+
 // Fills a template's fields from left to right and returns the printed characters. A number
 // too wide for its field prints as "%" and the number, shifting the rest of the line. After the
 // last value the literals up to the next field (or the end) are printed.
 std::string formatUsing(std::string_view tmpl, std::initializer_list<UsingValue> values);
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count);
-// The same, appended to `out`.
-void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
+// The same, appended to `out`; returns whether the characters appended hold a control byte
+// (below 32).
+bool appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
+                 std::size_t count);
+// The same for a parsed template.
+bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
                  std::size_t count);
 
 // One numeric field: `width` positions of which `decimals` after the point ("###.#" is 5, 1).

@@ -71,6 +71,24 @@ void PrintLine::putItem(std::string_view item) {
     putAll(item);
 }
 
+// Filled in place; a line that needs the byte-by-byte model is taken out and put again.
+inline PrintLine& PrintLine::placeFormatted(std::size_t start, bool hasControl) {
+    const std::size_t added = bytes_.size() - start;
+    if (column_ + int(added) <= width_ && !hasControl) {
+        column_ += int(added);
+        return *this;
+    }
+    putAgain(start);
+    return *this;
+}
+
+void PrintLine::putAgain(std::size_t start) {
+    const std::string text(bytes_, start);
+    bytes_.resize(start);
+    for (char c : text)
+        put(c);
+}
+
 PrintLine& PrintLine::tab(int column) {
     if (column < 1) column = 1;
     if (column > width_) column = width_;
@@ -122,19 +140,19 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, std::initializer_list<Usi
 
 PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
                                 std::size_t count) {
-    // Filled in place; a line that needs the byte-by-byte model is taken out and put again.
     const std::size_t start = bytes_.size();
-    appendUsing(bytes_, tmpl, values, count);
-    const std::string_view added = std::string_view(bytes_).substr(start);
-    if (column_ + int(added.size()) <= width_ && !hasControlByte(added)) {
-        column_ += int(added.size());
-        return *this;
-    }
-    const std::string text(added);
-    bytes_.resize(start);
-    for (char c : text)
-        put(c);
-    return *this;
+    return placeFormatted(start, appendUsing(bytes_, tmpl, values, count));
+}
+
+PrintLine& PrintLine::formatted(const UsingTemplate& tmpl,
+                                std::initializer_list<UsingValue> values) {
+    return formatted(tmpl, values.begin(), values.size());
+}
+
+PrintLine& PrintLine::formatted(const UsingTemplate& tmpl, const UsingValue* values,
+                                std::size_t count) {
+    const std::size_t start = bytes_.size();
+    return placeFormatted(start, appendUsing(bytes_, tmpl, values, count));
 }
 
 PrintLine& PrintLine::endLine() {

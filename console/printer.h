@@ -71,6 +71,8 @@ class PrintLine {
     PrintLine& spaces(int count);
     PrintLine& formatted(std::string_view tmpl, std::initializer_list<UsingValue> values);
     PrintLine& formatted(std::string_view tmpl, const UsingValue* values, std::size_t count);
+    PrintLine& formatted(const UsingTemplate& tmpl, std::initializer_list<UsingValue> values);
+    PrintLine& formatted(const UsingTemplate& tmpl, const UsingValue* values, std::size_t count);
     PrintLine& formFeed() { return raw("\x0c"); }
     PrintLine& endLine();  // carriage return and line feed
 
@@ -88,6 +90,10 @@ class PrintLine {
     void put(char c);
     void putAll(std::string_view text);
     void putItem(std::string_view item);
+    // Takes the formatted characters appended from `start` into the line model.
+    PrintLine& placeFormatted(std::size_t start, bool hasControl);
+    // Puts the characters from `start` again byte by byte.
+    [[gnu::noinline]] void putAgain(std::size_t start);
     std::string bytes_;
     int column_;
     int width_;
