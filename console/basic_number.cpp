@@ -448,9 +448,7 @@ std::string zonedNumbers(std::initializer_list<float> values) {
 
 namespace {
 
-// Room a numeric field may take beyond its template positions: a "%", a sign, the point and
-// the forty whole digits of the largest float.
-constexpr std::size_t numericFieldSlack = 43;
+constexpr std::size_t numericFieldSlack = UsingTemplate::fieldSlack;
 
 // One numeric field, written at `p`, digit by digit: the whole part and the field's places of the
 // seven-digit decimal as one run of digits, rounded on the next place (halves away from zero).
@@ -630,7 +628,7 @@ int digitCount(std::uint64_t n) {
     char* const end = computeNumericField(p, value, width, decimals, hasPoint);
     const auto length = std::size_t(end - p);
     if (length <= sizeof slot.text) {
-        std::memcpy(slot.text, p, length);
+        std::memcpy(slot.text, p, sizeof slot.text);  // the room of a field holds the slot
         slot.length = std::uint8_t(length);
         slot.bits = bits;
         slot.shape = shape;
@@ -792,21 +790,15 @@ UsingTemplate parseUsing(std::string_view tmpl) {
     return parsed;
 }
 
-bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
-                 std::size_t count) {
+char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
+                 bool& control) {
     const std::vector<Field>& parsedFields = tmpl.fields();
     const Field* const fields = parsedFields.data();
     const std::size_t fieldCount = parsedFields.size();
     const char* const source = tmpl.padded();
     const std::size_t length = tmpl.characters().size();
     const std::size_t used = std::min(count, fieldCount);
-    // Written into room for the longest line the fields can make, then appended at once.
-    const std::size_t room = length + used * numericFieldSlack + copyChunk;
-    thread_local std::array<char, 1024> scratch;
-    std::string large;
-    char* const begin =
-        room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
-    char* p = begin;
+    char* const begin = p;
     const auto literal = [&](std::size_t from, std::size_t to) {
         copyInChunks(p, source + from, to - from);
         p += to - from;
@@ -842,10 +834,28 @@ bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* 
     }
     const std::size_t restStart = used < fieldCount ? fields[used].start : length;
     literal(pos, restStart);
-    const auto size = std::size_t(p - begin);
-    out.append(begin, size);
-    if (!tmpl.plainLiterals()) return hasControlByte(std::string_view(begin, size));
-    return flagged != 0;
+    control = tmpl.plainLiterals()
+                  ? flagged != 0
+                  : hasControlByte(std::string_view(begin, std::size_t(p - begin)));
+    return p;
+}
+
+bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
+                 std::size_t count) {
+    // Written into room for the longest line the fields can make, then appended at once.
+    const std::size_t room = usingRoom(tmpl, count);
+    thread_local std::array<char, 1024> scratch;
+    std::string large;
+    char* const begin =
+        room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
+    bool control = false;
+    char* const end = writeUsing(begin, tmpl, values, count, control);
+    out.append(begin, std::size_t(end - begin));
+    return control;
+}
+
+const UsingTemplate& usingTemplateOf(std::string_view tmpl) {
+    return parsedTemplate(tmpl);
 }
 
 bool appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,

@@ -2,6 +2,7 @@
 // The number forms every program of the suite prints: the free form of a plain item, print
 // zones, and formatted-line templates with numeric and text fields. Rounding is done on the
 // value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -117,6 +118,9 @@ class UsingTemplate {
     // Literals and blanks are copied 16 bytes at a time: the text has this many blanks after
     // the template's characters.
     static constexpr std::size_t copyChunk = 16;
+    // Room a numeric field may take beyond its template positions: a "%", a sign, the point and
+    // the forty whole digits of the largest float.
+    static constexpr std::size_t fieldSlack = 43;
 
     std::string_view characters() const { return {text_.data(), text_.size() - copyChunk}; }
     const std::vector<Field>& fields() const { return fields_; }
@@ -127,11 +131,25 @@ class UsingTemplate {
 
   private:
     friend UsingTemplate parseUsing(std::string_view tmpl);
+    // The parsed form kept for a template given as text (parsed again when the text has changed).
+    const UsingTemplate& usingTemplateOf(std::string_view tmpl);
+    // Room the line of a template filled with `count` values may take, as writeUsing writes it.
+    inline std::size_t usingRoom(const UsingTemplate& tmpl, std::size_t count) {
+        return tmpl.characters().size() + std::min(count, tmpl.fields().size()) * tmpl.fieldSlack +
+               tmpl.copyChunk;
+    }
     std::string text_ = std::string(copyChunk, ' ');
     std::vector<Field> fields_;  // up to the first text that holds no field
     bool plainLiterals_ = true;
 };
 UsingTemplate parseUsing(std::string_view tmpl);
+// The parsed form kept for a template given as text (parsed again when the text has changed).
+const UsingTemplate& usingTemplateOf(std::string_view tmpl);
+// Room the line of a template filled with `count` values may take, as writeUsing writes it.
+inline std::size_t usingRoom(const UsingTemplate& tmpl, std::size_t count) {
+    return tmpl.characters().size() + std::min(count, tmpl.fields().size()) * tmpl.fieldSlack +
+           tmpl.copyChunk;
+}
 
 // Fills a template's fields from left to right and returns the printed characters. A number
 // too wide for its field prints as "%" and the number, shifting the rest of the line. After the
@@ -145,6 +163,10 @@ bool appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
 // The same for a parsed template.
 bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
                  std::size_t count);
+// The same written at `p`, which has usingRoom(tmpl, count) bytes; returns the end, and in
+// `control` whether the characters hold a control byte.
+char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
+                 bool& control);
 
 // One numeric field: `width` positions of which `decimals` after the point ("###.#" is 5, 1).
 std::string formatNumericField(float value, int width, int decimals, bool hasPoint);

@@ -34,23 +34,23 @@ thread_local std::string spareLineBytes;
 
 // Moving the spare in and out costs less than swapping two strings.
 PrintLine::PrintLine(int startColumn, int width)
-    : bytes_(std::move(spareLineBytes)), column_(startColumn), width_(width) {
-    bytes_.clear();
-}
+    : buffer_(std::move(spareLineBytes)), column_(startColumn), width_(width) {}
 
 PrintLine::~PrintLine() {
-    if (bytes_.capacity() > spareLineBytes.capacity()) {
-        bytes_.clear();
-        spareLineBytes = std::move(bytes_);
-    }
+    if (buffer_.size() > spareLineBytes.size()) spareLineBytes = std::move(buffer_);
+}
+
+void PrintLine::grow(std::size_t count) {
+    buffer_.resize(std::max(buffer_.size() * 2, size_ + count + 256));
 }
 
 void PrintLine::put(char c) {
-    bytes_.push_back(c);
+    *room(1) = c;
+    ++size_;
     if (static_cast<unsigned char>(c) < 32) return;
     ++column_;
     if (column_ > width_) {
-        bytes_ += "\r\n";
+        append("\r\n");
         column_ = 1;
     }
 }
@@ -58,7 +58,7 @@ void PrintLine::put(char c) {
 void PrintLine::putAll(std::string_view text) {
     // Printable bytes that end before the line's width go in at once.
     if (column_ + int(text.size()) <= width_ && !hasControlByte(text)) {
-        bytes_ += text;
+        append(text);
         column_ += int(text.size());
         return;
     }
@@ -72,19 +72,22 @@ void PrintLine::putItem(std::string_view item) {
 }
 
 // Filled in place; a line that needs the byte-by-byte model is taken out and put again.
-inline PrintLine& PrintLine::placeFormatted(std::size_t start, bool hasControl) {
-    const std::size_t added = bytes_.size() - start;
+inline PrintLine& PrintLine::placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
+                                            std::size_t count) {
+    char* const start = room(usingRoom(tmpl, count));
+    bool hasControl = false;
+    const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
     if (column_ + int(added) <= width_ && !hasControl) {
+        size_ += added;
         column_ += int(added);
         return *this;
     }
-    putAgain(start);
+    putAgain(added);
     return *this;
 }
 
-void PrintLine::putAgain(std::size_t start) {
-    const std::string text(bytes_, start);
-    bytes_.resize(start);
+void PrintLine::putAgain(std::size_t added) {
+    const std::string text(buffer_.data() + size_, added);
     for (char c : text)
         put(c);
 }
@@ -94,7 +97,9 @@ PrintLine& PrintLine::tab(int column) {
     if (column > width_) column = width_;
     if (column_ > column) endLine();
     if (column_ < column) {  // blanks up to a column within the width: no break on the way
-        bytes_.append(std::size_t(column - column_), ' ');
+        const auto count = std::size_t(column - column_);
+        std::memset(room(count), ' ', count);
+        size_ += count;
         column_ = column;
     }
     return *this;
@@ -140,8 +145,7 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, std::initializer_list<Usi
 
 PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
                                 std::size_t count) {
-    const std::size_t start = bytes_.size();
-    return placeFormatted(start, appendUsing(bytes_, tmpl, values, count));
+    return placeFormatted(usingTemplateOf(tmpl), values, count);
 }
 
 PrintLine& PrintLine::formatted(const UsingTemplate& tmpl,
@@ -151,12 +155,11 @@ PrintLine& PrintLine::formatted(const UsingTemplate& tmpl,
 
 PrintLine& PrintLine::formatted(const UsingTemplate& tmpl, const UsingValue* values,
                                 std::size_t count) {
-    const std::size_t start = bytes_.size();
-    return placeFormatted(start, appendUsing(bytes_, tmpl, values, count));
+    return placeFormatted(tmpl, values, count);
 }
 
 PrintLine& PrintLine::endLine() {
-    bytes_ += "\r\n";
+    append("\r\n");
     column_ = 1;
     return *this;
 }
