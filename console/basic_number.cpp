@@ -612,7 +612,7 @@ int digitCount(std::uint64_t n) {
         std::uint8_t length = 0;
         char text[25] = {};
     };
-    constexpr std::size_t slots = 4096;
+    constexpr std::size_t slots = 8192;  // 256 KB: a report's table figures, within a core's cache
     if (width < 1 || width > 16 || decimals > 15)
         return computeNumericField(p, value, width, decimals, hasPoint);
     thread_local std::array<Slot, slots> seen{};
