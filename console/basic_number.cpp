@@ -604,8 +604,14 @@ int digitCount(std::uint64_t n) {
 
 // The same through the fields written last: a report fills the same fields with the same
 // table figures again and again.
+// The key of a field's shape among the kept fields; 0 for a shape that is not kept.
+constexpr std::uint16_t keptShape(int width, int decimals, bool hasPoint) {
+    if (width < 1 || width > 16 || decimals > 15) return 0;
+    return std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
+}
+
 [[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
-                                                      bool hasPoint) {
+                                                      bool hasPoint, std::uint16_t shape) {
     struct Slot {
         std::uint32_t bits = 0;
         std::uint16_t shape = 0;  // 0: empty
@@ -613,12 +619,10 @@ int digitCount(std::uint64_t n) {
         char text[25] = {};
     };
     constexpr std::size_t slots = 8192;  // 256 KB: a report's table figures, within a core's cache
-    if (width < 1 || width > 16 || decimals > 15)
-        return computeNumericField(p, value, width, decimals, hasPoint);
+    if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
     thread_local std::array<Slot, slots> seen{};
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    const auto shape = std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
     Slot& slot =
         seen[(bits ^ (bits >> 11) ^ (bits >> 22) ^ (std::uint32_t(shape) * 0x9e37u)) % slots];
     if (slot.bits == bits && slot.shape == shape) {
@@ -639,7 +643,8 @@ int digitCount(std::uint64_t n) {
 void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
     const std::size_t start = out.size();
     out.resize(start + std::size_t(std::max(width, 0)) + numericFieldSlack);
-    char* const end = writeNumericField(out.data() + start, value, width, decimals, hasPoint);
+    char* const end = writeNumericField(out.data() + start, value, width, decimals, hasPoint,
+                                        keptShape(width, decimals, hasPoint));
     out.resize(std::size_t(end - out.data()));
 }
 
@@ -783,6 +788,8 @@ UsingTemplate parseUsing(std::string_view tmpl) {
         const Field f = nextField(tmpl, pos);
         if (f.kind == Field::none) break;
         parsed.fields_.push_back(f);
+        if (f.kind == Field::numeric)
+            parsed.fields_.back().keptShape = keptShape(int(f.length), f.decimals, f.hasPoint);
         pos = f.start + f.length;
     }
     // The field characters are no control bytes: the whole template tells.
@@ -810,8 +817,8 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
         const Field& f = fields[v];
         literal(pos, f.start);
         if (f.kind == Field::numeric) {
-            const float number = values[v].isText() ? 0.0f : values[v].number();
-            p = writeNumericField(p, number, int(f.length), f.decimals, f.hasPoint);
+            p = writeNumericField(p, values[v].numberOrZero(), int(f.length), f.decimals,
+                                  f.hasPoint, f.keptShape);
         } else {
             // Cut to the field, or filled with blanks.
             std::size_t shown;

@@ -96,6 +96,11 @@ class UsingValue {
     }
     bool isText() const { return value_.index() != 0; }
     float number() const { return std::get<float>(value_); }
+    // The number, or 0 for a text (as a numeric field takes it).
+    float numberOrZero() const {
+        const float* number = std::get_if<float>(&value_);
+        return number ? *number : 0.0f;
+    }
     std::string_view text() const {
         if (const auto* owned = std::get_if<std::string>(&value_)) return *owned;
         return std::get<std::string_view>(value_);
@@ -112,6 +117,7 @@ class UsingTemplate {
     struct Field {
         enum Kind : std::uint8_t { none, numeric, text } kind = none;
         bool hasPoint = false;
+        std::uint16_t keptShape = 0;  // a numeric field's key among the fields kept
         int decimals = 0;
         std::size_t start = 0, length = 0;
     };
