@@ -74,7 +74,7 @@ std::string textOfNote(const Note& note) {
     forEachStatement(note, [&](const Statement& build) {
         PrintLine line(1, INT_MAX / 2);  // one unbroken line
         build(line);
-        std::string bytes = line.bytes();
+        std::string bytes(line.bytes());
         while (!bytes.empty() &&
                (bytes.back() == '\n' || bytes.back() == '\r' || bytes.back() == ' '))
             bytes.pop_back();

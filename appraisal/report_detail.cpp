@@ -119,6 +119,25 @@ constexpr bool layoutLengthsHold() {
 }
 static_assert(layoutLengthsHold(), "every detail line is 124 characters");
 
+// The layouts parsed once: a report prints a hundred factor lines.
+struct ParsedLayout {
+    console::UsingTemplate first;
+    console::UsingTemplate second;
+};
+const ParsedLayout& parsedLayout(Place place, Kind kind) {
+    static const auto parsed = [] {
+        std::array<std::array<ParsedLayout, 4>, 4> layouts;
+        for (std::size_t p = 0; p < 4; ++p) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                layouts[p][k] = {console::parseUsing(lineLayouts[p][k].first),
+                                 console::parseUsing(lineLayouts[p][k].second)};
+            }
+        }
+        return layouts;
+    }();
+    return parsed[std::size_t(place)][std::size_t(kind)];
+}
+
 // Each factor is shown as its method evaluated it: by its wordings where it was looked up by
 // category, by its values where it was measured.
 Kind kindOf(int factorNo) {
@@ -236,10 +255,12 @@ const LineValues& factorLineValues(Console& console, const Storage& s, ReportFil
 void printFactorLine(Console& console, const Storage& s, ReportFiles& files, Place place, int rank,
                      int cause, int factorNo) {
     const LineValues& line = factorLineValues(console, s, files, place, rank, cause, factorNo);
-    const LineLayout& layout = lineLayouts[int(place)][int(kindOf(factorNo))];
+    const Kind kind = kindOf(factorNo);
+    const bool twoTemplates = !lineLayouts[int(place)][int(kind)].second.empty();
+    const ParsedLayout& layout = parsedLayout(place, kind);
     const UsingValue* values = line.values.data();
     console.lprint([&](PrintLine& l) {
-        if (layout.second.empty()) {
+        if (!twoTemplates) {
             l.formatted(layout.first, values, line.count);
         } else {
             l.formatted(layout.first, values, line.split);

@@ -39,6 +39,18 @@ constexpr std::string_view overweightTemplate =
 static_assert(causeRowTemplate.size() == 107 && remainingRowTemplate.size() == 107);
 static_assert(agesTemplate.size() == 102 && overweightTemplate.size() == 120);
 
+// The templates parsed once.
+struct SummaryTemplates {
+    console::UsingTemplate causeRow = console::parseUsing(causeRowTemplate);
+    console::UsingTemplate remainingRow = console::parseUsing(remainingRowTemplate);
+    console::UsingTemplate ages = console::parseUsing(agesTemplate);
+    console::UsingTemplate overweight = console::parseUsing(overweightTemplate);
+};
+const SummaryTemplates& summaryTemplates() {
+    static const SummaryTemplates templates;
+    return templates;
+}
+
 std::string_view groupLabel(float raceSexGroup) {
     if (raceSexGroup == 1) return "WHITE MALES AGED:";
     if (raceSexGroup == 2) return "WHITE FEMALES AGED:";
@@ -96,7 +108,7 @@ void printWeightParagraph(Console& console, const Storage& s) {
 
     if (p > weightTolerancePercent) {
         console.lprint([&](PrintLine& l) {
-            l.formatted(overweightTemplate,
+            l.formatted(summaryTemplates().overweight,
                         {height, UsingValue::view(frameName), weight, p, desirable});
             l.endLine();
         });
@@ -153,14 +165,15 @@ void printSummaryPage(Console& console, const Storage& s) {
     for (int rank = 1; rank <= 12; ++rank) {
         const std::string& title = titleOf(tables, s.passResult.topCause[rank]);
         console.lprint([&](PrintLine& l) {
-            l.formatted(causeRowTemplate, {rank, UsingValue::view(title), a.averageChance[rank],
-                                           a.appraisedChance[rank], a.achievableChance[rank],
-                                           a.chanceDifference[rank]});
+            l.formatted(
+                summaryTemplates().causeRow,
+                {rank, UsingValue::view(title), a.averageChance[rank], a.appraisedChance[rank],
+                 a.achievableChance[rank], a.chanceDifference[rank]});
             l.endLine();
         });
     }
     console.lprint([&](PrintLine& l) {
-        l.formatted(remainingRowTemplate,
+        l.formatted(summaryTemplates().remainingRow,
                     {UsingValue::view(tables.causeTitle[formats::cause::remainingCausesTitle]),
                      a.averageChance[13], a.appraisedChance[13], a.achievableChance[13],
                      a.chanceDifference[13]});
@@ -168,7 +181,7 @@ void printSummaryPage(Console& console, const Storage& s) {
     });
     console.lprint([&](PrintLine& l) {
         l.formatted(
-            remainingRowTemplate,
+            summaryTemplates().remainingRow,
             {UsingValue::view(tables.causeTitle[formats::cause::totalTitle]), a.averageChanceTotal,
              a.appraisedChance[14], a.achievableChanceTotal, a.chanceDifference[14]});
         l.endLine();
@@ -179,7 +192,8 @@ void printSummaryPage(Console& console, const Storage& s) {
         l.tab(60).text(" ACTUAL   APPRAISED    ACHIEVABLE   DIFFERENCE").endLine();
     });
     console.lprint([&](PrintLine& l) {
-        l.formatted(agesTemplate, {age, a.appraisedAge, a.achievableAge, a.ageDifference});
+        l.formatted(summaryTemplates().ages,
+                    {age, a.appraisedAge, a.achievableAge, a.ageDifference});
         l.endLine();
     });
     for (int i = 0; i < 3; ++i)

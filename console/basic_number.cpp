@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/basic_error.h"
+#include "console/cp437.h"
 
 namespace console {
 
@@ -447,9 +448,7 @@ std::string zonedNumbers(std::initializer_list<float> values) {
 
 namespace {
 
-// Room a numeric field may take beyond its template positions: a "%", a sign, the point and
-// the forty whole digits of the largest float.
-constexpr std::size_t numericFieldSlack = 43;
+constexpr std::size_t numericFieldSlack = UsingTemplate::fieldSlack;
 
 // One numeric field, written at `p`, digit by digit: the whole part and the field's places of the
 // seven-digit decimal as one run of digits, rounded on the next place (halves away from zero).
@@ -605,21 +604,25 @@ int digitCount(std::uint64_t n) {
 
 // The same through the fields written last: a report fills the same fields with the same
 // table figures again and again.
+// The key of a field's shape among the kept fields; 0 for a shape that is not kept.
+constexpr std::uint16_t keptShape(int width, int decimals, bool hasPoint) {
+    if (width < 1 || width > 16 || decimals > 15) return 0;
+    return std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
+}
+
 [[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
-                                                      bool hasPoint) {
+                                                      bool hasPoint, std::uint16_t shape) {
     struct Slot {
         std::uint32_t bits = 0;
         std::uint16_t shape = 0;  // 0: empty
         std::uint8_t length = 0;
         char text[25] = {};
     };
-    constexpr std::size_t slots = 4096;
-    if (width < 1 || width > 16 || decimals > 15)
-        return computeNumericField(p, value, width, decimals, hasPoint);
+    constexpr std::size_t slots = 8192;  // 256 KB: a report's table figures, within a core's cache
+    if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
     thread_local std::array<Slot, slots> seen{};
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    const auto shape = std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
     Slot& slot =
         seen[(bits ^ (bits >> 11) ^ (bits >> 22) ^ (std::uint32_t(shape) * 0x9e37u)) % slots];
     if (slot.bits == bits && slot.shape == shape) {
@@ -629,7 +632,7 @@ int digitCount(std::uint64_t n) {
     char* const end = computeNumericField(p, value, width, decimals, hasPoint);
     const auto length = std::size_t(end - p);
     if (length <= sizeof slot.text) {
-        std::memcpy(slot.text, p, length);
+        std::memcpy(slot.text, p, sizeof slot.text);  // the room of a field holds the slot
         slot.length = std::uint8_t(length);
         slot.bits = bits;
         slot.shape = shape;
@@ -640,7 +643,8 @@ int digitCount(std::uint64_t n) {
 void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
     const std::size_t start = out.size();
     out.resize(start + std::size_t(std::max(width, 0)) + numericFieldSlack);
-    char* const end = writeNumericField(out.data() + start, value, width, decimals, hasPoint);
+    char* const end = writeNumericField(out.data() + start, value, width, decimals, hasPoint,
+                                        keptShape(width, decimals, hasPoint));
     out.resize(std::size_t(end - out.data()));
 }
 
@@ -654,12 +658,7 @@ std::string formatNumericField(float value, int width, int decimals, bool hasPoi
 
 namespace {
 
-struct Field {
-    enum Kind { none, numeric, text } kind = none;
-    std::size_t start = 0, length = 0;
-    int decimals = 0;
-    bool hasPoint = false;
-};
+using Field = UsingTemplate::Field;
 
 // The characters that may begin a field; every other one is a literal.
 constexpr std::array<bool, 256> mayBeginField = [] {
@@ -668,6 +667,13 @@ constexpr std::array<bool, 256> mayBeginField = [] {
     return table;
 }();
 
+Field numericField(std::size_t start) {
+    Field f;
+    f.kind = Field::numeric;
+    f.start = start;
+    return f;
+}
+
 // Finds the next field at or after `pos`.
 Field nextField(std::string_view t, std::size_t pos) {
     for (std::size_t i = pos; i < t.size(); ++i) {
@@ -675,7 +681,7 @@ Field nextField(std::string_view t, std::size_t pos) {
         if (!mayBeginField[static_cast<unsigned char>(c)]) continue;
         const bool pointStartsField = c == '.' && i + 1 < t.size() && t[i + 1] == '#';
         if (c == '#' || pointStartsField) {
-            Field f{Field::numeric, i, 0, 0, false};
+            Field f = numericField(i);
             std::size_t j = i;
             while (j < t.size()) {
                 if (t[j] == '#') {
@@ -694,101 +700,174 @@ Field nextField(std::string_view t, std::size_t pos) {
             std::size_t j = i + 1;
             while (j < t.size() && t[j] == ' ')
                 ++j;
-            if (j < t.size() && t[j] == '\\') return Field{Field::text, i, j - i + 1, 0, false};
+            if (j < t.size() && t[j] == '\\') {
+                Field f;
+                f.kind = Field::text;
+                f.start = i;
+                f.length = j - i + 1;
+                return f;
+            }
         }
     }
     return Field{};
 }
 
-// Literals and blanks are moved 16 bytes at a time: the parsed template has this many blanks
-// after its characters, and the line's buffer this much room past its end.
-constexpr std::size_t copyChunk = 16;
+constexpr std::size_t copyChunk = UsingTemplate::copyChunk;
 
 void copyInChunks(char* to, const char* from, std::size_t count) {
     for (std::size_t i = 0; i < count; i += copyChunk)
         std::memcpy(to + i, from + i, copyChunk);
 }
 
-// A template's fields in order, found once: the programs fill the same few templates line after
-// line. Entries are taken only for the same characters, so a template held in a buffer that is
-// later reused for other text is parsed again.
-struct ParsedTemplate {
-    std::string text;           // the template, then copyChunk blanks
-    std::vector<Field> fields;  // up to the first text that holds no field
-    std::string_view characters() const { return {text.data(), text.size() - copyChunk}; }
-};
+// Top bits set in the bytes of a word that are below 32 (exact for whether there is one).
+constexpr std::uint64_t below32(std::uint64_t w) {
+    return (w - 0x2020202020202020u) & ~w & 0x8080808080808080u;
+}
+constexpr std::uint32_t below32(std::uint32_t w) {
+    return (w - 0x20202020u) & ~w & 0x80808080u;
+}
 
-const ParsedTemplate& parsedTemplate(std::string_view tmpl) {
-    constexpr std::size_t slots = 256;
-    thread_local std::array<std::pair<const char*, ParsedTemplate>, slots> cache{};
-    const auto where = reinterpret_cast<std::uintptr_t>(tmpl.data());
-    const std::size_t slot = ((where >> 3) ^ (where >> 11) ^ tmpl.size()) % slots;
-    auto& [cachedAt, parsed] = cache[slot];
-    if (cachedAt == tmpl.data() && !parsed.text.empty() && parsed.characters() == tmpl)
-        return parsed;
-    cachedAt = tmpl.data();
-    parsed.text.assign(tmpl);
-    parsed.text.append(copyChunk, ' ');
-    parsed.fields.clear();
-    for (std::size_t pos = 0;;) {
-        const Field f = nextField(tmpl, pos);
-        if (f.kind == Field::none) break;
-        parsed.fields.push_back(f);
-        pos = f.start + f.length;
+// Copies the `count` bytes of a text value, which may end anywhere (no read past it), in
+// overlapping words; returns non-zero when one of them is below 32.
+[[gnu::always_inline]] inline std::uint64_t copyTextFlagged(char* to, const char* from,
+                                                            std::size_t count) {
+    std::uint64_t flagged = 0;
+    if (count >= 8) {
+        std::uint64_t w;
+        for (std::size_t i = 0; i + 8 < count; i += 8) {
+            std::memcpy(&w, from + i, 8);
+            std::memcpy(to + i, &w, 8);
+            flagged |= below32(w);
+        }
+        std::memcpy(&w, from + count - 8, 8);
+        std::memcpy(to + count - 8, &w, 8);
+        flagged |= below32(w);
+    } else if (count >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + count - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + count - 4, &b, 4);
+        flagged = below32(a) | below32(b);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            to[i] = from[i];
+            flagged |= static_cast<unsigned char>(from[i]) < 32;
+        }
     }
-    return parsed;
+    return flagged;
+}
+
+// A template's parsed form kept by where its characters lie: the programs fill the same few
+// templates line after line. Entries are taken only for the same characters, so a template held
+// in a buffer that is later reused for other text is parsed again.
+using KeptTemplate = std::pair<const char*, UsingTemplate>;
+
+[[gnu::noinline]] const UsingTemplate& parseInto(KeptTemplate& kept, std::string_view tmpl) {
+    kept.first = tmpl.data();
+    kept.second = parseUsing(tmpl);
+    return kept.second;
+}
+
+[[gnu::always_inline]] inline const UsingTemplate& parsedTemplate(std::string_view tmpl) {
+    constexpr std::size_t slots = 256;
+    thread_local std::array<KeptTemplate, slots> cache{};
+    const auto where = reinterpret_cast<std::uintptr_t>(tmpl.data());
+    KeptTemplate& kept = cache[((where >> 3) ^ (where >> 11) ^ tmpl.size()) % slots];
+    if (kept.first == tmpl.data() && kept.second.characters() == tmpl) return kept.second;
+    return parseInto(kept, tmpl);
 }
 
 }  // namespace
 
-void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
-                 std::size_t count) {
-    const ParsedTemplate& parsed = parsedTemplate(tmpl);
-    const Field* const fields = parsed.fields.data();
-    const std::size_t fieldCount = parsed.fields.size();
-    const char* const source = parsed.text.data();
+UsingTemplate parseUsing(std::string_view tmpl) {
+    UsingTemplate parsed;
+    parsed.text_.assign(tmpl);
+    parsed.text_.append(copyChunk, ' ');
+    for (std::size_t pos = 0;;) {
+        const Field f = nextField(tmpl, pos);
+        if (f.kind == Field::none) break;
+        parsed.fields_.push_back(f);
+        if (f.kind == Field::numeric)
+            parsed.fields_.back().keptShape = keptShape(int(f.length), f.decimals, f.hasPoint);
+        pos = f.start + f.length;
+    }
+    // The field characters are no control bytes: the whole template tells.
+    parsed.plainLiterals_ = !hasControlByte(tmpl);
+    return parsed;
+}
+
+char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
+                 bool& control) {
+    const std::vector<Field>& parsedFields = tmpl.fields();
+    const Field* const fields = parsedFields.data();
+    const std::size_t fieldCount = parsedFields.size();
+    const char* const source = tmpl.padded();
+    const std::size_t length = tmpl.characters().size();
     const std::size_t used = std::min(count, fieldCount);
-    // Written into room for the longest line the fields can make, then appended at once.
-    const std::size_t room = tmpl.size() + used * numericFieldSlack + copyChunk;
-    thread_local std::array<char, 1024> scratch;
-    std::string large;
-    char* const begin =
-        room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
-    char* p = begin;
+    char* const begin = p;
     const auto literal = [&](std::size_t from, std::size_t to) {
         copyInChunks(p, source + from, to - from);
         p += to - from;
     };
     static constexpr char blanks[copyChunk + 1] = "                ";
+    std::uint64_t flagged = 0;  // a text value's byte below 32
     std::size_t pos = 0;
     for (std::size_t v = 0; v < used; ++v) {
         const Field& f = fields[v];
         literal(pos, f.start);
         if (f.kind == Field::numeric) {
-            const float number = values[v].isText() ? 0.0f : values[v].number();
-            p = writeNumericField(p, number, int(f.length), f.decimals, f.hasPoint);
+            p = writeNumericField(p, values[v].numberOrZero(), int(f.length), f.decimals,
+                                  f.hasPoint, f.keptShape);
         } else {
             // Cut to the field, or filled with blanks.
-            char digits[16];
-            std::string_view text;
+            std::size_t shown;
             if (values[v].isText()) {
-                text = values[v].text();
+                const std::string_view text = values[v].text();
+                shown = std::min(text.size(), f.length);
+                flagged |= copyTextFlagged(p, text.data(), shown);
             } else {
-                text = std::string_view(
-                    digits,
-                    std::size_t(writeNumberText(digits, decimal7(values[v].number())) - digits));
+                char digits[16];
+                const std::size_t size =
+                    std::size_t(writeNumberText(digits, decimal7(values[v].number())) - digits);
+                shown = std::min(size, f.length);
+                std::memcpy(p, digits, shown);
             }
-            const std::size_t shown = std::min(text.size(), f.length);
-            std::memcpy(p, text.data(), shown);
             for (std::size_t i = shown; i < f.length; i += copyChunk)
                 std::memcpy(p + i, blanks, copyChunk);
             p += f.length;
         }
         pos = f.start + f.length;
     }
-    const std::size_t restStart = used < fieldCount ? fields[used].start : tmpl.size();
+    const std::size_t restStart = used < fieldCount ? fields[used].start : length;
     literal(pos, restStart);
-    out.append(begin, std::size_t(p - begin));
+    control = tmpl.plainLiterals()
+                  ? flagged != 0
+                  : hasControlByte(std::string_view(begin, std::size_t(p - begin)));
+    return p;
+}
+
+bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
+                 std::size_t count) {
+    // Written into room for the longest line the fields can make, then appended at once.
+    const std::size_t room = usingRoom(tmpl, count);
+    thread_local std::array<char, 1024> scratch;
+    std::string large;
+    char* const begin =
+        room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
+    bool control = false;
+    char* const end = writeUsing(begin, tmpl, values, count, control);
+    out.append(begin, std::size_t(end - begin));
+    return control;
+}
+
+const UsingTemplate& usingTemplateOf(std::string_view tmpl) {
+    return parsedTemplate(tmpl);
+}
+
+bool appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
+                 std::size_t count) {
+    return appendUsing(out, parsedTemplate(tmpl), values, count);
 }
 
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count) {

@@ -2,6 +2,7 @@
 // The number forms every program of the suite prints: the free form of a plain item, print
 // zones, and formatted-line templates with numeric and text fields. Rounding is done on the
 // value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace console {
 
@@ -94,6 +96,11 @@ class UsingValue {
     }
     bool isText() const { return value_.index() != 0; }
     float number() const { return std::get<float>(value_); }
+    // The number, or 0 for a text (as a numeric field takes it).
+    float numberOrZero() const {
+        const float* number = std::get_if<float>(&value_);
+        return number ? *number : 0.0f;
+    }
     std::string_view text() const {
         if (const auto* owned = std::get_if<std::string>(&value_)) return *owned;
         return std::get<std::string_view>(value_);
@@ -103,14 +110,69 @@ class UsingValue {
     std::variant<float, std::string, std::string_view> value_;
 };
 
+// A template's fields in order, found once by parseUsing: a program that fills the same
+// template line after line keeps it parsed (a report's fixed templates are static).
+class UsingTemplate {
+  public:
+    struct Field {
+        enum Kind : std::uint8_t { none, numeric, text } kind = none;
+        bool hasPoint = false;
+        std::uint16_t keptShape = 0;  // a numeric field's key among the fields kept
+        int decimals = 0;
+        std::size_t start = 0, length = 0;
+    };
+    // Literals and blanks are copied 16 bytes at a time: the text has this many blanks after
+    // the template's characters.
+    static constexpr std::size_t copyChunk = 16;
+    // Room a numeric field may take beyond its template positions: a "%", a sign, the point and
+    // the forty whole digits of the largest float.
+    static constexpr std::size_t fieldSlack = 43;
+
+    std::string_view characters() const { return {text_.data(), text_.size() - copyChunk}; }
+    const std::vector<Field>& fields() const { return fields_; }
+    // No literal holds a control byte (below 32): only a text value can bring one into a line.
+    bool plainLiterals() const { return plainLiterals_; }
+    // The template with copyChunk blanks after it.
+    const char* padded() const { return text_.data(); }
+
+  private:
+    friend UsingTemplate parseUsing(std::string_view tmpl);
+    // The parsed form kept for a template given as text (parsed again when the text has changed).
+    const UsingTemplate& usingTemplateOf(std::string_view tmpl);
+    // Room the line of a template filled with `count` values may take, as writeUsing writes it.
+    inline std::size_t usingRoom(const UsingTemplate& tmpl, std::size_t count) {
+        return tmpl.characters().size() + std::min(count, tmpl.fields().size()) * tmpl.fieldSlack +
+               tmpl.copyChunk;
+    }
+    std::string text_ = std::string(copyChunk, ' ');
+    std::vector<Field> fields_;  // up to the first text that holds no field
+    bool plainLiterals_ = true;
+};
+UsingTemplate parseUsing(std::string_view tmpl);
+// The parsed form kept for a template given as text (parsed again when the text has changed).
+const UsingTemplate& usingTemplateOf(std::string_view tmpl);
+// Room the line of a template filled with `count` values may take, as writeUsing writes it.
+inline std::size_t usingRoom(const UsingTemplate& tmpl, std::size_t count) {
+    return tmpl.characters().size() + std::min(count, tmpl.fields().size()) * tmpl.fieldSlack +
+           tmpl.copyChunk;
+}
+
 // Fills a template's fields from left to right and returns the printed characters. A number
 // too wide for its field prints as "%" and the number, shifting the rest of the line. After the
 // last value the literals up to the next field (or the end) are printed.
 std::string formatUsing(std::string_view tmpl, std::initializer_list<UsingValue> values);
 std::string formatUsing(std::string_view tmpl, const UsingValue* values, std::size_t count);
-// The same, appended to `out`.
-void appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
+// The same, appended to `out`; returns whether the characters appended hold a control byte
+// (below 32).
+bool appendUsing(std::string& out, std::string_view tmpl, const UsingValue* values,
                  std::size_t count);
+// The same for a parsed template.
+bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
+                 std::size_t count);
+// The same written at `p`, which has usingRoom(tmpl, count) bytes; returns the end, and in
+// `control` whether the characters hold a control byte.
+char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
+                 bool& control);
 
 // One numeric field: `width` positions of which `decimals` after the point ("###.#" is 5, 1).
 std::string formatNumericField(float value, int width, int decimals, bool hasPoint);

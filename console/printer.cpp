@@ -34,23 +34,23 @@ thread_local std::string spareLineBytes;
 
 // Moving the spare in and out costs less than swapping two strings.
 PrintLine::PrintLine(int startColumn, int width)
-    : bytes_(std::move(spareLineBytes)), column_(startColumn), width_(width) {
-    bytes_.clear();
-}
+    : buffer_(std::move(spareLineBytes)), column_(startColumn), width_(width) {}
 
 PrintLine::~PrintLine() {
-    if (bytes_.capacity() > spareLineBytes.capacity()) {
-        bytes_.clear();
-        spareLineBytes = std::move(bytes_);
-    }
+    if (buffer_.size() > spareLineBytes.size()) spareLineBytes = std::move(buffer_);
+}
+
+void PrintLine::grow(std::size_t count) {
+    buffer_.resize(std::max(buffer_.size() * 2, size_ + count + 256));
 }
 
 void PrintLine::put(char c) {
-    bytes_.push_back(c);
+    *room(1) = c;
+    ++size_;
     if (static_cast<unsigned char>(c) < 32) return;
     ++column_;
     if (column_ > width_) {
-        bytes_ += "\r\n";
+        append("\r\n");
         column_ = 1;
     }
 }
@@ -58,7 +58,7 @@ void PrintLine::put(char c) {
 void PrintLine::putAll(std::string_view text) {
     // Printable bytes that end before the line's width go in at once.
     if (column_ + int(text.size()) <= width_ && !hasControlByte(text)) {
-        bytes_ += text;
+        append(text);
         column_ += int(text.size());
         return;
     }
@@ -71,12 +71,35 @@ void PrintLine::putItem(std::string_view item) {
     putAll(item);
 }
 
+// Filled in place; a line that needs the byte-by-byte model is taken out and put again.
+inline PrintLine& PrintLine::placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
+                                            std::size_t count) {
+    char* const start = room(usingRoom(tmpl, count));
+    bool hasControl = false;
+    const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
+    if (column_ + int(added) <= width_ && !hasControl) {
+        size_ += added;
+        column_ += int(added);
+        return *this;
+    }
+    putAgain(added);
+    return *this;
+}
+
+void PrintLine::putAgain(std::size_t added) {
+    const std::string text(buffer_.data() + size_, added);
+    for (char c : text)
+        put(c);
+}
+
 PrintLine& PrintLine::tab(int column) {
     if (column < 1) column = 1;
     if (column > width_) column = width_;
     if (column_ > column) endLine();
     if (column_ < column) {  // blanks up to a column within the width: no break on the way
-        bytes_.append(std::size_t(column - column_), ' ');
+        const auto count = std::size_t(column - column_);
+        std::memset(room(count), ' ', count);
+        size_ += count;
         column_ = column;
     }
     return *this;
@@ -122,23 +145,21 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, std::initializer_list<Usi
 
 PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
                                 std::size_t count) {
-    // Filled in place; a line that needs the byte-by-byte model is taken out and put again.
-    const std::size_t start = bytes_.size();
-    appendUsing(bytes_, tmpl, values, count);
-    const std::string_view added = std::string_view(bytes_).substr(start);
-    if (column_ + int(added.size()) <= width_ && !hasControlByte(added)) {
-        column_ += int(added.size());
-        return *this;
-    }
-    const std::string text(added);
-    bytes_.resize(start);
-    for (char c : text)
-        put(c);
-    return *this;
+    return placeFormatted(usingTemplateOf(tmpl), values, count);
+}
+
+PrintLine& PrintLine::formatted(const UsingTemplate& tmpl,
+                                std::initializer_list<UsingValue> values) {
+    return formatted(tmpl, values.begin(), values.size());
+}
+
+PrintLine& PrintLine::formatted(const UsingTemplate& tmpl, const UsingValue* values,
+                                std::size_t count) {
+    return placeFormatted(tmpl, values, count);
 }
 
 PrintLine& PrintLine::endLine() {
-    bytes_ += "\r\n";
+    append("\r\n");
     column_ = 1;
     return *this;
 }
@@ -244,37 +265,47 @@ std::size_t writeAll(int fd, std::string_view bytes, int& err) {
 }
 
 // Statements gathered to be written in large pieces: the bytes and where each statement ends.
-struct Gathered {
-    std::string bytes;
-    std::vector<std::size_t> ends;
+// The buffer keeps its size as room; the statements are its first `size` bytes.
+class Gathered {
+  public:
+    std::string_view bytes() const { return {buffer_.data(), size_}; }
 
     void add(std::string_view statement) {
-        bytes += statement;
-        ends.push_back(bytes.size());
+        if (buffer_.size() - size_ < statement.size())
+            buffer_.resize(std::max(buffer_.size() * 2, size_ + statement.size()));
+        std::memcpy(buffer_.data() + size_, statement.data(), statement.size());
+        size_ += statement.size();
+        ends_.push_back(size_);
     }
     void dropLast() {
-        ends.pop_back();
-        bytes.resize(ends.empty() ? 0 : ends.back());
+        ends_.pop_back();
+        size_ = ends_.empty() ? 0 : ends_.back();
     }
     // How many bytes the complete statements among the first `count` bytes take.
     std::size_t wholeStatementsIn(std::size_t count) const {
-        const auto it = std::upper_bound(ends.begin(), ends.end(), count);
-        return it == ends.begin() ? 0 : *(it - 1);
+        const auto it = std::upper_bound(ends_.begin(), ends_.end(), count);
+        return it == ends_.begin() ? 0 : *(it - 1);
     }
     // Forgets the first `count` bytes, which end a statement.
     void dropFirst(std::size_t count) {
         if (count == 0) return;
-        bytes.erase(0, count);
-        auto it = std::upper_bound(ends.begin(), ends.end(), count);
-        ends.erase(ends.begin(), it);
-        for (auto& e : ends)
+        std::memmove(buffer_.data(), buffer_.data() + count, size_ - count);
+        size_ -= count;
+        auto it = std::upper_bound(ends_.begin(), ends_.end(), count);
+        ends_.erase(ends_.begin(), it);
+        for (auto& e : ends_)
             e -= count;
     }
     void clear() {
-        bytes.clear();
-        ends.clear();
+        size_ = 0;
+        ends_.clear();
     }
-    Backlog backlog() const { return {bytes.size(), int(ends.size())}; }
+    Backlog backlog() const { return {size_, int(ends_.size())}; }
+
+  private:
+    std::string buffer_;
+    std::size_t size_ = 0;
+    std::vector<std::size_t> ends_;
 };
 
 // A printer file, appended to and never truncated. Statements are gathered and written in
@@ -289,7 +320,7 @@ class FilePrinterTarget : public PrinterTarget {
 
     void write(std::string_view bytes) override {
         pending_.add(bytes);
-        if (pending_.bytes.size() < pushThreshold) return;
+        if (pending_.bytes().size() < pushThreshold) return;
         try {
             push();
         } catch (const BasicError&) {
@@ -299,14 +330,14 @@ class FilePrinterTarget : public PrinterTarget {
     }
 
     void push() override {
-        if (pending_.bytes.empty()) return;
+        if (pending_.bytes().empty()) return;
         if (fd_ < 0) {
             fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd_ < 0) fail(errno);
         }
         int err = 0;
-        const std::size_t written = writeAll(fd_, pending_.bytes, err);
-        if (written == pending_.bytes.size()) {
+        const std::size_t written = writeAll(fd_, pending_.bytes(), err);
+        if (written == pending_.bytes().size()) {
             pending_.clear();
             return;
         }
@@ -387,9 +418,9 @@ class PipePrinterTarget : public PrinterTarget {
     void write(std::string_view bytes) override {
         // A very long job is ended at a statement and the rest goes to a new job, so that
         // the bytes kept for a retry stay bounded.
-        if (!job_.bytes.empty() && job_.bytes.size() + bytes.size() > jobLimitBytes) endJob();
+        if (!job_.bytes().empty() && job_.bytes().size() + bytes.size() > jobLimitBytes) endJob();
         job_.add(bytes);
-        if (job_.bytes.size() - sent_ < pushThreshold) return;
+        if (job_.bytes().size() - sent_ < pushThreshold) return;
         try {
             push();
         } catch (const BasicError&) {
@@ -399,11 +430,11 @@ class PipePrinterTarget : public PrinterTarget {
     }
 
     void push() override {
-        if (pid_ < 0 && sent_ == job_.bytes.size()) return;
+        if (pid_ < 0 && sent_ == job_.bytes().size()) return;
         if (pid_ < 0) startCommand();
-        while (sent_ < job_.bytes.size()) {
+        while (sent_ < job_.bytes().size()) {
             const ssize_t n =
-                ::write(toCommand_, job_.bytes.data() + sent_, job_.bytes.size() - sent_);
+                ::write(toCommand_, job_.bytes().data() + sent_, job_.bytes().size() - sent_);
             if (n >= 0) {
                 sent_ += std::size_t(n);
                 continue;
@@ -419,7 +450,7 @@ class PipePrinterTarget : public PrinterTarget {
     }
 
     void endJob() override {
-        if (pid_ < 0 && job_.bytes.empty()) return;
+        if (pid_ < 0 && job_.bytes().empty()) return;
         push();
         ::close(std::exchange(toCommand_, -1));  // end of input: the command finishes the job
         while (::waitpid(pid_, &exitStatus_, 0) < 0 && errno == EINTR) {

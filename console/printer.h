@@ -4,6 +4,7 @@
 // rule for plain items, free-form numbers and template lines. One print statement is built as a
 // PrintLine and sent whole; when the target fails, nothing of it is kept and it can be sent again.
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,24 +72,42 @@ class PrintLine {
     PrintLine& spaces(int count);
     PrintLine& formatted(std::string_view tmpl, std::initializer_list<UsingValue> values);
     PrintLine& formatted(std::string_view tmpl, const UsingValue* values, std::size_t count);
+    PrintLine& formatted(const UsingTemplate& tmpl, std::initializer_list<UsingValue> values);
+    PrintLine& formatted(const UsingTemplate& tmpl, const UsingValue* values, std::size_t count);
     PrintLine& formFeed() { return raw("\x0c"); }
     PrintLine& endLine();  // carriage return and line feed
 
     // Empties the statement to be built again from a column, keeping its buffer.
     void restart(int startColumn, int width) {
-        bytes_.clear();
+        size_ = 0;
         column_ = startColumn;
         width_ = width;
     }
 
     int column() const { return column_; }
-    const std::string& bytes() const { return bytes_; }
+    std::string_view bytes() const { return {buffer_.data(), size_}; }
 
   private:
+    // Where `count` more bytes go, past the statement's bytes.
+    char* room(std::size_t count) {
+        if (buffer_.size() - size_ < count) grow(count);
+        return buffer_.data() + size_;
+    }
+    void grow(std::size_t count);
+    void append(std::string_view bytes) {
+        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
     void put(char c);
     void putAll(std::string_view text);
     void putItem(std::string_view item);
-    std::string bytes_;
+    // Fills the template past the statement's bytes and takes it into the line model.
+    PrintLine& placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
+                              std::size_t count);
+    // Puts the `added` characters written past the statement's bytes byte by byte.
+    [[gnu::noinline]] void putAgain(std::size_t added);
+    std::string buffer_;  // the statement is its first size_ bytes; the rest is room
+    std::size_t size_ = 0;
     int column_;
     int width_;
 };

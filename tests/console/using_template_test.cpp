@@ -1,0 +1,186 @@
+// Templates parsed once and filled line after line against the same templates given as text,
+// and a formatted printer line against the same characters put as raw bytes: every byte, the
+// column, the break at the width and the control bytes that take no column.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/basic_number.h"
+#include "console/cp437.h"
+#include "console/printer.h"
+
+namespace {
+
+using console::PrintLine;
+using console::UsingValue;
+
+const std::vector<std::string>& templates() {
+    static const std::vector<std::string> all = {
+        "",
+        "NO FIELDS AT ALL",
+        "#",
+        "##.##",
+        ".##",
+        "#.#",
+        "|  ##  |\\                                \\|  ##### ||   #####   |   #####    ||",
+        "| \\                              \\  \\      \\ | \\                  \\    ###.#  ##.## "
+        "|",
+        "|                                   BL.PRESS |             ###/###   #.#/#.#  ##.## |",
+        "                  ###    ###.#  ##.## |",
+        "  FOR HEIGHT ## INCHES AND \\      \\ FRAME, ### LBS. IS APPROXIMATELY  ##% OVERWEIGHT",
+        "AGE:     ##     ####.#      ####.#        ####.#",
+        "\\\\#\\ \\##.##\\  \\.#",
+        "[\\                                        \\]",  // wider than 32
+        "\x0c\\    \\ ## \r\n",                            // control bytes among the literals
+        "\x1b\x45\\  \\\x1b\x46 ##.#",
+        "\x82\x93 \\      \\ \xb3 ### \xdb",  // code-page-437 letters and lines
+        "A ## B ## C ## D",
+        "---------------------------------------- ## ----------------------------------------",
+        "#.#.#..##\\",
+    };
+    return all;
+}
+
+// Texts of every length class the copy takes (1-3, 4-7, 8-16, longer), some with control bytes
+// or code-page-437 bytes.
+const std::vector<std::string>& texts() {
+    static const std::vector<std::string> all = {
+        "",
+        "A",
+        "AB",
+        "ABC",
+        "WXYZ",
+        "MEDIUM",
+        "SEVEN77",
+        "EIGHT888",
+        "NINE99999",
+        "FIFTEEN-CHARSxx",
+        "SIXTEEN-CHARSxxx",
+        "SEVENTEEN-CHARSxx",
+        "CIRRHOSIS OF LIVER  ",
+        "ARTERIOSCLEROTIC HEART DISEASE INCL CORONARY",
+        std::string("NUL\0INSIDE", 10),
+        "BELL\x07",
+        "\x1f",
+        "TAB\tED",
+        "\x0c",
+        "ESC\x1b"
+        "E BOLD",
+        "\x80\x81\xfe\xff",
+        "CAF\x82 ",
+        "\x7f DEL",
+    };
+    return all;
+}
+
+const std::vector<float>& numbers() {
+    static const std::vector<float> all = {0.0f,    -0.0f,    0.5f,   -0.5f,   1.0f,      7.0f,
+                                           12.345f, -12.345f, 99.95f, 999.5f,  1000.0f,   11788.0f,
+                                           -321.5f, 0.04f,    1e7f,   1.5e-5f, 123456.7f, 3.4e38f,
+                                           -1e-30f, 2.35f,    140.0f, 90.0f,   1.2f,      0.65f};
+    return all;
+}
+
+// A small generator, the same on every run.
+struct Sequence {
+    std::uint32_t state = 12345;
+    std::uint32_t next(std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    }
+};
+
+struct Values {
+    std::vector<UsingValue> values;
+};
+
+Values someValues(Sequence& seq, std::size_t count) {
+    Values v;
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (seq.next(3)) {
+            case 0:
+                v.values.emplace_back(numbers()[seq.next(std::uint32_t(numbers().size()))]);
+                break;
+            case 1:
+                v.values.push_back(
+                    UsingValue::view(texts()[seq.next(std::uint32_t(texts().size()))]));
+                break;
+            default:
+                v.values.emplace_back(texts()[seq.next(std::uint32_t(texts().size()))]);
+                break;
+        }
+    }
+    return v;
+}
+
+TEST(ParsedTemplates, FillAsTheTemplateTextDoesAndTellControlBytes) {
+    Sequence seq;
+    for (const std::string& tmpl : templates()) {
+        const console::UsingTemplate parsed = console::parseUsing(tmpl);
+        EXPECT_EQ(tmpl, parsed.characters());
+        EXPECT_EQ(!console::hasControlByte(tmpl), parsed.plainLiterals()) << tmpl;
+        for (int trial = 0; trial < 400; ++trial) {
+            const Values v = someValues(seq, seq.next(std::uint32_t(parsed.fields().size() + 2)));
+            const std::string plain = console::formatUsing(tmpl, v.values.data(), v.values.size());
+            std::string fromParsed = "kept ";
+            const bool control =
+                console::appendUsing(fromParsed, parsed, v.values.data(), v.values.size());
+            ASSERT_EQ("kept " + plain, fromParsed) << tmpl << " trial " << trial;
+            ASSERT_EQ(console::hasControlByte(plain), control) << tmpl << " trial " << trial;
+            std::string fromText;
+            ASSERT_EQ(control,
+                      console::appendUsing(fromText, tmpl, v.values.data(), v.values.size()));
+            ASSERT_EQ(plain, fromText);
+        }
+    }
+}
+
+TEST(ParsedTemplates, AControlByteAnywhereInATextValueIsSeen) {
+    const console::UsingTemplate parsed = console::parseUsing("<\\                        \\>");
+    for (std::size_t length = 1; length <= 26; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char c : {'\x00', '\x01', '\x0a', '\x1f', '\x20', '\x7f', '\x80', '\xff'}) {
+                std::string text(length, 'K');
+                text[at] = c;
+                const UsingValue value = UsingValue::view(text);
+                std::string out;
+                const bool control = console::appendUsing(out, parsed, &value, 1);
+                ASSERT_EQ("<" + text + std::string(26 - length, ' ') + ">", out);
+                ASSERT_EQ(static_cast<unsigned char>(c) < 32, control)
+                    << "length " << length << " at " << at << " byte " << int(c);
+            }
+        }
+    }
+    // Past the field the text is cut: what is not printed does not count.
+    const std::string longer = std::string(26, 'K') + "\x07";
+    const UsingValue value = UsingValue::view(longer);
+    std::string out;
+    EXPECT_FALSE(console::appendUsing(out, parsed, &value, 1));
+}
+
+TEST(ParsedTemplates, APrintedLineIsTheSameAsItsCharactersPutOneByOne) {
+    Sequence seq;
+    for (const std::string& tmpl : templates()) {
+        const console::UsingTemplate parsed = console::parseUsing(tmpl);
+        for (int trial = 0; trial < 60; ++trial) {
+            const Values v = someValues(seq, seq.next(std::uint32_t(parsed.fields().size() + 2)));
+            const int width = trial % 3 == 0 ? 132 : int(20 + seq.next(120));
+            const int column = int(1 + seq.next(std::uint32_t(width)));
+            const std::string text = console::formatUsing(tmpl, v.values.data(), v.values.size());
+            PrintLine expected(column, width);
+            expected.text("<").raw(text).text(">");
+            PrintLine fromParsed(column, width);
+            fromParsed.text("<").formatted(parsed, v.values.data(), v.values.size()).text(">");
+            PrintLine fromText(column, width);
+            fromText.text("<").formatted(tmpl, v.values.data(), v.values.size()).text(">");
+            ASSERT_EQ(expected.bytes(), fromParsed.bytes()) << tmpl << " trial " << trial;
+            ASSERT_EQ(expected.column(), fromParsed.column());
+            ASSERT_EQ(expected.bytes(), fromText.bytes()) << tmpl << " trial " << trial;
+            ASSERT_EQ(expected.column(), fromText.column());
+        }
+    }
+}
+
+}  // namespace
