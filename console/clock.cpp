@@ -43,10 +43,17 @@ bool SystemClock::sleepUntilInput(double seconds, int fd) {
 }
 
 std::tm SystemClock::localTime() {
+    // Asked for every record; the calendar is worked out again only when the second changes.
+    thread_local std::time_t lastAsked = -1;
+    thread_local std::tm lastAnswer{};
     const std::time_t t = std::time(nullptr);
-    std::tm out{};
-    localtime_r(&t, &out);
-    return out;
+    if (t != lastAsked) {
+        std::tm out{};
+        localtime_r(&t, &out);
+        lastAnswer = out;
+        lastAsked = t;
+    }
+    return lastAnswer;
 }
 
 std::string dateText(const std::tm& t) {

@@ -6,18 +6,9 @@
 
 namespace console {
 
-float decodeMbf(const std::uint8_t* b) {
-    if (b[3] == 0) return 0.0f;
+float decodeMbfBelowNormal(const std::uint8_t* b) {
     const std::uint32_t mantissa =
         0x800000u | (std::uint32_t(b[2] & 0x7F) << 16) | (std::uint32_t(b[1]) << 8) | b[0];
-    if (b[3] >= 3) {
-        // A normal float: the same 24-bit mantissa, the exponent two lower (bias 127, not 129).
-        const std::uint32_t bits = (std::uint32_t(b[2] & 0x80) << 24) |
-                                   (std::uint32_t(b[3] - 2) << 23) | (mantissa & 0x7FFFFFu);
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
     // The product is exact in double; the exponent range (2^-152 .. 2^103) can exceed a
     // float's, so the final conversion saturates as the target machine's would.
     const double value = std::ldexp(double(mantissa), int(b[3]) - 152);
