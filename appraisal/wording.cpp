@@ -1,8 +1,6 @@
 #include "appraisal/wording.h"
 
 #include <cmath>
-#include <cstring>
-#include <stdexcept>
 
 #include "appraisal/rules.h"
 #include "appraisal/tables.h"
@@ -13,12 +11,6 @@ namespace appraisal {
 static_assert(formats::rrskfctFields[0].width <= int(WordText::capacity) &&
               formats::rprthedFields[0].width <= int(WordText::capacity) &&
               formats::rsmohedFields[0].width <= int(WordText::capacity));
-
-WordText::WordText(std::string_view text) {
-    if (text.size() > capacity) throw std::length_error("a recommendation text is too long");
-    if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
-    size_ = std::uint8_t(text.size());
-}
 
 namespace {
 

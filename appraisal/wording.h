@@ -5,8 +5,10 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -25,7 +27,11 @@ class WordText {
     WordText() = default;
     // Made from any text, as a string is; throws std::length_error for a text longer than
     // any text file holds.
-    WordText(std::string_view text);
+    WordText(std::string_view text) {
+        if (text.size() > capacity) throw std::length_error("a recommendation text is too long");
+        if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
+        size_ = std::uint8_t(text.size());
+    }
     WordText(const char* text) : WordText(std::string_view(text)) {}
     WordText(const std::string& text) : WordText(std::string_view(text)) {}
     std::string_view view() const { return {bytes_.data(), size_}; }
