@@ -115,9 +115,16 @@ std::int16_t MemoryHost::whole(double value, std::string_view where) {
 }
 
 std::string MemoryHost::textAt(const formats::RandomTable& table, long recordNo) {
+    return std::string(textView(table, recordNo));
+}
+
+std::string_view MemoryHost::textView(const formats::RandomTable& table, long recordNo) {
     const std::size_t i = indexOf(table);
     const std::vector<std::string>& texts = set_.texts[i];
-    if (texts.empty()) return textOf(readRecord(table, recordNo), table);
+    if (texts.empty()) {
+        text_ = textOf(readRecord(table, recordNo), table);
+        return text_;
+    }
     if (recordNo >= 1 && std::size_t(recordNo - 1) < texts.size())
         return texts[std::size_t(recordNo - 1)];
     return set_.textBeyondEnd[i];
@@ -136,7 +143,7 @@ RecordResult appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& an
         s.run.frameName[3] = "LARGE";
         if (!appraisePerson(host, s)) return recordResult(s, s.answers, Outcome::abandoned, {});
         auto words = allRecommendationWords(
-            s, [&](const formats::RandomTable& table, long n) { return host.textAt(table, n); });
+            s, [&](const formats::RandomTable& table, long n) { return host.textView(table, n); });
         return recordResult(s, s.answers, Outcome::appraised, std::move(words));
     } catch (const console::BasicError& e) {
         // VITA1 would stop at this record and retry it until the operator gives up.

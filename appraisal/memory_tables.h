@@ -48,9 +48,13 @@ class MemoryHost : public Host {
 
     // A text of a report text file, as the report reads it.
     std::string textAt(const formats::RandomTable& table, long recordNo);
+    // The same text, viewed: valid until the next call (the texts of a table of one text
+    // field are the table set's own, kept for the run).
+    std::string_view textView(const formats::RandomTable& table, long recordNo);
 
   private:
     const TableSet& set_;
+    std::string text_;  // the last text read from a table of other fields
     std::array<std::uint8_t, 64> record_{};
 };
 

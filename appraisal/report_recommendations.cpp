@@ -40,17 +40,18 @@ static_assert(smokingLineTemplate.size() == 106 && textLineTemplate.size() == 10
 static_assert(pressureLineTemplate.size() == 104 && weightLineTemplate.size() == 104);
 
 void printRecommendationLine(Console& console, const Storage& s, ReportFiles& files, float k) {
-    RecommendationWords words =
-        recommendationWords(s, k, [&](const formats::RandomTable& table, long recordNo) {
+    std::string text;  // the text last read, viewed by the words until the next read
+    RecommendationWords words = recommendationWords(
+        s, k, [&](const formats::RandomTable& table, long recordNo) -> std::string_view {
             // The tables are told apart by the object, never by the address of a name.
             console::RandomFile& file = &table == &formats::rrskfct   ? *files.rrskfct
                                         : &table == &formats::rprthed ? *files.rprthed
                                                                       : *files.rsmohed;
-            return reportTextAt(console, file, table, recordNo);
+            text = reportTextAt(console, file, table, recordNo);
+            return text;
         });
-    // The words are kept for the run record before the line is printed (moved, not copied).
-    const RecommendationWords& w =
-        files.words ? files.words->emplace_back(std::move(words)) : words;
+    // The words are kept for the run record before the line is printed.
+    const RecommendationWords& w = files.words ? files.words->emplace_back(words) : words;
     switch (rules::recommendationLineFor(k)) {
         case rules::RecommendationLine::smoking:
             console.lprint([&](PrintLine& l) {

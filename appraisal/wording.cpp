@@ -8,6 +8,10 @@
 
 namespace appraisal {
 
+static_assert(formats::rrskfctFields[0].width <= int(WordText::capacity) &&
+              formats::rprthedFields[0].width <= int(WordText::capacity) &&
+              formats::rsmohedFields[0].width <= int(WordText::capacity));
+
 namespace {
 
 long truncatedRecord(float value) {

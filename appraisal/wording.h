@@ -2,24 +2,76 @@
 // The words of a recommendation, defined once for the report and the run record: the factor's
 // name and, for the lines that print texts, the wording of the appraised and of the achievable
 // value, read from RRSKFCT, RPRTHED and RSMOHED by the record numbers of the report.
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "appraisal/state.h"
 #include "formats/records.h"
 
 namespace appraisal {
 
+// A text of a report text file held in place: the files' texts are 8 or 20 characters, so
+// the words of a recommendation own their texts without the heap.
+class WordText {
+  public:
+    static constexpr std::size_t capacity = 20;
+    WordText() = default;
+    // Made from any text, as a string is; throws std::length_error for a text longer than
+    // any text file holds.
+    WordText(std::string_view text) {
+        if (text.size() > capacity) throw std::length_error("a recommendation text is too long");
+        if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
+        size_ = std::uint8_t(text.size());
+    }
+    WordText(const char* text) : WordText(std::string_view(text)) {}
+    WordText(const std::string& text) : WordText(std::string_view(text)) {}
+    std::string_view view() const { return {bytes_.data(), size_}; }
+    operator std::string_view() const { return view(); }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    friend bool operator==(const WordText& a, std::string_view b) { return a.view() == b; }
+    friend std::ostream& operator<<(std::ostream& out, const WordText& t) {
+        return out << t.view();
+    }
+
+  private:
+    std::array<char, capacity> bytes_{};
+    std::uint8_t size_ = 0;
+};
+
 struct RecommendationWords {
     float factorNo = 0;
-    std::string name;      // as the line prints it: RRSKFCT's 8 characters, or SMOKING
-    std::string fromText;  // 20 characters (smoking and text lines; empty for the others)
-    std::string toText;
+    WordText name;      // as the line prints it: RRSKFCT's 8 characters, or SMOKING
+    WordText fromText;  // 20 characters (smoking and text lines; empty for the others)
+    WordText toText;
     float from = 0, to = 0;  // the appraised and the achievable value
 };
 
-// Reads a text of a report text file by record number.
-using TextAt = std::function<std::string(const formats::RandomTable& table, long recordNo)>;
+// Reads a text of a report text file by record number. The view it returns need only stay
+// valid until the next call; a reader that returns a std::string (which would leave a view of
+// a destroyed temporary) is refused at compile time.
+class TextAt {
+  public:
+    template <class Reader>
+    requires std::same_as<std::invoke_result_t<const Reader&, const formats::RandomTable&, long>,
+                          std::string_view>
+    TextAt(Reader reader) : read_(std::move(reader)) {}
+    std::string_view operator()(const formats::RandomTable& table, long recordNo) const {
+        return read_(table, recordNo);
+    }
+
+  private:
+    std::function<std::string_view(const formats::RandomTable&, long)> read_;
+};
 
 // The words of recommendation `factorNo` of the person (the factor number as the results hold
 // it, a real). Reads the name first, then the from-text and the to-text.

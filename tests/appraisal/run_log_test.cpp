@@ -2,6 +2,7 @@
 // whose copies ESC cut short; the setting that turns it off or names files it cannot write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -261,8 +262,10 @@ TEST(RunLog, LongAndQuotedTextsReadBackWhole) {
         r.heightInches = 70;
         appraisal::RecommendationWords text;
         text.name = "SMOKING ";
-        text.fromText = std::string(length, 'F') + "   ";
-        text.toText = "QUIT 1 YR, WAS \"20\"  ";
+        // A recommendation text is at most 20 characters, as the text files hold them.
+        const std::string from(std::min<std::size_t>(length, 17), 'F');
+        text.fromText = from + "   ";
+        text.toText = "QUIT 1 YR, WAS \"20\" ";
         appraisal::RecommendationWords number;
         number.name = "SYSTOLIC";
         number.from = 165.4f;
@@ -298,9 +301,7 @@ TEST(RunLog, LongAndQuotedTextsReadBackWhole) {
         EXPECT_EQ("-0.25", f[11]);
         EXPECT_EQ("0.5", f[12]);
         EXPECT_EQ("70", f[19]);
-        EXPECT_EQ("SMOKING: " + std::string(length, 'F') +
-                      " -> QUIT 1 YR, WAS \"20\"; SYSTOLIC: 165 -> 140",
-                  f[20]);
+        EXPECT_EQ("SMOKING: " + from + " -> QUIT 1 YR, WAS \"20\"; SYSTOLIC: 165 -> 140", f[20]);
         for (std::size_t rank = 0; rank < 12; ++rank) {
             EXPECT_EQ(title, f[21 + 4 * rank]);
             EXPECT_EQ("0.125", f[22 + 4 * rank]);
