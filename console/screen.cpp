@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -71,6 +72,19 @@ void storeWord(void* at, Word w) {
     std::memcpy(at, &w, sizeof w);
 }
 
+// Copies n bytes (one to two words' worth) to the cells and to the log as a first and a last
+// word, which overlap; returns the two words for the plain-ASCII check.
+template <typename Word>
+std::pair<Word, Word> copyEnds(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
+    const auto first = loadWord<Word>(text);
+    const auto last = loadWord<Word>(text + n - sizeof(Word));
+    storeWord(cells, first);
+    storeWord(cells + n - sizeof(Word), last);
+    storeWord(log, first);
+    storeWord(log + n - sizeof(Word), last);
+    return {first, last};
+}
+
 // Copies a line of 1-80 bytes to a row of cells and to the log at once, and tells whether
 // every byte is plain ASCII (what the log can take as it is). Pieces overlap at the end.
 bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
@@ -113,22 +127,12 @@ bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
         return isPlainAscii(std::string_view(text, n));
     }
     if (n >= 8) {
-        const auto first = loadWord<std::uint64_t>(text);
-        const auto last = loadWord<std::uint64_t>(text + n - 8);
-        storeWord(cells, first);
-        storeWord(cells + n - 8, last);
-        storeWord(log, first);
-        storeWord(log + n - 8, last);
+        const auto [first, last] = copyEnds<std::uint64_t>(text, n, cells, log);
         return (notPlainBytes(first) | notPlainBytes(last)) == 0;
     }
 #endif
     if (n >= 4) {
-        const auto first = loadWord<std::uint32_t>(text);
-        const auto last = loadWord<std::uint32_t>(text + n - 4);
-        storeWord(cells, first);
-        storeWord(cells + n - 4, last);
-        storeWord(log, first);
-        storeWord(log + n - 4, last);
+        const auto [first, last] = copyEnds<std::uint32_t>(text, n, cells, log);
         return notPlainBytes(first | std::uint64_t(last) << 32) == 0;
     }
     const std::size_t middle = n / 2;
