@@ -91,39 +91,6 @@ void PassFiles::closeAtEndOfPass() {
     rm2.close();
 }
 
-namespace {
-
-// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
-// trace), written once by the free-form writer itself.
-struct SmallWholeForms {
-    static constexpr int count = 256;
-    std::array<std::array<char, 8>, count> text{};
-    std::array<std::uint8_t, count> length{};
-    SmallWholeForms() {
-        for (int i = 0; i < count; ++i) {
-            char form[console::freeFormRoom + 16];
-            char* end = console::writeFreeFormKept(form, float(i));
-            length[std::size_t(i)] = std::uint8_t(end - form);
-            std::copy(form, std::min(end, form + 8), text[std::size_t(i)].begin());
-        }
-    }
-};
-
-// The free form of a number at `p`, which has room for console::freeFormRoom characters.
-char* writeTraceNumber(char* p, float n) {
-    static const SmallWholeForms small;
-    if (n >= 0.0f && n < float(SmallWholeForms::count)) {
-        const auto i = unsigned(n);
-        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(n)) {
-            std::memcpy(p, small.text[i].data(), 8);
-            return p + small.length[i];
-        }
-    }
-    return console::writeFreeFormKept(p, n);
-}
-
-}  // namespace
-
 void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
     if (numbers.size() == 0) {
         host.screenLine(text);
@@ -141,7 +108,7 @@ void writeTraceLine(Host& host, std::string_view text, std::initializer_list<flo
     char line[room];
     char* p = std::copy(text.begin(), text.end(), line);
     for (const float n : numbers)
-        p = writeTraceNumber(p, n);
+        p = console::writeFreeFormKept(p, n);
     host.screenLine(std::string_view(line, std::size_t(p - line)));
 }
 
@@ -196,9 +163,9 @@ void writeLookupLine(Host& host, int row, int category, int cause, int factorNo,
     KeptLookupLine& line = (*kept)[std::size_t(row * 8 + category)];
     const auto bits = std::bit_cast<std::uint32_t>(v);
     if (line.cause != cause || line.factorNo != factorNo || line.valueBits != bits) {
-        char* p = writeTraceNumber(line.text, float(cause));
-        p = writeTraceNumber(p, float(factorNo));
-        p = writeTraceNumber(p, v);
+        char* p = console::writeFreeFormKept(line.text, float(cause));
+        p = console::writeFreeFormKept(p, float(factorNo));
+        p = console::writeFreeFormKept(p, v);
         line.length = std::uint8_t(p - line.text);
         line.cause = std::int16_t(cause);
         line.factorNo = std::int16_t(factorNo);

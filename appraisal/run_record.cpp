@@ -675,12 +675,6 @@ std::string csvHeader() {
     return header;
 }
 
-void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::string_view file,
-                   long recordNo) {
-    appendRowHeadStart(out, format, run, file);
-    appendRowHeadNumber(out, recordNo);
-}
-
 void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
                         std::string_view file) {
     if (format == RowFormat::csv) {

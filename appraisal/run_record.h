@@ -68,8 +68,6 @@ std::string csvHeader();
 // A row is its head (the run and the record number) and its tail (the rest, with the line
 // end); the batch command formats tails on many threads and numbers them in order.
 // The head names the answer file (VITA1's is HDATA) and the record's number in it.
-void appendRowHead(std::string& out, RowFormat format, const RunInfo& run, std::string_view file,
-                   long recordNo);
 // The head up to its record number, which ends it: the same for every row of one file.
 void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
                         std::string_view file);

@@ -1,6 +1,8 @@
 #include "console/basic_number.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -402,9 +404,38 @@ char* writeFreeForm(char* p, float value) {
     return p;
 }
 
-// The trace lines show the same few table figures again and again: the free forms of the
-// values seen last are kept, one per slot of the value's bits.
+namespace {
+
+// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
+// trace lines), made once.
+struct SmallWholeForms {
+    static constexpr unsigned count = 256;
+    std::array<std::array<char, 8>, count> text{};
+    std::array<std::uint8_t, count> length{};
+    SmallWholeForms() {
+        for (unsigned i = 0; i < count; ++i) {
+            char form[freeFormRoom];
+            const char* const end = writeFreeForm(form, float(i));
+            length[i] = std::uint8_t(end - form);
+            std::memcpy(text[i].data(), form, std::min<std::size_t>(length[i], 8));
+        }
+    }
+};
+
+}  // namespace
+
+// The trace lines show the same few table figures again and again: small whole numbers come
+// from a table, and the free forms of the other values seen last are kept, one per slot of the
+// value's bits.
 char* writeFreeFormKept(char* p, float value) {
+    static const SmallWholeForms small;
+    if (value >= 0.0f && value < float(SmallWholeForms::count)) {
+        const auto i = unsigned(value);
+        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(value)) {
+            std::memcpy(p, small.text[i].data(), 8);  // within freeFormRoom
+            return p + small.length[i];
+        }
+    }
     struct Slot {
         std::uint32_t bits = 0;
         std::uint8_t length = 0;  // 0: empty
