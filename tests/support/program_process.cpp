@@ -138,6 +138,7 @@ void ProgramProcess::closeInput() {
 }
 
 int ProgramProcess::count(const std::string& text) {
+    joinOutputWhenEnded();
     std::lock_guard<std::mutex> lock(mutex_);
     int n = 0;
     for (std::size_t at = output_.find(text); at != std::string::npos;
@@ -175,7 +176,14 @@ int ProgramProcess::wait(double seconds) {
     }
 }
 
+// Once the program has ended, what it wrote last may still be in the pipe: the reader is
+// joined (it ends at the pipe's end) so that the whole output is seen.
+void ProgramProcess::joinOutputWhenEnded() {
+    if (status_ >= 0 && outputReader_.joinable()) outputReader_.join();
+}
+
 std::string ProgramProcess::output() {
+    joinOutputWhenEnded();
     std::lock_guard<std::mutex> lock(mutex_);
     return output_;
 }

@@ -47,6 +47,7 @@ class ProgramProcess {
 
   private:
     void collect(int fd, std::string& into);
+    void joinOutputWhenEnded();
     pid_t pid_ = -1;
     int input_ = -1;
     int status_ = -1;
