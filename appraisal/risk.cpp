@@ -176,15 +176,42 @@ void writeLookupLine(Host& host, int row, int category, int cause, int factorNo,
 
 }  // namespace
 
-void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
-    const bool tracing = host.tracing();
-    if (tracing) host.screenLine("OTHER FACTORS");
-    const int category = categoryIndex(s.person.factor[factorNo]);
-    const float v = rm2FieldOf(files.rm2, row, category);
-    if (tracing) writeLookupLine(host, row, category, cause, factorNo, v);
+namespace {
+
+// The lookup's effect on the risk; a multiplier pair's is applied with the leading causes.
+void foldLookedUpRisk(Storage& s, int cause, int factorNo, float v) {
     if (isMultiplierPair(cause, factorNo)) return;
     setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
+}
+
+// The lookup with its two trace lines, kept out of the walk so that the walk without a trace
+// stays small.
+[[gnu::noinline]] void tracedCategoryLookup(Host& host, Storage& s, PassFiles& files, int row,
+                                            int cause, int factorNo) {
+    host.screenLine("OTHER FACTORS");
+    const int category = categoryIndex(s.person.factor[factorNo]);
+    const float v = rm2FieldOf(files.rm2, row, category);
+    writeLookupLine(host, row, category, cause, factorNo, v);
+    foldLookedUpRisk(s, cause, factorNo, v);
+}
+
+// categoryLookup with the host's wish for a trace asked by the caller (the walk asks it once
+// a pass, not once a row).
+inline void lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, int cause,
+                           int factorNo, bool tracing) {
+    if (tracing) {
+        tracedCategoryLookup(host, s, files, row, cause, factorNo);
+        return;
+    }
+    const float v = rm2FieldOf(files.rm2, row, categoryIndex(s.person.factor[factorNo]));
+    foldLookedUpRisk(s, cause, factorNo, v);
+}
+
+}  // namespace
+
+void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
+    lookUpCategory(host, s, files, row, cause, factorNo, host.tracing());
 }
 
 namespace {
@@ -245,6 +272,7 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     const auto& factor = s.person.factor;
     const RowPlan& plan = rowPlanFor(s);
     const auto& m1 = s.rowPlans.m1;  // the m1 of the tables, as the plan was made from it
+    const bool tracing = host.tracing();
     for (int i = 0; i < plan.count; ++i) {
         const std::uint8_t planned = plan.rows[std::size_t(i)];
         const int row = planned & ~RowPlan::plannedTableError;
@@ -271,7 +299,7 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
                 if (!smokingMethod(host, s, files, row, c)) return false;
                 break;
             case rules::Method::categoryLookup:
-                categoryLookup(host, s, files, row, c, n);
+                lookUpCategory(host, s, files, row, c, n, tracing);
                 break;
         }
 
@@ -299,18 +327,27 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
     const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
-    float averageTotal = 0;
-    float chanceTotal = 0;
     for (int j = 1; j <= lastLeadingRank; ++j) {
         const int c = r.topCause[j];
         if (c == formats::cause::homicide) r.homicideFlag = 1;
         if (c == formats::cause::suicide) r.suicideFlag = 1;
         r.passTotalRisk[j] = totalRiskOf(s.accumulators, c);
-        for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
-            const float value = factor[pair.factorNo];
-            if (c == pair.cause && value != 0.0f)
+    }
+    // A multiplier pair's factor, when not 0, multiplies its cause's total risk (the pairs'
+    // causes differ, so each rank gets at most one factor, in either order).
+    static_assert(rules::multiplierPairs.size() == 2 &&
+                  rules::multiplierPairs[0].cause != rules::multiplierPairs[1].cause);
+    for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
+        const float value = factor[pair.factorNo];
+        if (value == 0.0f) continue;
+        for (int j = 1; j <= lastLeadingRank; ++j) {
+            if (r.topCause[j] == pair.cause)
                 r.passTotalRisk[j] *= rm2Field(files.rm2, pair.rm2Record, value);
         }
+    }
+    float averageTotal = 0;
+    float chanceTotal = 0;
+    for (int j = 1; j <= lastLeadingRank; ++j) {
         r.passAverage[j] = r.dyingChance[j];
         averageTotal += r.passAverage[j];
         r.passChance[j] = r.passAverage[j] * r.passTotalRisk[j];
