@@ -86,7 +86,8 @@ class OpenTable {
     const float* decoded(long recordNo) const {
         static constexpr std::array<float, maxDecodedFields> zeros{};
         if (!decoded_.fields) return nullptr;
-        if (recordNo < 1 || recordNo > decoded_.recordCount) return zeros.data();
+        // 1..recordCount in one unsigned test (0 and below wrap to beyond it).
+        if (std::size_t(recordNo) - 1 >= std::size_t(decoded_.recordCount)) return zeros.data();
         return decoded_.fields + std::size_t(recordNo - 1) * std::size_t(decoded_.fieldCount);
     }
 

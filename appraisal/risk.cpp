@@ -62,12 +62,10 @@ void setUpPass(Host& host, Storage& s, PassFiles& files) {
     a.ageBy5 = s.person.factor[f::age] / 5.0f;
     a.ageClass = host.whole(std::trunc(a.ageBy5), "computing the age class");
     auto& acc = s.accumulators;
-    for (int c = 1; c <= causeCount; ++c) {
-        acc.aboveOneSum[c] = 0;
-        acc.aboveOneCount[c] = 0;
-        acc.atMostOneProduct[c] = 1;
-        acc.factorCount[c] = 0;
-    }
+    std::fill(acc.aboveOneSum.begin() + 1, acc.aboveOneSum.end(), 0.0f);
+    std::fill(acc.aboveOneCount.begin() + 1, acc.aboveOneCount.end(), std::int16_t(0));
+    std::fill(acc.atMostOneProduct.begin() + 1, acc.atMostOneProduct.end(), 1.0f);
+    std::fill(acc.factorCount.begin() + 1, acc.factorCount.end(), std::int16_t(0));
     files.rm2.open(host, formats::rm2);
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
@@ -178,40 +176,40 @@ void writeLookupLine(Host& host, int row, int category, int cause, int factorNo,
 
 namespace {
 
-// The lookup's effect on the risk; a multiplier pair's is applied with the leading causes.
+// The lookup's effect on the risk (a multiplier pair's is applied with the leading causes).
 void foldLookedUpRisk(Storage& s, int cause, int factorNo, float v) {
-    if (isMultiplierPair(cause, factorNo)) return;
     setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
 }
 
 // The lookup with its two trace lines, kept out of the walk so that the walk without a trace
 // stays small.
-[[gnu::noinline]] void tracedCategoryLookup(Host& host, Storage& s, PassFiles& files, int row,
-                                            int cause, int factorNo) {
+[[gnu::noinline]] float tracedCategoryLookup(Host& host, Storage& s, PassFiles& files, int row,
+                                             int cause, int factorNo, bool multiplierPair) {
     host.screenLine("OTHER FACTORS");
     const int category = categoryIndex(s.person.factor[factorNo]);
     const float v = rm2FieldOf(files.rm2, row, category);
     writeLookupLine(host, row, category, cause, factorNo, v);
-    foldLookedUpRisk(s, cause, factorNo, v);
+    if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
+    return v;
 }
 
-// categoryLookup with the host's wish for a trace asked by the caller (the walk asks it once
-// a pass, not once a row).
-inline void lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, int cause,
-                           int factorNo, bool tracing) {
-    if (tracing) {
-        tracedCategoryLookup(host, s, files, row, cause, factorNo);
-        return;
-    }
+// categoryLookup with the host's wish for a trace and the row's being a multiplier pair
+// known to the caller (the walk asks the host once a pass, not once a row); gives the value
+// looked up.
+inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, int cause,
+                            int factorNo, bool tracing, bool multiplierPair) {
+    if (tracing) return tracedCategoryLookup(host, s, files, row, cause, factorNo, multiplierPair);
     const float v = rm2FieldOf(files.rm2, row, categoryIndex(s.person.factor[factorNo]));
-    foldLookedUpRisk(s, cause, factorNo, v);
+    if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
+    return v;
 }
 
 }  // namespace
 
 void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
-    lookUpCategory(host, s, files, row, cause, factorNo, host.tracing());
+    lookUpCategory(host, s, files, row, cause, factorNo, host.tracing(),
+                   isMultiplierPair(cause, factorNo));
 }
 
 namespace {
@@ -267,6 +265,13 @@ const RowPlan& rowPlanFor(Storage& s) {
 
 }  // namespace
 
+// A multiplier pair's factor is looked up by category, so its entry is set with the lookup.
+static_assert(std::all_of(rules::multiplierPairs.begin(), rules::multiplierPairs.end(),
+                          [](const rules::MultiplierPair& pair) {
+                              return rules::methodFor(pair.factorNo) ==
+                                     rules::Method::categoryLookup;
+                          }));
+
 bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     setUpPass(host, s, files);
     const auto& factor = s.person.factor;
@@ -298,16 +303,16 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
             case rules::Method::smoking:
                 if (!smokingMethod(host, s, files, row, c)) return false;
                 break;
-            case rules::Method::categoryLookup:
-                lookUpCategory(host, s, files, row, c, n, tracing);
+            case rules::Method::categoryLookup: {
+                // The multiplier pairs get the entry the detail page shows, the value looked
+                // up; their effect on the risk is applied with the leading causes.
+                const bool multiplierPair = isMultiplierPair(c, n);
+                const float v = lookUpCategory(host, s, files, row, c, n, tracing, multiplierPair);
+                if (multiplierPair) setPartialRisk(s.appraisal, n, c, v);
                 break;
+            }
         }
-
         listRowUnderCause(s.accumulators, c, n);
-        // The multiplier pairs get the entry the detail page shows; their effect on the risk
-        // is applied with the leading causes.
-        if (isMultiplierPair(c, n))
-            setPartialRisk(s.appraisal, n, c, rm2Field(files.rm2, row, factor[n]));
     }
     files.rwttab.close();
     return true;
