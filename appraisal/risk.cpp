@@ -176,8 +176,9 @@ void writeLookupLine(Host& host, int row, int category, int cause, int factorNo,
 
 namespace {
 
-// The lookup's effect on the risk (a multiplier pair's is applied with the leading causes).
-void foldLookedUpRisk(Storage& s, int cause, int factorNo, float v) {
+// The lookup's effect on the risk (a multiplier pair's is applied with the leading causes);
+// made inline, as it runs for most rows of the walk.
+[[gnu::always_inline]] inline void foldLookedUpRisk(Storage& s, int cause, int factorNo, float v) {
     setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
 }
@@ -290,7 +291,18 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
             return false;
         }
 
-        switch (rules::methodFor(n)) {
+        const rules::Method method = rules::methodFor(n);
+        // Most rows are category lookups: they are told apart first.
+        if (method == rules::Method::categoryLookup) [[likely]] {
+            // The multiplier pairs get the entry the detail page shows, the value looked up;
+            // their effect on the risk is applied with the leading causes.
+            const bool multiplierPair = isMultiplierPair(c, n);
+            const float v = lookUpCategory(host, s, files, row, c, n, tracing, multiplierPair);
+            if (multiplierPair) setPartialRisk(s.appraisal, n, c, v);
+            listRowUnderCause(s.accumulators, c, n);
+            continue;
+        }
+        switch (method) {
             case rules::Method::miles:
                 milesMethod(host, s, c);
                 break;
@@ -303,14 +315,8 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
             case rules::Method::smoking:
                 if (!smokingMethod(host, s, files, row, c)) return false;
                 break;
-            case rules::Method::categoryLookup: {
-                // The multiplier pairs get the entry the detail page shows, the value looked
-                // up; their effect on the risk is applied with the leading causes.
-                const bool multiplierPair = isMultiplierPair(c, n);
-                const float v = lookUpCategory(host, s, files, row, c, n, tracing, multiplierPair);
-                if (multiplierPair) setPartialRisk(s.appraisal, n, c, v);
+            case rules::Method::categoryLookup:
                 break;
-            }
         }
         listRowUnderCause(s.accumulators, c, n);
     }
