@@ -28,7 +28,14 @@ class WordText {
     // any text file holds.
     WordText(std::string_view text) {
         if (text.size() > capacity) throw std::length_error("a recommendation text is too long");
-        if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
+        // The files' texts are 8 or 20 characters: copies of those sizes are made inline.
+        if (text.size() == capacity) {
+            std::memcpy(bytes_.data(), text.data(), capacity);
+        } else if (text.size() == 8) {
+            std::memcpy(bytes_.data(), text.data(), 8);
+        } else if (!text.empty()) {
+            std::memcpy(bytes_.data(), text.data(), text.size());
+        }
         size_ = std::uint8_t(text.size());
     }
     WordText(const char* text) : WordText(std::string_view(text)) {}
