@@ -70,7 +70,10 @@ class OpenTable {
         host.openTable(table);
         host_ = &host;
         table_ = &table;
-        decoded_ = host.decodedTable(table);
+        const DecodedTable decoded = host.decodedTable(table);
+        fields_ = decoded.fields;
+        recordCount_ = std::size_t(decoded.recordCount);
+        fieldCount_ = std::size_t(decoded.fieldCount);
     }
     void close() {
         if (!host_) return;
@@ -85,15 +88,19 @@ class OpenTable {
     // not decoded the table and the record is to be read.
     const float* decoded(long recordNo) const {
         static constexpr std::array<float, maxDecodedFields> zeros{};
-        if (!decoded_.fields) return nullptr;
-        if (recordNo < 1 || recordNo > decoded_.recordCount) return zeros.data();
-        return decoded_.fields + std::size_t(recordNo - 1) * std::size_t(decoded_.fieldCount);
+        if (!fields_) return nullptr;
+        // 1..recordCount in one unsigned test (0 and below wrap to beyond it).
+        if (std::size_t(recordNo) - 1 >= recordCount_) return zeros.data();
+        return fields_ + (std::size_t(recordNo) - 1) * fieldCount_;
     }
 
   private:
     Host* host_ = nullptr;
     const formats::RandomTable* table_ = nullptr;
-    DecodedTable decoded_;
+    // The decoded table, held as the reads of its records use it.
+    const float* fields_ = nullptr;
+    std::size_t recordCount_ = 0;
+    std::size_t fieldCount_ = 0;
 };
 
 }  // namespace appraisal

@@ -18,6 +18,8 @@ const formats::RandomTable* const randomTables[] = {
     &formats::rdth,    &formats::rprthed, &formats::rsmohed};
 
 std::size_t indexOf(const formats::RandomTable& table) {
+    // Unrolled to a chain of compares: it is asked at every open and every text read.
+#pragma GCC unroll 7
     for (std::size_t i = 0; i < std::size(randomTables); ++i) {
         if (randomTables[i] == &table) return i;
     }
@@ -121,13 +123,15 @@ std::string MemoryHost::textAt(const formats::RandomTable& table, long recordNo)
 std::string_view MemoryHost::textView(const formats::RandomTable& table, long recordNo) {
     const std::size_t i = indexOf(table);
     const std::vector<std::string>& texts = set_.texts[i];
-    if (texts.empty()) {
-        text_ = textOf(readRecord(table, recordNo), table);
-        return text_;
-    }
+    if (texts.empty()) return readText(table, recordNo);
     if (recordNo >= 1 && std::size_t(recordNo - 1) < texts.size())
         return texts[std::size_t(recordNo - 1)];
     return set_.textBeyondEnd[i];
+}
+
+std::string_view MemoryHost::readText(const formats::RandomTable& table, long recordNo) {
+    text_ = textOf(readRecord(table, recordNo), table);
+    return text_;
 }
 
 RecordResult appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers,

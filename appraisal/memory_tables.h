@@ -53,6 +53,9 @@ class MemoryHost : public Host {
     std::string_view textView(const formats::RandomTable& table, long recordNo);
 
   private:
+    // The text of a table of other fields, read into text_ (out of the way of textView).
+    [[gnu::noinline]] std::string_view readText(const formats::RandomTable& table, long recordNo);
+
     const TableSet& set_;
     std::string text_;  // the last text read from a table of other fields
     std::array<std::uint8_t, 64> record_{};

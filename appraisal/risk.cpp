@@ -62,12 +62,10 @@ void setUpPass(Host& host, Storage& s, PassFiles& files) {
     a.ageBy5 = s.person.factor[f::age] / 5.0f;
     a.ageClass = host.whole(std::trunc(a.ageBy5), "computing the age class");
     auto& acc = s.accumulators;
-    for (int c = 1; c <= causeCount; ++c) {
-        acc.aboveOneSum[c] = 0;
-        acc.aboveOneCount[c] = 0;
-        acc.atMostOneProduct[c] = 1;
-        acc.factorCount[c] = 0;
-    }
+    std::fill(acc.aboveOneSum.begin() + 1, acc.aboveOneSum.end(), 0.0f);
+    std::fill(acc.aboveOneCount.begin() + 1, acc.aboveOneCount.end(), std::int16_t(0));
+    std::fill(acc.atMostOneProduct.begin() + 1, acc.atMostOneProduct.end(), 1.0f);
+    std::fill(acc.factorCount.begin() + 1, acc.factorCount.end(), std::int16_t(0));
     files.rm2.open(host, formats::rm2);
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
@@ -176,15 +174,43 @@ void writeLookupLine(Host& host, int row, int category, int cause, int factorNo,
 
 }  // namespace
 
-void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
-    const bool tracing = host.tracing();
-    if (tracing) host.screenLine("OTHER FACTORS");
-    const int category = categoryIndex(s.person.factor[factorNo]);
-    const float v = rm2FieldOf(files.rm2, row, category);
-    if (tracing) writeLookupLine(host, row, category, cause, factorNo, v);
-    if (isMultiplierPair(cause, factorNo)) return;
+namespace {
+
+// The lookup's effect on the risk (a multiplier pair's is applied with the leading causes);
+// made inline, as it runs for most rows of the walk.
+[[gnu::always_inline]] inline void foldLookedUpRisk(Storage& s, int cause, int factorNo, float v) {
     setPartialRisk(s.appraisal, factorNo, cause, v);
     foldPartialRisk(s.accumulators, cause, v);
+}
+
+// The lookup with its two trace lines, kept out of the walk so that the walk without a trace
+// stays small.
+[[gnu::noinline]] float tracedCategoryLookup(Host& host, Storage& s, PassFiles& files, int row,
+                                             int cause, int factorNo, bool multiplierPair) {
+    host.screenLine("OTHER FACTORS");
+    const int category = categoryIndex(s.person.factor[factorNo]);
+    const float v = rm2FieldOf(files.rm2, row, category);
+    writeLookupLine(host, row, category, cause, factorNo, v);
+    if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
+    return v;
+}
+
+// categoryLookup with the host's wish for a trace and the row's being a multiplier pair
+// known to the caller (the walk asks the host once a pass, not once a row); gives the value
+// looked up.
+inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, int cause,
+                            int factorNo, bool tracing, bool multiplierPair) {
+    if (tracing) return tracedCategoryLookup(host, s, files, row, cause, factorNo, multiplierPair);
+    const float v = rm2FieldOf(files.rm2, row, categoryIndex(s.person.factor[factorNo]));
+    if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
+    return v;
+}
+
+}  // namespace
+
+void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
+    lookUpCategory(host, s, files, row, cause, factorNo, host.tracing(),
+                   isMultiplierPair(cause, factorNo));
 }
 
 namespace {
@@ -240,11 +266,19 @@ const RowPlan& rowPlanFor(Storage& s) {
 
 }  // namespace
 
+// A multiplier pair's factor is looked up by category, so its entry is set with the lookup.
+static_assert(std::all_of(rules::multiplierPairs.begin(), rules::multiplierPairs.end(),
+                          [](const rules::MultiplierPair& pair) {
+                              return rules::methodFor(pair.factorNo) ==
+                                     rules::Method::categoryLookup;
+                          }));
+
 bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
     setUpPass(host, s, files);
     const auto& factor = s.person.factor;
     const RowPlan& plan = rowPlanFor(s);
     const auto& m1 = s.rowPlans.m1;  // the m1 of the tables, as the plan was made from it
+    const bool tracing = host.tracing();
     for (int i = 0; i < plan.count; ++i) {
         const std::uint8_t planned = plan.rows[std::size_t(i)];
         const int row = planned & ~RowPlan::plannedTableError;
@@ -257,7 +291,18 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
             return false;
         }
 
-        switch (rules::methodFor(n)) {
+        const rules::Method method = rules::methodFor(n);
+        // Most rows are category lookups: they are told apart first.
+        if (method == rules::Method::categoryLookup) [[likely]] {
+            // The multiplier pairs get the entry the detail page shows, the value looked up;
+            // their effect on the risk is applied with the leading causes.
+            const bool multiplierPair = isMultiplierPair(c, n);
+            const float v = lookUpCategory(host, s, files, row, c, n, tracing, multiplierPair);
+            if (multiplierPair) setPartialRisk(s.appraisal, n, c, v);
+            listRowUnderCause(s.accumulators, c, n);
+            continue;
+        }
+        switch (method) {
             case rules::Method::miles:
                 milesMethod(host, s, c);
                 break;
@@ -271,15 +316,9 @@ bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
                 if (!smokingMethod(host, s, files, row, c)) return false;
                 break;
             case rules::Method::categoryLookup:
-                categoryLookup(host, s, files, row, c, n);
                 break;
         }
-
         listRowUnderCause(s.accumulators, c, n);
-        // The multiplier pairs get the entry the detail page shows; their effect on the risk
-        // is applied with the leading causes.
-        if (isMultiplierPair(c, n))
-            setPartialRisk(s.appraisal, n, c, rm2Field(files.rm2, row, factor[n]));
     }
     files.rwttab.close();
     return true;
@@ -299,18 +338,27 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
     const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
-    float averageTotal = 0;
-    float chanceTotal = 0;
     for (int j = 1; j <= lastLeadingRank; ++j) {
         const int c = r.topCause[j];
         if (c == formats::cause::homicide) r.homicideFlag = 1;
         if (c == formats::cause::suicide) r.suicideFlag = 1;
         r.passTotalRisk[j] = totalRiskOf(s.accumulators, c);
-        for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
-            const float value = factor[pair.factorNo];
-            if (c == pair.cause && value != 0.0f)
+    }
+    // A multiplier pair's factor, when not 0, multiplies its cause's total risk (the pairs'
+    // causes differ, so each rank gets at most one factor, in either order).
+    static_assert(rules::multiplierPairs.size() == 2 &&
+                  rules::multiplierPairs[0].cause != rules::multiplierPairs[1].cause);
+    for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
+        const float value = factor[pair.factorNo];
+        if (value == 0.0f) continue;
+        for (int j = 1; j <= lastLeadingRank; ++j) {
+            if (r.topCause[j] == pair.cause)
                 r.passTotalRisk[j] *= rm2Field(files.rm2, pair.rm2Record, value);
         }
+    }
+    float averageTotal = 0;
+    float chanceTotal = 0;
+    for (int j = 1; j <= lastLeadingRank; ++j) {
         r.passAverage[j] = r.dyingChance[j];
         averageTotal += r.passAverage[j];
         r.passChance[j] = r.passAverage[j] * r.passTotalRisk[j];

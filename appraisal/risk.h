@@ -36,7 +36,7 @@ void categoryLookup(Host& host, Storage& storage, PassFiles& files, int row, int
 // Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
 inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
     a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
-    if (a.allCellsChanged) return;
+    // The list stays full once all cells count as changed, so one test serves both.
     if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
         a.allCellsChanged = true;
         return;

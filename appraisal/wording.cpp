@@ -19,12 +19,11 @@ long truncatedRecord(float value) {
     return std::fabs(t) < 1e9 ? long(t) : 0;
 }
 
-// A value of a 1-based table taken at a real index made whole; an index outside the table
-// reads as 0, as an unset entry does.
-float valueAt(const Table1<float, factorCount>& values, float factorNo) {
+// The entry of a 1-based factor table at a real index made whole, or 0 (none) for an index
+// outside the table: its value then reads as 0, as an unset entry's does.
+std::size_t entryAt(float factorNo) {
     const double k = console::roundHalfAway(factorNo);
-    if (!(k >= 1 && k <= factorCount)) return 0.0f;
-    return values[std::size_t(k)];
+    return k >= 1 && k <= factorCount ? std::size_t(k) : 0;
 }
 
 }  // namespace
@@ -35,8 +34,9 @@ RecommendationWords recommendationWords(const Storage& s, float k, const TextAt&
     RecommendationWords w;
     w.factorNo = k;
     w.name = textAt(formats::rrskfct, truncatedRecord(k));
-    w.from = valueAt(appraised, k);
-    w.to = valueAt(achievable, k);
+    const std::size_t entry = entryAt(k);
+    w.from = entry ? appraised[entry] : 0.0f;
+    w.to = entry ? achievable[entry] : 0.0f;
     switch (rules::recommendationLineFor(k)) {
         case rules::RecommendationLine::smoking:
             // The line carries the fixed word instead of the name it reads.

@@ -6,7 +6,6 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -29,7 +28,14 @@ class WordText {
     // any text file holds.
     WordText(std::string_view text) {
         if (text.size() > capacity) throw std::length_error("a recommendation text is too long");
-        if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
+        // The files' texts are 8 or 20 characters: copies of those sizes are made inline.
+        if (text.size() == capacity) {
+            std::memcpy(bytes_.data(), text.data(), capacity);
+        } else if (text.size() == 8) {
+            std::memcpy(bytes_.data(), text.data(), 8);
+        } else if (!text.empty()) {
+            std::memcpy(bytes_.data(), text.data(), text.size());
+        }
         size_ = std::uint8_t(text.size());
     }
     WordText(const char* text) : WordText(std::string_view(text)) {}
@@ -58,19 +64,25 @@ struct RecommendationWords {
 
 // Reads a text of a report text file by record number. The view it returns need only stay
 // valid until the next call; a reader that returns a std::string (which would leave a view of
-// a destroyed temporary) is refused at compile time.
+// a destroyed temporary) is refused at compile time. A TextAt refers to its reader (a pointer
+// and a call through it, cheaper than a std::function), so it is made for the call it is
+// passed to and must not outlive the reader.
 class TextAt {
   public:
     template <class Reader>
     requires std::same_as<std::invoke_result_t<const Reader&, const formats::RandomTable&, long>,
                           std::string_view>
-    TextAt(Reader reader) : read_(std::move(reader)) {}
+    TextAt(const Reader& reader)
+        : reader_(&reader), read_([](const void* r, const formats::RandomTable& table, long n) {
+              return (*static_cast<const Reader*>(r))(table, n);
+          }) {}
     std::string_view operator()(const formats::RandomTable& table, long recordNo) const {
-        return read_(table, recordNo);
+        return read_(reader_, table, recordNo);
     }
 
   private:
-    std::function<std::string_view(const formats::RandomTable&, long)> read_;
+    const void* reader_;
+    std::string_view (*read_)(const void*, const formats::RandomTable&, long);
 };
 
 // The words of recommendation `factorNo` of the person (the factor number as the results hold
