@@ -380,12 +380,18 @@ class ContentsCache {
         return nullptr;
     }
     CachedContents& entry(const std::string& name, bool sequential) {
-        if (CachedContents* found = find(name, sequential)) return *found;
+        return entries_[indexOf(name, sequential)];
+    }
+    // The entry's place, which it keeps: entries are never removed.
+    std::size_t indexOf(const std::string& name, bool sequential) {
+        if (CachedContents* found = find(name, sequential))
+            return std::size_t(found - entries_.data());
         entries_.emplace_back();
         entries_.back().name = name;
         entries_.back().sequential = sequential;
-        return entries_.back();
+        return entries_.size() - 1;
     }
+    CachedContents& at(std::size_t index) { return entries_[index]; }
 
     // No change has been told of since the entry's contents were taken. On the signalled
     // thread nothing is asked of the system until a signal has come; elsewhere the event
@@ -810,31 +816,54 @@ std::string SequentialFile::readText() {
 // ---- Random-access files ----
 
 RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissing)
-    : name_(std::move(name)), recordLength_(recordLength) {
+    : name_(std::move(name)), recordLength_(recordLength), whenMissing_(whenMissing) {
     current_ = zeroRecord();
-    const bool mustHoldRecords = whenMissing == WhenMissing::fileNotFound;
-    const auto opened = [&] {
-        if (mustHoldRecords && contents_->empty()) {
-            throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
-        }
+    known_ = contentsCache().indexOf(name_, false);
+    open();
+}
+
+RandomFile::~RandomFile() {
+    if (open_) fileTracker().closed(name_);
+}
+
+void RandomFile::close() {
+    if (!open_) return;
+    open_ = false;
+    fileTracker().closed(name_);
+}
+
+void RandomFile::reopen() {
+    if (open_) close();
+    open();
+}
+
+void RandomFile::take(const std::shared_ptr<const std::string>& contents) {
+    if (whenMissing_ == WhenMissing::fileNotFound && contents->empty()) {
+        throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
+    }
+    // Opened again on the contents it had, the file has its view of them already.
+    if (contents != contents_) {
+        contents_ = contents;
         bytes_ = reinterpret_cast<const std::uint8_t*>(contents_->data());
         wholeRecords_ = contents_->size() / std::size_t(recordLength_);
-        fileTracker().opened(name_);
-    };
+    }
+    current_ = zeroRecord();
+    open_ = true;
+    fileTracker().opened(name_);
+}
+
+void RandomFile::open() {
+    const bool mustHoldRecords = whenMissing_ == WhenMissing::fileNotFound;
     ContentsCache& cache = contentsCache();
+    CachedContents& cached = cache.at(known_);
     // A table opened for every record: while no change to it has been told of, the contents
     // read before are the file's.
     // A change told of by an event is read again even where size and time stay the same.
-    bool changeToldOf = false;
-    if (CachedContents* known = cache.find(name_, false)) {
-        changeToldOf = known->watched;
-        if (cache.unchanged(*known)) {
-            contents_ = known->data;
-            opened();
-            return;
-        }
+    const bool changeToldOf = cached.watched;
+    if (cache.unchanged(cached)) {
+        take(cached.data);
+        return;
     }
-    CachedContents& cached = cache.entry(name_, false);
     if (changeToldOf) cached.data.reset();
     const bool watching = cache.watch(cached);
     // Without events: one stat shows whether it is the file read before.
@@ -842,8 +871,7 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
         struct stat st {};
         if (::stat(name_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(cached, st)) {
             cached.watched = watching && ContentsCache::eventsTell(name_, st);
-            contents_ = cached.data;
-            opened();
+            take(cached.data);
             return;
         }
     }
@@ -865,14 +893,9 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
         cached.size = st.st_size;
         cached.modified = st.st_mtim;
     }
-    contents_ = cached.data;
     ::close(fd);
     cached.watched = watching && ContentsCache::eventsTell(name_, st);
-    opened();
-}
-
-RandomFile::~RandomFile() {
-    fileTracker().closed(name_);
+    take(cached.data);
 }
 
 int RandomFile::recordCount() const {

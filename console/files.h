@@ -123,6 +123,15 @@ class RandomFile {
     RandomFile(const RandomFile&) = delete;
     RandomFile& operator=(const RandomFile&) = delete;
 
+    // Closes the file but keeps its name and what was read of it, so that it can be opened
+    // again in place; nothing may be read of it until then.
+    void close();
+    // Opens the closed file again, as a new RandomFile of the same name would be opened: the
+    // contents are taken anew, and while no change to the file has been told of, that is a
+    // check with no search by name, no allocation and no system call.
+    void reopen();
+    bool isOpen() const { return open_; }
+
     const std::string& name() const { return name_; }
     int recordLength() const { return recordLength_; }
     int recordCount() const;
@@ -149,12 +158,19 @@ class RandomFile {
     }
 
   private:
+    // Opens the file of the name, as the constructor and reopen() do.
+    void open();
+    // Takes `contents` as the open file's (error 53 for none where records are a must).
+    void take(const std::shared_ptr<const std::string>& contents);
     void getPastTheWholeRecords(long recordNo);
     // A record of zero bytes, for a record beyond the end.
     const std::uint8_t* zeroRecord();
     static const std::uint8_t* zeroRecordBytes();
     std::string name_;
     int recordLength_;
+    WhenMissing whenMissing_;
+    bool open_ = false;
+    std::size_t known_ = 0;  // where what was read of the file is kept, found once by name
     std::shared_ptr<const std::string> contents_;
     const std::uint8_t* bytes_ = nullptr;  // of contents_
     std::size_t wholeRecords_ = 0;         // in contents_
