@@ -682,28 +682,47 @@ void SequentialFile::skipToItem() {
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
 }
 
+inline bool SequentialFile::takeDigits(float& value) {
+    if (pos_ < windowStart_) return false;
+    const char* const w = window_.get();
+    const std::size_t first = pos_ - windowStart_;
+    const std::size_t last = std::min(windowLength_, first + 9);
+    std::size_t i = first;
+    // Digits alone are the whole number they spell, as the decimal grammar reads them.
+    std::uint32_t digits = 0;
+    while (i < last && unsigned(w[i] - '0') < 10u)
+        digits = digits * 10 + unsigned(w[i++] - '0');
+    if (i == first || i >= windowLength_) return false;
+    std::size_t next = i + 1;
+    if (w[i] == '\r') {
+        if (next >= windowLength_ || w[next] != '\n') return false;
+        ++next;
+    } else if (w[i] != ',' && w[i] != '\n') {
+        return false;
+    }
+    pos_ = windowStart_ + next;
+    value = float(double(digits));
+    return true;
+}
+
+void SequentialFile::readNumbers(std::span<float> numbers) {
+    for (float& number : numbers)
+        if (!takeDigits(number)) number = readNumber();
+}
+
 float SequentialFile::readNumber() {
-    // The usual item: it and the comma or line end after it lie within the bytes read, with no
-    // blanks around it. Anything else is read the general way below.
+    if (float digits = 0; takeDigits(digits)) return digits;
+    // Another item that lies, with the comma or line end after it, within the bytes read, with
+    // no blanks around it, is read where it stands. Anything else is read the general way below.
     if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
         const char* const w = window_.get();
         const std::size_t first = pos_ - windowStart_;
         std::size_t i = first;
-        // Up to nine digits alone (as HDATA's answers are) are the whole number they spell,
-        // as the decimal grammar reads them.
-        std::uint32_t digits = 0;
-        while (i < windowLength_ && i - first < 9 && unsigned(w[i] - '0') < 10u)
-            digits = digits * 10 + unsigned(w[i++] - '0');
-        bool onlyDigits = i > first;
-        for (; i < windowLength_ && !isItemEnd(w[i]); ++i)
-            onlyDigits = false;
+        while (i < windowLength_ && !isItemEnd(w[i]))
+            ++i;
         if (i > first && i < windowLength_ && w[i] != ' ' && w[i] != '\t') {
             std::size_t next = i + 1;
             if (w[i] == '\r') next = next < windowLength_ && w[next] == '\n' ? next + 1 : 0;
-            if (next != 0 && onlyDigits) {
-                pos_ = windowStart_ + next;
-                return float(double(digits));
-            }
             const std::optional<double> value =
                 next != 0 ? parseDecimal(std::string_view(w + first, i - first)) : std::nullopt;
             if (value && fitsSingle(*value)) {
@@ -761,6 +780,37 @@ std::int16_t SequentialFile::readInteger() {
 }
 
 std::string SequentialFile::readText() {
+    std::string text;
+    readText(text);
+    return text;
+}
+
+void SequentialFile::readText(std::string& into) {
+    // The usual item: a quoted text at the position, its closing quote followed by a comma or a
+    // line end, within the bytes read.
+    if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
+        const char* const w = window_.get();
+        const std::size_t first = pos_ - windowStart_;
+        if (w[first] == '"') {
+            const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);
+            if (quote) {
+                const auto close = std::size_t(static_cast<const char*>(quote) - w);
+                std::size_t next = close + 1;
+                if (next < windowLength_ && (w[next] == ',' || w[next] == '\n')) {
+                    ++next;
+                } else if (next + 1 < windowLength_ && w[next] == '\r' && w[next + 1] == '\n') {
+                    next += 2;
+                } else {
+                    next = 0;
+                }
+                if (next != 0) {
+                    into.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
+                    pos_ = windowStart_ + next;
+                    return;
+                }
+            }
+        }
+    }
     skipToItem();
     std::string text;
     // A text that ends within the bytes read is taken in one piece.
@@ -777,7 +827,8 @@ std::string SequentialFile::readText() {
                 while (has(pos_) && at(pos_) != ',' && !isLineEnd(at(pos_)))
                     ++pos_;
                 skipSeparator();
-                return text;
+                into = std::move(text);
+                return;
             }
         } else {
             std::size_t i = first;
@@ -790,7 +841,8 @@ std::string SequentialFile::readText() {
                 text.assign(w + first, std::min<std::size_t>(last - first, 255));
                 pos_ = windowStart_ + i;
                 skipSeparator();
-                return text;
+                into = std::move(text);
+                return;
             }
         }
     }
@@ -810,7 +862,7 @@ std::string SequentialFile::readText() {
     }
     skipSeparator();
     if (text.size() > 255) text.resize(255);
-    return text;
+    into = std::move(text);
 }
 
 // ---- Random-access files ----

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,12 @@ class SequentialFile {
     float readNumber();
     // A number item made whole into a 16-bit integer (error 6 outside its range).
     std::int16_t readInteger();
+    // `numbers.size()` number items in a row, each as readNumber() reads it.
+    void readNumbers(std::span<float> numbers);
     // A text item: quoted (may hold commas) or up to the next comma or line end; 255 at most.
     std::string readText();
+    // The same into `text`, whose room is reused; `text` is left as it was when the read fails.
+    void readText(std::string& text);
 
     // What tells this file from another and from an earlier state of itself (device, inode,
     // size, time of change), so that what was read from it can be reused while it is the same;
@@ -66,6 +71,9 @@ class SequentialFile {
     }
     char at(std::size_t i) const { return window_[i - windowStart_]; }
     bool load(std::size_t i) const;
+    // The usual number item, taken without a call: up to nine digits alone, then a comma or a
+    // line end, within the bytes read. False, with nothing taken, for any other.
+    bool takeDigits(float& value);
     void skipBlanks();
     // To the start of the next item; error 62 at the end.
     void skipToItem();
