@@ -682,36 +682,61 @@ void SequentialFile::skipToItem() {
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
 }
 
-inline bool SequentialFile::takeDigits(float& value) {
-    if (pos_ < windowStart_) return false;
-    const char* const w = window_.get();
-    const std::size_t first = pos_ - windowStart_;
-    const std::size_t last = std::min(windowLength_, first + 9);
-    std::size_t i = first;
+namespace {
+
+// The usual number item at w[at] within the `length` bytes read: up to nine digits alone, then
+// a comma or a line end. The place after it, with its value; 0 for any other item.
+inline std::size_t usualNumberEnd(const char* w, std::size_t at, std::size_t length, float& value) {
+    const std::size_t last = std::min(length, at + 9);
+    std::size_t i = at;
     // Digits alone are the whole number they spell, as the decimal grammar reads them.
     std::uint32_t digits = 0;
     while (i < last && unsigned(w[i] - '0') < 10u)
         digits = digits * 10 + unsigned(w[i++] - '0');
-    if (i == first || i >= windowLength_) return false;
+    if (i == at || i >= length) return 0;
     std::size_t next = i + 1;
     if (w[i] == '\r') {
-        if (next >= windowLength_ || w[next] != '\n') return false;
+        if (next >= length || w[next] != '\n') return 0;
         ++next;
     } else if (w[i] != ',' && w[i] != '\n') {
-        return false;
+        return 0;
     }
-    pos_ = windowStart_ + next;
     value = float(double(digits));
-    return true;
+    return next;
 }
 
+}  // namespace
+
 void SequentialFile::readNumbers(std::span<float> numbers) {
-    for (float& number : numbers)
-        if (!takeDigits(number)) number = readNumber();
+    // The window is held in locals across the usual items; only another item, read by
+    // readNumber(), may move it.
+    for (std::size_t k = 0; k < numbers.size();) {
+        const char* const w = window_.get();
+        const std::size_t start = windowStart_;
+        const std::size_t length = windowLength_;
+        if (pos_ >= start && pos_ - start < length) {
+            std::size_t at = pos_ - start;
+            for (; k < numbers.size(); ++k) {
+                const std::size_t next = usualNumberEnd(w, at, length, numbers[k]);
+                if (next == 0) break;
+                at = next;
+            }
+            pos_ = start + at;
+        }
+        if (k < numbers.size()) numbers[k++] = readNumber();
+    }
 }
 
 float SequentialFile::readNumber() {
-    if (float digits = 0; takeDigits(digits)) return digits;
+    if (pos_ >= windowStart_) {
+        float value = 0;
+        const std::size_t next =
+            usualNumberEnd(window_.get(), pos_ - windowStart_, windowLength_, value);
+        if (next != 0) {
+            pos_ = windowStart_ + next;
+            return value;
+        }
+    }
     // Another item that lies, with the comma or line end after it, within the bytes read, with
     // no blanks around it, is read where it stands. Anything else is read the general way below.
     if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {

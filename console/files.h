@@ -71,9 +71,6 @@ class SequentialFile {
     }
     char at(std::size_t i) const { return window_[i - windowStart_]; }
     bool load(std::size_t i) const;
-    // The usual number item, taken without a call: up to nine digits alone, then a comma or a
-    // line end, within the bytes read. False, with nothing taken, for any other.
-    bool takeDigits(float& value);
     void skipBlanks();
     // To the start of the next item; error 62 at the end.
     void skipToItem();
