@@ -154,7 +154,9 @@ std::span<const std::uint8_t> ConsoleHost::readRecord(const formats::RandomTable
 }
 
 void ConsoleHost::loadEdt(formats::EdtLimits& limits) {
-    auto file = openSequential(console_, std::string(formats::edt.fileName));
+    // Opened for every record: in place, as openSequential opens it.
+    std::optional<SequentialFile> file;
+    console_.retry([&] { file.emplace(std::string(formats::edt.fileName)); });
     if (!file->identity().empty() && file->identity() == edtIdentity_) {
         limits = edtRead_;
         return;

@@ -291,7 +291,7 @@ struct CachedContents {
     off_t size = -1;
     timespec modified{};
     std::shared_ptr<const std::string> data;
-    std::string identity;  // of a sequential file, as its open found it
+    std::shared_ptr<const std::string> identity;  // of a sequential file, as its open found it
     // Watched for changes: while no event has come for the file or for its name in its
     // directory, and the current directory is the one it was opened in, it is the file read.
     bool watched = false;
@@ -547,12 +547,12 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     // of it while no change to it has been told of.
     ContentsCache& cache = contentsCache();
     if (CachedContents* known = cache.find(name_, true); known && cache.unchanged(*known)) {
-        const std::string& bytes = *known->data;
-        window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
-        std::memcpy(window_.get(), bytes.data(), bytes.size());
-        pieceBytes_ = bytes.size();
-        windowLength_ = bytes.size();
-        end_ = bytes.size();
+        // Read where they are kept: they never change, and this file holds them while open.
+        kept_ = known->data;
+        window_ = kept_->data();
+        pieceBytes_ = kept_->size();
+        windowLength_ = kept_->size();
+        end_ = kept_->size();
         identity_ = known->identity;
         tracked_ = true;
         fileTracker().opened(name_);
@@ -565,10 +565,12 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     struct stat st {};
     fd_ = openRegularForReading(name_, st);
     pieceBytes_ = std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes);
-    identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
-                std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec);
-    window_.reset(new char[pieceBytes_]);
+    identity_ = std::make_shared<const std::string>(
+        std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+        std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
+        std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec));
+    buffer_.reset(new char[pieceBytes_]);
+    window_ = buffer_.get();
     if (std::size_t(st.st_size) < smallSequentialBytes) {
         // Read whole at the open, and kept when it is all there.
         try {
@@ -578,7 +580,7 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
             throw;
         }
         if (end_ == windowLength_) {
-            cached.data = std::make_shared<const std::string>(window_.get(), windowLength_);
+            cached.data = std::make_shared<const std::string>(window_, windowLength_);
             cached.identity = identity_;
             cached.watched = watching && ContentsCache::eventsTell(name_, st);
         }
@@ -591,10 +593,16 @@ SequentialFile::SequentialFile(std::string name, std::string_view bytes) : name_
     const std::size_t eof = bytes.find(endOfFileByte);
     if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
     pieceBytes_ = bytes.size();
-    window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
-    std::memcpy(window_.get(), bytes.data(), bytes.size());
+    buffer_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    window_ = buffer_.get();
     windowLength_ = bytes.size();
     end_ = bytes.size();
+}
+
+const std::string& SequentialFile::noIdentity() {
+    static const std::string none;
+    return none;
 }
 
 SequentialFile::~SequentialFile() {
@@ -607,7 +615,7 @@ bool SequentialFile::load(std::size_t i) const {
     windowStart_ = i;
     windowLength_ = 0;
     while (windowLength_ < pieceBytes_) {
-        const ssize_t n = ::pread(fd_, window_.get() + windowLength_, pieceBytes_ - windowLength_,
+        const ssize_t n = ::pread(fd_, buffer_.get() + windowLength_, pieceBytes_ - windowLength_,
                                   off_t(i + windowLength_));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -621,9 +629,9 @@ bool SequentialFile::load(std::size_t i) const {
         }
         windowLength_ += std::size_t(n);
     }
-    const void* eof = std::memchr(window_.get(), endOfFileByte, windowLength_);
+    const void* eof = std::memchr(window_, endOfFileByte, windowLength_);
     if (eof) {
-        windowLength_ = std::size_t(static_cast<const char*>(eof) - window_.get());
+        windowLength_ = std::size_t(static_cast<const char*>(eof) - window_);
         end_ = std::min(end_, i + windowLength_);
     }
     return windowLength_ > 0;
@@ -711,7 +719,7 @@ void SequentialFile::readNumbers(std::span<float> numbers) {
     // The window is held in locals across the usual items; only another item, read by
     // readNumber(), may move it.
     for (std::size_t k = 0; k < numbers.size();) {
-        const char* const w = window_.get();
+        const char* const w = window_;
         const std::size_t start = windowStart_;
         const std::size_t length = windowLength_;
         if (pos_ >= start && pos_ - start < length) {
@@ -730,8 +738,7 @@ void SequentialFile::readNumbers(std::span<float> numbers) {
 float SequentialFile::readNumber() {
     if (pos_ >= windowStart_) {
         float value = 0;
-        const std::size_t next =
-            usualNumberEnd(window_.get(), pos_ - windowStart_, windowLength_, value);
+        const std::size_t next = usualNumberEnd(window_, pos_ - windowStart_, windowLength_, value);
         if (next != 0) {
             pos_ = windowStart_ + next;
             return value;
@@ -740,7 +747,7 @@ float SequentialFile::readNumber() {
     // Another item that lies, with the comma or line end after it, within the bytes read, with
     // no blanks around it, is read where it stands. Anything else is read the general way below.
     if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
-        const char* const w = window_.get();
+        const char* const w = window_;
         const std::size_t first = pos_ - windowStart_;
         std::size_t i = first;
         while (i < windowLength_ && !isItemEnd(w[i]))
@@ -768,7 +775,7 @@ float SequentialFile::readNumber() {
         while (i - windowStart_ < windowLength_ && !endsItem(window_[i - windowStart_]))
             ++i;
         if (i - windowStart_ < windowLength_ || i == end_) {
-            item = std::string_view(window_.get() + (first - windowStart_), i - first);
+            item = std::string_view(window_ + (first - windowStart_), i - first);
             pos_ = i;
         } else {
             while (has(pos_) && !endsItem(at(pos_)))
@@ -814,7 +821,7 @@ void SequentialFile::readText(std::string& into) {
     // The usual item: a quoted text at the position, its closing quote followed by a comma or a
     // line end, within the bytes read.
     if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
-        const char* const w = window_.get();
+        const char* const w = window_;
         const std::size_t first = pos_ - windowStart_;
         if (w[first] == '"') {
             const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);
@@ -840,7 +847,7 @@ void SequentialFile::readText(std::string& into) {
     std::string text;
     // A text that ends within the bytes read is taken in one piece.
     if (pos_ >= windowStart_) {
-        const char* const w = window_.get();
+        const char* const w = window_;
         const std::size_t first = pos_ - windowStart_;
         if (w[first] == '"') {
             const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);

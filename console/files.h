@@ -57,7 +57,7 @@ class SequentialFile {
     // What tells this file from another and from an earlier state of itself (device, inode,
     // size, time of change), so that what was read from it can be reused while it is the same;
     // empty for bytes in memory.
-    const std::string& identity() const { return identity_; }
+    const std::string& identity() const { return identity_ ? *identity_ : noIdentity(); }
 
     // The reading position, so that a failed read can be made again from where it began.
     std::size_t position() const { return pos_; }
@@ -70,6 +70,7 @@ class SequentialFile {
         return (i >= windowStart_ && i - windowStart_ < windowLength_) || load(i);
     }
     char at(std::size_t i) const { return window_[i - windowStart_]; }
+    static const std::string& noIdentity();
     bool load(std::size_t i) const;
     void skipBlanks();
     // To the start of the next item; error 62 at the end.
@@ -78,12 +79,16 @@ class SequentialFile {
     std::string name_;
     int fd_ = -1;
     std::size_t pieceBytes_ = 0;
-    std::unique_ptr<char[]> window_;  // bytes of the file from windowStart_, cut at a 0x1A
+    // Bytes of the file from windowStart_, cut at a 0x1A: in buffer_, where the pieces are read
+    // (or the bytes given are), or in the contents kept of a small file, which it holds.
+    const char* window_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    std::shared_ptr<const std::string> kept_;
     mutable std::size_t windowStart_ = 0;
     mutable std::size_t windowLength_ = 0;
     mutable std::size_t end_ = std::string::npos;  // the end, once a read has reached it
     std::size_t pos_ = 0;
-    std::string identity_;
+    std::shared_ptr<const std::string> identity_;  // shared with what is kept of the file
     bool tracked_ = false;  // counted by the file tracker: a file of the disk
 };
 

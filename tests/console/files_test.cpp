@@ -272,6 +272,30 @@ TEST_F(SequentialItems, ASmallFileOpenedAgainSeesEveryChange) {
     EXPECT_EQ(openBefore, console::fileTracker().openCount);
 }
 
+// A small file read from what is kept of it goes on reading what it was opened on while the
+// file changes and is opened again on its new contents.
+TEST_F(SequentialItems, ASmallFileOpenGoesOnReadingWhatItWasOpenedOn) {
+    console::testHookFileSystemSendsEvents = [](long) { return true; };
+    fixtures::writeFile("E", "1,2,3\r\n");
+    { console::SequentialFile first("E"); }  // read, and kept
+    console::SequentialFile before("E");
+    const std::string identity = before.identity();
+    EXPECT_EQ(1.0f, before.readNumber());
+    console::writeFileAtomically("E", "7,8,9\r\n");
+    {
+        console::SequentialFile after("E");
+        EXPECT_NE(identity, after.identity());
+        EXPECT_EQ(7.0f, after.readNumber());
+    }
+    console::SequentialFile again("E");  // kept anew
+    EXPECT_EQ(7.0f, again.readNumber());
+    EXPECT_EQ(2.0f, before.readNumber());
+    EXPECT_EQ(3.0f, before.readNumber());
+    EXPECT_EQ(identity, before.identity());
+    EXPECT_TRUE(before.atEnd());
+    console::testHookFileSystemSendsEvents = nullptr;
+}
+
 TEST_F(SequentialItems, ErrorsOfBadItems) {
     fixtures::writeFile("T", "abc,40000,1E39\r\n" + std::string(300, 'x') + "\r\n");
     console::SequentialFile f("T");
