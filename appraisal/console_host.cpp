@@ -2,6 +2,7 @@
 // console.
 #include "appraisal/console_host.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "appraisal/answers.h"
@@ -87,39 +88,75 @@ void loadSequentialTables(Console& console, Tables& tables) {
 
 // ---- The host ----
 
-std::unique_ptr<RandomFile>& ConsoleHost::fileOf(const formats::RandomTable& table) {
-    if (&table == lastTable_) return files_[lastIndex_];
+namespace {
+
+// VITA1 opens and closes each table for every record, through a new host for each stage. The
+// file of each table is kept here between the opens, closed, and opened again in place: the
+// open of an unchanged table is then a check.
+thread_local std::array<std::optional<RandomFile>, 7> keptFiles;
+
+}  // namespace
+
+ConsoleHost::~ConsoleHost() {
+    for (RandomFile* file : files_)
+        if (file) file->close();
+}
+
+std::size_t ConsoleHost::placeOf(const formats::RandomTable& table) {
+    if (&table == lastTable_) return lastIndex_;
     static constexpr const formats::RandomTable* const tables[] = {
         &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
         &formats::rdth,    &formats::rprthed, &formats::rsmohed};
+    static_assert(std::size(tables) == std::tuple_size_v<decltype(keptFiles)>);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         if (tables[i] == &table) {
             lastTable_ = &table;
             lastIndex_ = i;
-            return files_[i];
+            return i;
         }
     }
     throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
 }
 
 void ConsoleHost::openTable(const formats::RandomTable& table) {
-    fileOf(table) = openRandom(console_, table);
+    const std::size_t i = placeOf(table);
+    closeTable(table);
+    std::optional<RandomFile>& kept = keptFiles[i];
+    if (!kept) {
+        console_.retry([&] {
+            kept.emplace(std::string(table.fileName), table.recordLength(),
+                         console::WhenMissing::fileNotFound);
+        });
+        files_[i] = &*kept;
+    } else if (!kept->isOpen()) {
+        console_.retry([&] { kept->reopen(); });
+        files_[i] = &*kept;
+    } else {
+        ownFiles_[i] = openRandom(console_, table);
+        files_[i] = ownFiles_[i].get();
+    }
 }
 
 void ConsoleHost::closeTable(const formats::RandomTable& table) {
-    fileOf(table).reset();
+    const std::size_t i = placeOf(table);
+    if (!files_[i]) return;
+    files_[i]->close();
+    files_[i] = nullptr;
+    ownFiles_[i].reset();
 }
 
 std::span<const std::uint8_t> ConsoleHost::readRecord(const formats::RandomTable& table,
                                                       long recordNo) {
     // No retry: the contents are in memory since the open, so a get cannot fail.
-    RandomFile& file = *fileOf(table);
+    RandomFile& file = *files_[placeOf(table)];
     file.get(recordNo);
     return recordOf(file);
 }
 
 void ConsoleHost::loadEdt(formats::EdtLimits& limits) {
-    auto file = openSequential(console_, std::string(formats::edt.fileName));
+    // Opened for every record: in place, as openSequential opens it.
+    std::optional<SequentialFile> file;
+    console_.retry([&] { file.emplace(std::string(formats::edt.fileName)); });
     if (!file->identity().empty() && file->identity() == edtIdentity_) {
         limits = edtRead_;
         return;

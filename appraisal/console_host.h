@@ -14,6 +14,9 @@ namespace appraisal {
 class ConsoleHost : public Host {
   public:
     explicit ConsoleHost(console::Console& console) : console_(console) {}
+    ~ConsoleHost() override;
+    ConsoleHost(const ConsoleHost&) = delete;
+    ConsoleHost& operator=(const ConsoleHost&) = delete;
 
     void openTable(const formats::RandomTable& table) override;
     void closeTable(const formats::RandomTable& table) override;
@@ -31,15 +34,18 @@ class ConsoleHost : public Host {
     console::Console& console() { return console_; }
 
   private:
-    std::unique_ptr<console::RandomFile>& fileOf(const formats::RandomTable& table);
+    std::size_t placeOf(const formats::RandomTable& table);
 
     console::Console& console_;
     // EDT as last read, with the identity of the file it was read from: the file is opened for
     // every record, and read again only when it is not the same file.
     std::string edtIdentity_;
     formats::EdtLimits edtRead_{};
-    // One place per random-access table of the computation, in the order of formats::.
-    std::array<std::unique_ptr<console::RandomFile>, 7> files_;
+    // One place per random-access table of the computation, in the order of formats::: the
+    // table's file while this host holds it open. That is the file kept for the table from one
+    // open to the next, or one of its own while the kept one is open elsewhere.
+    std::array<console::RandomFile*, 7> files_{};
+    std::array<std::unique_ptr<console::RandomFile>, 7> ownFiles_;
     // The table found last and its place: a pass reads one table many times in a row.
     const formats::RandomTable* lastTable_ = nullptr;
     std::size_t lastIndex_ = 0;

@@ -291,7 +291,7 @@ struct CachedContents {
     off_t size = -1;
     timespec modified{};
     std::shared_ptr<const std::string> data;
-    std::string identity;  // of a sequential file, as its open found it
+    std::shared_ptr<const std::string> identity;  // of a sequential file, as its open found it
     // Watched for changes: while no event has come for the file or for its name in its
     // directory, and the current directory is the one it was opened in, it is the file read.
     bool watched = false;
@@ -380,12 +380,18 @@ class ContentsCache {
         return nullptr;
     }
     CachedContents& entry(const std::string& name, bool sequential) {
-        if (CachedContents* found = find(name, sequential)) return *found;
+        return entries_[indexOf(name, sequential)];
+    }
+    // The entry's place, which it keeps: entries are never removed.
+    std::size_t indexOf(const std::string& name, bool sequential) {
+        if (CachedContents* found = find(name, sequential))
+            return std::size_t(found - entries_.data());
         entries_.emplace_back();
         entries_.back().name = name;
         entries_.back().sequential = sequential;
-        return entries_.back();
+        return entries_.size() - 1;
     }
+    CachedContents& at(std::size_t index) { return entries_[index]; }
 
     // No change has been told of since the entry's contents were taken. On the signalled
     // thread nothing is asked of the system until a signal has come; elsewhere the event
@@ -541,12 +547,12 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     // of it while no change to it has been told of.
     ContentsCache& cache = contentsCache();
     if (CachedContents* known = cache.find(name_, true); known && cache.unchanged(*known)) {
-        const std::string& bytes = *known->data;
-        window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
-        std::memcpy(window_.get(), bytes.data(), bytes.size());
-        pieceBytes_ = bytes.size();
-        windowLength_ = bytes.size();
-        end_ = bytes.size();
+        // Read where they are kept: they never change, and this file holds them while open.
+        kept_ = known->data;
+        window_ = kept_->data();
+        pieceBytes_ = kept_->size();
+        windowLength_ = kept_->size();
+        end_ = kept_->size();
         identity_ = known->identity;
         tracked_ = true;
         fileTracker().opened(name_);
@@ -559,10 +565,12 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
     struct stat st {};
     fd_ = openRegularForReading(name_, st);
     pieceBytes_ = std::clamp<std::size_t>(std::size_t(st.st_size) + 1, 512, sequentialPieceBytes);
-    identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
-                std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec);
-    window_.reset(new char[pieceBytes_]);
+    identity_ = std::make_shared<const std::string>(
+        std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+        std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + ":" +
+        std::to_string(st.st_mtim.tv_nsec) + ":" + std::to_string(st.st_ctim.tv_nsec));
+    buffer_.reset(new char[pieceBytes_]);
+    window_ = buffer_.get();
     if (std::size_t(st.st_size) < smallSequentialBytes) {
         // Read whole at the open, and kept when it is all there.
         try {
@@ -572,7 +580,7 @@ SequentialFile::SequentialFile(std::string name) : name_(std::move(name)) {
             throw;
         }
         if (end_ == windowLength_) {
-            cached.data = std::make_shared<const std::string>(window_.get(), windowLength_);
+            cached.data = std::make_shared<const std::string>(window_, windowLength_);
             cached.identity = identity_;
             cached.watched = watching && ContentsCache::eventsTell(name_, st);
         }
@@ -585,10 +593,16 @@ SequentialFile::SequentialFile(std::string name, std::string_view bytes) : name_
     const std::size_t eof = bytes.find(endOfFileByte);
     if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
     pieceBytes_ = bytes.size();
-    window_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
-    std::memcpy(window_.get(), bytes.data(), bytes.size());
+    buffer_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
+    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+    window_ = buffer_.get();
     windowLength_ = bytes.size();
     end_ = bytes.size();
+}
+
+const std::string& SequentialFile::noIdentity() {
+    static const std::string none;
+    return none;
 }
 
 SequentialFile::~SequentialFile() {
@@ -601,7 +615,7 @@ bool SequentialFile::load(std::size_t i) const {
     windowStart_ = i;
     windowLength_ = 0;
     while (windowLength_ < pieceBytes_) {
-        const ssize_t n = ::pread(fd_, window_.get() + windowLength_, pieceBytes_ - windowLength_,
+        const ssize_t n = ::pread(fd_, buffer_.get() + windowLength_, pieceBytes_ - windowLength_,
                                   off_t(i + windowLength_));
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -615,9 +629,9 @@ bool SequentialFile::load(std::size_t i) const {
         }
         windowLength_ += std::size_t(n);
     }
-    const void* eof = std::memchr(window_.get(), endOfFileByte, windowLength_);
+    const void* eof = std::memchr(window_, endOfFileByte, windowLength_);
     if (eof) {
-        windowLength_ = std::size_t(static_cast<const char*>(eof) - window_.get());
+        windowLength_ = std::size_t(static_cast<const char*>(eof) - window_);
         end_ = std::min(end_, i + windowLength_);
     }
     return windowLength_ > 0;
@@ -676,28 +690,71 @@ void SequentialFile::skipToItem() {
     if (atEnd()) throw BasicError(error::inputPastEnd, "reading " + name_);
 }
 
+namespace {
+
+// The usual number item at w[at] within the `length` bytes read: up to nine digits alone, then
+// a comma or a line end. The place after it, with its value; 0 for any other item.
+inline std::size_t usualNumberEnd(const char* w, std::size_t at, std::size_t length, float& value) {
+    const std::size_t last = std::min(length, at + 9);
+    std::size_t i = at;
+    // Digits alone are the whole number they spell, as the decimal grammar reads them.
+    std::uint32_t digits = 0;
+    while (i < last && unsigned(w[i] - '0') < 10u)
+        digits = digits * 10 + unsigned(w[i++] - '0');
+    if (i == at || i >= length) return 0;
+    std::size_t next = i + 1;
+    if (w[i] == '\r') {
+        if (next >= length || w[next] != '\n') return 0;
+        ++next;
+    } else if (w[i] != ',' && w[i] != '\n') {
+        return 0;
+    }
+    value = float(double(digits));
+    return next;
+}
+
+}  // namespace
+
+void SequentialFile::readNumbers(std::span<float> numbers) {
+    // The window is held in locals across the usual items; only another item, read by
+    // readNumber(), may move it.
+    for (std::size_t k = 0; k < numbers.size();) {
+        const char* const w = window_;
+        const std::size_t start = windowStart_;
+        const std::size_t length = windowLength_;
+        if (pos_ >= start && pos_ - start < length) {
+            std::size_t at = pos_ - start;
+            for (; k < numbers.size(); ++k) {
+                const std::size_t next = usualNumberEnd(w, at, length, numbers[k]);
+                if (next == 0) break;
+                at = next;
+            }
+            pos_ = start + at;
+        }
+        if (k < numbers.size()) numbers[k++] = readNumber();
+    }
+}
+
 float SequentialFile::readNumber() {
-    // The usual item: it and the comma or line end after it lie within the bytes read, with no
-    // blanks around it. Anything else is read the general way below.
+    if (pos_ >= windowStart_) {
+        float value = 0;
+        const std::size_t next = usualNumberEnd(window_, pos_ - windowStart_, windowLength_, value);
+        if (next != 0) {
+            pos_ = windowStart_ + next;
+            return value;
+        }
+    }
+    // Another item that lies, with the comma or line end after it, within the bytes read, with
+    // no blanks around it, is read where it stands. Anything else is read the general way below.
     if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
-        const char* const w = window_.get();
+        const char* const w = window_;
         const std::size_t first = pos_ - windowStart_;
         std::size_t i = first;
-        // Up to nine digits alone (as HDATA's answers are) are the whole number they spell,
-        // as the decimal grammar reads them.
-        std::uint32_t digits = 0;
-        while (i < windowLength_ && i - first < 9 && unsigned(w[i] - '0') < 10u)
-            digits = digits * 10 + unsigned(w[i++] - '0');
-        bool onlyDigits = i > first;
-        for (; i < windowLength_ && !isItemEnd(w[i]); ++i)
-            onlyDigits = false;
+        while (i < windowLength_ && !isItemEnd(w[i]))
+            ++i;
         if (i > first && i < windowLength_ && w[i] != ' ' && w[i] != '\t') {
             std::size_t next = i + 1;
             if (w[i] == '\r') next = next < windowLength_ && w[next] == '\n' ? next + 1 : 0;
-            if (next != 0 && onlyDigits) {
-                pos_ = windowStart_ + next;
-                return float(double(digits));
-            }
             const std::optional<double> value =
                 next != 0 ? parseDecimal(std::string_view(w + first, i - first)) : std::nullopt;
             if (value && fitsSingle(*value)) {
@@ -718,7 +775,7 @@ float SequentialFile::readNumber() {
         while (i - windowStart_ < windowLength_ && !endsItem(window_[i - windowStart_]))
             ++i;
         if (i - windowStart_ < windowLength_ || i == end_) {
-            item = std::string_view(window_.get() + (first - windowStart_), i - first);
+            item = std::string_view(window_ + (first - windowStart_), i - first);
             pos_ = i;
         } else {
             while (has(pos_) && !endsItem(at(pos_)))
@@ -755,11 +812,42 @@ std::int16_t SequentialFile::readInteger() {
 }
 
 std::string SequentialFile::readText() {
+    std::string text;
+    readText(text);
+    return text;
+}
+
+void SequentialFile::readText(std::string& into) {
+    // The usual item: a quoted text at the position, its closing quote followed by a comma or a
+    // line end, within the bytes read.
+    if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
+        const char* const w = window_;
+        const std::size_t first = pos_ - windowStart_;
+        if (w[first] == '"') {
+            const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);
+            if (quote) {
+                const auto close = std::size_t(static_cast<const char*>(quote) - w);
+                std::size_t next = close + 1;
+                if (next < windowLength_ && (w[next] == ',' || w[next] == '\n')) {
+                    ++next;
+                } else if (next + 1 < windowLength_ && w[next] == '\r' && w[next + 1] == '\n') {
+                    next += 2;
+                } else {
+                    next = 0;
+                }
+                if (next != 0) {
+                    into.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
+                    pos_ = windowStart_ + next;
+                    return;
+                }
+            }
+        }
+    }
     skipToItem();
     std::string text;
     // A text that ends within the bytes read is taken in one piece.
     if (pos_ >= windowStart_) {
-        const char* const w = window_.get();
+        const char* const w = window_;
         const std::size_t first = pos_ - windowStart_;
         if (w[first] == '"') {
             const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);
@@ -771,7 +859,8 @@ std::string SequentialFile::readText() {
                 while (has(pos_) && at(pos_) != ',' && !isLineEnd(at(pos_)))
                     ++pos_;
                 skipSeparator();
-                return text;
+                into = std::move(text);
+                return;
             }
         } else {
             std::size_t i = first;
@@ -784,7 +873,8 @@ std::string SequentialFile::readText() {
                 text.assign(w + first, std::min<std::size_t>(last - first, 255));
                 pos_ = windowStart_ + i;
                 skipSeparator();
-                return text;
+                into = std::move(text);
+                return;
             }
         }
     }
@@ -804,37 +894,60 @@ std::string SequentialFile::readText() {
     }
     skipSeparator();
     if (text.size() > 255) text.resize(255);
-    return text;
+    into = std::move(text);
 }
 
 // ---- Random-access files ----
 
 RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissing)
-    : name_(std::move(name)), recordLength_(recordLength) {
+    : name_(std::move(name)), recordLength_(recordLength), whenMissing_(whenMissing) {
     current_ = zeroRecord();
-    const bool mustHoldRecords = whenMissing == WhenMissing::fileNotFound;
-    const auto opened = [&] {
-        if (mustHoldRecords && contents_->empty()) {
-            throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
-        }
+    known_ = contentsCache().indexOf(name_, false);
+    open();
+}
+
+RandomFile::~RandomFile() {
+    if (open_) fileTracker().closed(name_);
+}
+
+void RandomFile::close() {
+    if (!open_) return;
+    open_ = false;
+    fileTracker().closed(name_);
+}
+
+void RandomFile::reopen() {
+    if (open_) close();
+    open();
+}
+
+void RandomFile::take(const std::shared_ptr<const std::string>& contents) {
+    if (whenMissing_ == WhenMissing::fileNotFound && contents->empty()) {
+        throw BasicError(error::fileNotFound, "opening " + name_ + " (empty)");
+    }
+    // Opened again on the contents it had, the file has its view of them already.
+    if (contents != contents_) {
+        contents_ = contents;
         bytes_ = reinterpret_cast<const std::uint8_t*>(contents_->data());
         wholeRecords_ = contents_->size() / std::size_t(recordLength_);
-        fileTracker().opened(name_);
-    };
+    }
+    current_ = zeroRecord();
+    open_ = true;
+    fileTracker().opened(name_);
+}
+
+void RandomFile::open() {
+    const bool mustHoldRecords = whenMissing_ == WhenMissing::fileNotFound;
     ContentsCache& cache = contentsCache();
+    CachedContents& cached = cache.at(known_);
     // A table opened for every record: while no change to it has been told of, the contents
     // read before are the file's.
     // A change told of by an event is read again even where size and time stay the same.
-    bool changeToldOf = false;
-    if (CachedContents* known = cache.find(name_, false)) {
-        changeToldOf = known->watched;
-        if (cache.unchanged(*known)) {
-            contents_ = known->data;
-            opened();
-            return;
-        }
+    const bool changeToldOf = cached.watched;
+    if (cache.unchanged(cached)) {
+        take(cached.data);
+        return;
     }
-    CachedContents& cached = cache.entry(name_, false);
     if (changeToldOf) cached.data.reset();
     const bool watching = cache.watch(cached);
     // Without events: one stat shows whether it is the file read before.
@@ -842,8 +955,7 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
         struct stat st {};
         if (::stat(name_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && sameFile(cached, st)) {
             cached.watched = watching && ContentsCache::eventsTell(name_, st);
-            contents_ = cached.data;
-            opened();
+            take(cached.data);
             return;
         }
     }
@@ -865,14 +977,9 @@ RandomFile::RandomFile(std::string name, int recordLength, WhenMissing whenMissi
         cached.size = st.st_size;
         cached.modified = st.st_mtim;
     }
-    contents_ = cached.data;
     ::close(fd);
     cached.watched = watching && ContentsCache::eventsTell(name_, st);
-    opened();
-}
-
-RandomFile::~RandomFile() {
-    fileTracker().closed(name_);
+    take(cached.data);
 }
 
 int RandomFile::recordCount() const {

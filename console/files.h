@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,13 +47,17 @@ class SequentialFile {
     float readNumber();
     // A number item made whole into a 16-bit integer (error 6 outside its range).
     std::int16_t readInteger();
+    // `numbers.size()` number items in a row, each as readNumber() reads it.
+    void readNumbers(std::span<float> numbers);
     // A text item: quoted (may hold commas) or up to the next comma or line end; 255 at most.
     std::string readText();
+    // The same into `text`, whose room is reused; `text` is left as it was when the read fails.
+    void readText(std::string& text);
 
     // What tells this file from another and from an earlier state of itself (device, inode,
     // size, time of change), so that what was read from it can be reused while it is the same;
     // empty for bytes in memory.
-    const std::string& identity() const { return identity_; }
+    const std::string& identity() const { return identity_ ? *identity_ : noIdentity(); }
 
     // The reading position, so that a failed read can be made again from where it began.
     std::size_t position() const { return pos_; }
@@ -65,6 +70,7 @@ class SequentialFile {
         return (i >= windowStart_ && i - windowStart_ < windowLength_) || load(i);
     }
     char at(std::size_t i) const { return window_[i - windowStart_]; }
+    static const std::string& noIdentity();
     bool load(std::size_t i) const;
     void skipBlanks();
     // To the start of the next item; error 62 at the end.
@@ -73,12 +79,16 @@ class SequentialFile {
     std::string name_;
     int fd_ = -1;
     std::size_t pieceBytes_ = 0;
-    std::unique_ptr<char[]> window_;  // bytes of the file from windowStart_, cut at a 0x1A
+    // Bytes of the file from windowStart_, cut at a 0x1A: in buffer_, where the pieces are read
+    // (or the bytes given are), or in the contents kept of a small file, which it holds.
+    const char* window_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    std::shared_ptr<const std::string> kept_;
     mutable std::size_t windowStart_ = 0;
     mutable std::size_t windowLength_ = 0;
     mutable std::size_t end_ = std::string::npos;  // the end, once a read has reached it
     std::size_t pos_ = 0;
-    std::string identity_;
+    std::shared_ptr<const std::string> identity_;  // shared with what is kept of the file
     bool tracked_ = false;  // counted by the file tracker: a file of the disk
 };
 
@@ -123,6 +133,15 @@ class RandomFile {
     RandomFile(const RandomFile&) = delete;
     RandomFile& operator=(const RandomFile&) = delete;
 
+    // Closes the file but keeps its name and what was read of it, so that it can be opened
+    // again in place; nothing may be read of it until then.
+    void close();
+    // Opens the closed file again, as a new RandomFile of the same name would be opened: the
+    // contents are taken anew, and while no change to the file has been told of, that is a
+    // check with no search by name, no allocation and no system call.
+    void reopen();
+    bool isOpen() const { return open_; }
+
     const std::string& name() const { return name_; }
     int recordLength() const { return recordLength_; }
     int recordCount() const;
@@ -149,12 +168,19 @@ class RandomFile {
     }
 
   private:
+    // Opens the file of the name, as the constructor and reopen() do.
+    void open();
+    // Takes `contents` as the open file's (error 53 for none where records are a must).
+    void take(const std::shared_ptr<const std::string>& contents);
     void getPastTheWholeRecords(long recordNo);
     // A record of zero bytes, for a record beyond the end.
     const std::uint8_t* zeroRecord();
     static const std::uint8_t* zeroRecordBytes();
     std::string name_;
     int recordLength_;
+    WhenMissing whenMissing_;
+    bool open_ = false;
+    std::size_t known_ = 0;  // where what was read of the file is kept, found once by name
     std::shared_ptr<const std::string> contents_;
     const std::uint8_t* bytes_ = nullptr;  // of contents_
     std::size_t wholeRecords_ = 0;         // in contents_

@@ -1,20 +1,22 @@
 #include "formats/answer_record.h"
 
+#include <span>
+
 #include "formats/sequential.h"
 
 namespace formats {
 
 void readAnswerItems(console::SequentialFile& hdata, AnswerRecord& a) {
-    a.nameText1 = hdata.readText();
-    a.nameText2 = hdata.readText();
-    a.unusedText3 = hdata.readText();
-    a.idText = hdata.readText();
+    // Into the record's own texts, whose room is reused from record to record.
+    hdata.readText(a.nameText1);
+    hdata.readText(a.nameText2);
+    hdata.readText(a.unusedText3);
+    hdata.readText(a.idText);
     a.sexCode = hdata.readInteger();
     a.raceCode = hdata.readInteger();
-    for (int i = 1; i <= answerCount; ++i)
-        a.answer[std::size_t(i)] = hdata.readNumber();
-    a.unusedText51 = hdata.readText();
-    a.unusedText52 = hdata.readText();
+    hdata.readNumbers(std::span(a.answer).subspan(1));
+    hdata.readText(a.unusedText51);
+    hdata.readText(a.unusedText52);
 }
 
 std::string answerRecordLine(const AnswerRecord& a) {

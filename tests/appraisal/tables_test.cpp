@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "appraisal/console_host.h"
 #include "appraisal/memory_tables.h"
 #include "appraisal/tables.h"
 #include "tests/appraisal/run_helpers.h"
@@ -172,6 +173,53 @@ TEST(TableRecords, DecodedTablesGiveTheFieldsOfTheRecordsRead) {
             ASSERT_EQ(textOf(file, *texts), host.textAt(*texts, n)) << texts->fileName << n;
         }
     }
+}
+
+// VITA1's hosts keep each table's file from one open to the next. A host that opens a table
+// another host holds open gets a file of its own; a host that goes closes what it holds; and a
+// change to a table between two opens is seen at the second.
+TEST(TableFiles, EachHostHoldsItsOwnOpenOfATable) {
+    fixtures::Diskette disk;
+    auto set = fixtures::neutralTables();
+    set.rm2[5][3] = 2.5f;
+    set.write(".");
+    auto console = fixtures::testConsole("VITA1.EXE");
+    std::vector<std::string> events;
+    console::fileTracker().events = &events;
+    const int before = console::fileTracker().openCount;
+    const auto fieldOf = [](ConsoleHost& host) {
+        return rm2FieldOf(host.readRecord(formats::rm2, 5), 3);
+    };
+    {
+        ConsoleHost first(*console);
+        first.openTable(formats::rm2);
+        {
+            ConsoleHost second(*console);
+            second.openTable(formats::rm2);
+            EXPECT_EQ(before + 2, console::fileTracker().openCount);
+            EXPECT_EQ(2.5f, fieldOf(first));
+            EXPECT_EQ(2.5f, fieldOf(second));
+            second.closeTable(formats::rm2);
+            second.openTable(formats::rm2);
+            EXPECT_EQ(2.5f, fieldOf(second));
+        }
+        EXPECT_EQ(before + 1, console::fileTracker().openCount);
+        EXPECT_EQ(2.5f, fieldOf(first));
+        set.rm2[5][3] = -4.0f;
+        set.write(".");
+        first.closeTable(formats::rm2);
+        first.openTable(formats::rm2);
+        EXPECT_EQ(-4.0f, fieldOf(first));
+        ConsoleHost third(*console);
+        third.openTable(formats::rm2);
+        EXPECT_EQ(-4.0f, fieldOf(third));
+    }
+    console::fileTracker().events = nullptr;
+    EXPECT_EQ(before, console::fileTracker().openCount);
+    const std::vector<std::string> expected = {"open RM2",  "open RM2",  "close RM2", "open RM2",
+                                               "close RM2", "close RM2", "open RM2",  "open RM2",
+                                               "close RM2", "close RM2"};
+    EXPECT_EQ(expected, events);
 }
 
 }  // namespace

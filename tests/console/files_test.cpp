@@ -272,6 +272,30 @@ TEST_F(SequentialItems, ASmallFileOpenedAgainSeesEveryChange) {
     EXPECT_EQ(openBefore, console::fileTracker().openCount);
 }
 
+// A small file read from what is kept of it goes on reading what it was opened on while the
+// file changes and is opened again on its new contents.
+TEST_F(SequentialItems, ASmallFileOpenGoesOnReadingWhatItWasOpenedOn) {
+    console::testHookFileSystemSendsEvents = [](long) { return true; };
+    fixtures::writeFile("E", "1,2,3\r\n");
+    { console::SequentialFile first("E"); }  // read, and kept
+    console::SequentialFile before("E");
+    const std::string identity = before.identity();
+    EXPECT_EQ(1.0f, before.readNumber());
+    console::writeFileAtomically("E", "7,8,9\r\n");
+    {
+        console::SequentialFile after("E");
+        EXPECT_NE(identity, after.identity());
+        EXPECT_EQ(7.0f, after.readNumber());
+    }
+    console::SequentialFile again("E");  // kept anew
+    EXPECT_EQ(7.0f, again.readNumber());
+    EXPECT_EQ(2.0f, before.readNumber());
+    EXPECT_EQ(3.0f, before.readNumber());
+    EXPECT_EQ(identity, before.identity());
+    EXPECT_TRUE(before.atEnd());
+    console::testHookFileSystemSendsEvents = nullptr;
+}
+
 TEST_F(SequentialItems, ErrorsOfBadItems) {
     fixtures::writeFile("T", "abc,40000,1E39\r\n" + std::string(300, 'x') + "\r\n");
     console::SequentialFile f("T");
@@ -367,10 +391,25 @@ std::string firstRecordOf(const char* name) {
 
 // Every change is seen on the first and the second open after it: on the thread the kernel
 // signals (nothing is asked of the system until a change), on another thread (the event queue
-// is read at every open), and where no events are sent (a stat at every open).
+// is read at every open), and where no events are sent (a stat at every open); each way by a
+// new file for every open and by one file closed and opened again in place.
 TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
     namespace fs = std::filesystem;
-    const auto firstRecord = [] { return firstRecordOf("T"); };
+    std::optional<console::RandomFile> kept;
+    bool reopening = false;
+    const auto firstRecord = [&] {
+        if (!reopening) return firstRecordOf("T");
+        if (kept) {
+            EXPECT_FALSE(kept->isOpen());
+            kept->reopen();
+        } else {
+            kept.emplace("T", 4);
+        }
+        kept->get(1);
+        std::string seen = kept->text(0, 4) + ":" + std::to_string(kept->recordCount());
+        kept->close();
+        return seen;
+    };
     const auto inPlace = [](const std::string& bytes, long offset) {
         const int fd = ::open("T", O_WRONLY);
         ASSERT_GE(fd, 0);
@@ -425,7 +464,7 @@ TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
         // Where events tell of changes, even one that keeps the size and the time is seen.
         {"same size, same time", [] { rewriteKeepingTime("T", "KKKK"); }, "KKKK:1", true},
     };
-    const auto seeEveryChange = [&](const std::string& how, bool events) {
+    const auto seeEveryChangeOnce = [&](const std::string& how, bool events) {
         fs::current_path(dir_);
         fs::remove_all("D");
         fs::remove("T");
@@ -439,6 +478,13 @@ TEST_F(RandomRecords, EveryKindOfChangeIsSeenAtTheNextOpen) {
             EXPECT_EQ(change.seen, firstRecord()) << change.what << ", " << how;
             EXPECT_EQ(change.seen, firstRecord()) << change.what << ", " << how;
         }
+    };
+    const auto seeEveryChange = [&](const std::string& how, bool events) {
+        for (const bool again : {false, true}) {
+            reopening = again;
+            seeEveryChangeOnce(how + (again ? ", opened again in place" : ""), events);
+        }
+        kept.reset();
     };
     console::testHookFileSystemSendsEvents = [](long) { return true; };
     console::forgetFileWatches();
@@ -591,6 +637,70 @@ TEST_F(RandomRecords, AFileThatMustHoldRecordsIsNotCreatedWhenMissingOrEmpty) {
     EXPECT_EQ(1, table.recordCount());
     table.get(2);  // the part of a record at the end, then zero bytes
     EXPECT_EQ(std::string("EF\0\0", 4), table.text(0, 4));
+}
+
+// A file closed and opened again is counted and fails as a new one would: a table gone or
+// emptied is error 53 and leaves it closed; once the table holds records again it opens on them.
+TEST_F(RandomRecords, AFileOpenedAgainInPlaceIsCountedAndFailsAsANewOne) {
+    auto& tracker = console::fileTracker();
+    std::vector<std::string> events;
+    tracker.events = &events;
+    const int before = tracker.openCount;
+    fixtures::writeFile("TAB", "ABCDEFGH");
+    {
+        console::RandomFile table("TAB", 4, console::WhenMissing::fileNotFound);
+        table.get(2);
+        const std::uint8_t* second = table.record();
+        table.close();
+        table.close();  // closing a closed file does nothing
+        EXPECT_EQ(before, tracker.openCount);
+        table.reopen();
+        EXPECT_TRUE(table.isOpen());
+        EXPECT_EQ(before + 1, tracker.openCount);
+        EXPECT_EQ(std::string(4, '\0'), table.text(0, 4));  // no current record at an open
+        table.get(2);
+        EXPECT_EQ(second, table.record());  // the same contents, unchanged
+        table.close();
+        struct Case {
+            const char* what;
+            std::function<void()> make;
+            int error;
+            std::string second;  // record 2 once opened
+        };
+        const std::vector<Case> cases = {
+            {"removed", [] { std::filesystem::remove("TAB"); }, console::error::fileNotFound, ""},
+            {"made empty", [] { fixtures::writeFile("TAB", ""); }, console::error::fileNotFound,
+             ""},
+            {"written again", [] { fixtures::writeFile("TAB", "IJKLMN"); }, 0,
+             std::string("MN\0\0", 4)},
+            {"grown", [] { std::ofstream("TAB", std::ios::app) << "OP"; }, 0, "MNOP"},
+        };
+        for (const Case& c : cases) {
+            c.make();
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                const int opensBefore = tracker.openCount;
+                EXPECT_EQ(c.error, errorNumberOf([&] { table.reopen(); })) << c.what;
+                if (c.error != 0) {
+                    EXPECT_FALSE(table.isOpen()) << c.what;
+                    EXPECT_EQ(opensBefore, tracker.openCount) << c.what;
+                    continue;
+                }
+                table.get(2);
+                EXPECT_EQ(c.second, table.text(0, 4)) << c.what;
+                table.reopen();  // opening an open file closes it first
+                EXPECT_EQ(opensBefore + 1, tracker.openCount) << c.what;
+                table.close();
+            }
+        }
+        table.reopen();
+    }
+    tracker.events = nullptr;
+    EXPECT_EQ(before, tracker.openCount);
+    // Opened at the start, again, twice for each attempt that succeeds (the second time as an
+    // open file), and at the end; each open closed before the next.
+    ASSERT_EQ(2u * (2 + 2 * 2 * 2 + 1), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(i % 2 == 0 ? "open TAB" : "close TAB", events[i]) << i;
 }
 
 TEST_F(RandomRecords, OpenFilesAreCounted) {

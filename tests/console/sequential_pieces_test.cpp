@@ -3,7 +3,9 @@
 // earlier position (as the error handler's retry does).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,4 +158,96 @@ TEST_F(LongSequentialFile, DigitItemsReadAsTheDecimalGrammarReadsThem) {
             EXPECT_EQ(float(*console::parseDecimal(item)), file->readNumber()) << item;
         EXPECT_TRUE(file->atEndIgnoringBlanks());
     }
+}
+
+// Numbers read many at a time and texts read into a text already holding one read as each item
+// read alone does, and leave the position where it leaves it, wherever the items lie in a piece.
+TEST_F(LongSequentialFile, ManyNumbersAtOnceAndTextsIntoTheirRoomReadAsEachItemAlone) {
+    constexpr int count = 5000;
+    constexpr std::size_t numbersPerRecord = 7;
+    std::string bytes;
+    for (int n = 1; n <= count; ++n) {
+        bytes += "\"T" + std::to_string(n) + (n % 3 == 0 ? ", X" : "") + "\"," +
+                 std::to_string(n % 100000) + ",007,1234567890,-2.5, 8 ,9\r3\nplain " +
+                 std::to_string(n) + std::string(std::size_t(n % 7), ' ') + ",\"Q\"junk\r\n";
+    }
+    fixtures::writeFile("HDATA", bytes);
+    for (const bool onDisk : {true, false}) {
+        SCOPED_TRACE(onDisk ? "on disk" : "in memory");
+        auto alone = onDisk ? std::make_unique<console::SequentialFile>("HDATA")
+                            : std::make_unique<console::SequentialFile>("HDATA", bytes);
+        auto together = onDisk ? std::make_unique<console::SequentialFile>("HDATA")
+                               : std::make_unique<console::SequentialFile>("HDATA", bytes);
+        std::string text = std::string(300, 's');  // room of its own, longer than any text
+        for (int n = 1; n <= count; ++n) {
+            const std::string first = alone->readText();
+            together->readText(text);
+            ASSERT_EQ(first, text) << n;
+            ASSERT_EQ(alone->position(), together->position()) << n;
+            std::array<float, numbersPerRecord> numbers{};
+            together->readNumbers(numbers);
+            for (std::size_t k = 0; k < numbersPerRecord; ++k)
+                ASSERT_EQ(alone->readNumber(), numbers[k]) << n << " " << k;
+            ASSERT_EQ(alone->position(), together->position()) << n;
+            for (int t = 0; t < 2; ++t) {
+                const std::string next = alone->readText();
+                together->readText(text);
+                ASSERT_EQ(next, text) << n;
+                ASSERT_EQ(alone->position(), together->position()) << n;
+            }
+        }
+        EXPECT_TRUE(together->atEnd());
+    }
+}
+
+// A bad item among many numbers fails as it fails alone, where it fails alone, with the numbers
+// before it read; a text that cannot be read leaves the text it was to go into as it was.
+TEST_F(LongSequentialFile, AFailedReadOfManyItemsStopsAtTheItemThatFails) {
+    struct Case {
+        const char* bytes;
+        int error;
+        std::size_t numbersRead;
+    };
+    const std::vector<Case> cases = {
+        {"1,2,abc,4\r\n", console::error::typeMismatch, 2},
+        {"1,1E39,3,4\r\n", console::error::overflow, 1},
+        {"1,2\r\n", console::error::inputPastEnd, 2},
+        {"1,2,3,4\r\n", 0, 4},
+    };
+    for (const Case& c : cases) {
+        console::SequentialFile alone("T", c.bytes);
+        console::SequentialFile together("T", c.bytes);
+        int aloneError = 0;
+        for (std::size_t k = 0; k < 4 && aloneError == 0; ++k) {
+            try {
+                alone.readNumber();
+            } catch (const console::BasicError& e) {
+                aloneError = e.number();
+            }
+        }
+        std::array<float, 4> numbers = {-1, -1, -1, -1};
+        int error = 0;
+        try {
+            together.readNumbers(numbers);
+        } catch (const console::BasicError& e) {
+            error = e.number();
+        }
+        EXPECT_EQ(c.error, aloneError) << c.bytes;
+        EXPECT_EQ(c.error, error) << c.bytes;
+        EXPECT_EQ(alone.position(), together.position()) << c.bytes;
+        for (std::size_t k = 0; k < numbers.size(); ++k)
+            EXPECT_EQ(k < c.numbersRead ? float(k + 1) : -1.0f, numbers[k]) << c.bytes << k;
+    }
+    console::SequentialFile file("T", "\"A\"\r\n");
+    std::string text = "kept";
+    file.readText(text);
+    EXPECT_EQ("A", text);
+    text = "kept";
+    try {
+        file.readText(text);
+        FAIL() << "a text read past the end";
+    } catch (const console::BasicError& e) {
+        EXPECT_EQ(console::error::inputPastEnd, e.number());
+    }
+    EXPECT_EQ("kept", text);
 }
