@@ -25,9 +25,8 @@ void Screen::fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_
 
 void Screen::clear() {
     if (rowPending_) emitRow();
-    chars_.fill(' ');
-    attrs_.fill(attr_);
     extent_.fill(0);
+    blankAttr_.fill(attr_);
     topRow_ = 0;
     row_ = 1;
     column_ = 1;
@@ -204,8 +203,7 @@ inline void Screen::scroll() {
     // The place of row 1 becomes the bottom row's, blanked.
     const auto bottom = std::size_t(topRow_);
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
-    fill(bottom * columns, ' ', attr_, columns);
-    extent_[bottom] = 0;
+    blankRow(bottom, attr_);
     ++version_;
 }
 
@@ -283,10 +281,11 @@ void Screen::put(std::uint8_t ch) {
         if (!muted_) emitRow();
         advanceRow();
     }
-    const std::size_t at = index(row_, column_);
+    const auto place = std::size_t(placeOf(row_));
+    const std::size_t at = place * columns + std::size_t(column_ - 1);
     chars_[at] = ch;
     attrs_[at] = attr_;
-    widen(row_, column_);
+    widen(place, column_, column_);
     if (!muted_) rowPending_ = true;
     ++version_;
     if (column_ == columns) {
@@ -303,9 +302,8 @@ void Screen::print(std::string_view text) {
         const std::size_t at = place * columns + std::size_t(column_ - 1);
         std::memcpy(&chars_[at], text.data(), text.size());
         std::memset(&attrs_[at], attr_, text.size());
+        widen(place, column_, column_ + int(text.size()) - 1);
         column_ += int(text.size());
-        std::uint8_t& extent = extent_[place];
-        if (column_ - 1 > extent) extent = std::uint8_t(column_ - 1);
         if (!muted_) rowPending_ = true;
         version_ += text.size();
         if (column_ > columns) {
@@ -322,10 +320,11 @@ void Screen::print(std::string_view text) {
     std::size_t done = 0;
     if (!wrapPending_ && !text.empty()) {
         done = std::min(text.size(), std::size_t(columns - column_ + 1));
-        const std::size_t at = index(row_, column_);
+        const auto place = std::size_t(placeOf(row_));
+        const std::size_t at = place * columns + std::size_t(column_ - 1);
         std::memcpy(&chars_[at], text.data(), done);
         std::memset(&attrs_[at], attr_, done);
-        widen(row_, column_ + int(done) - 1);
+        widen(place, column_, column_ + int(done) - 1);
         if (!muted_) rowPending_ = true;
         version_ += done;
         column_ += int(done);
@@ -343,7 +342,10 @@ void Screen::color(int foreground, int background) {
 }
 
 std::string Screen::rowBytes(int row) const {
-    return std::string(reinterpret_cast<const char*>(&chars_[index(row, 1)]), columns);
+    const auto place = std::size_t(placeOf(row));
+    std::string bytes(columns, ' ');
+    std::memcpy(bytes.data(), &chars_[place * columns], extent_[place]);
+    return bytes;
 }
 
 std::string Screen::toString() const {
@@ -363,8 +365,7 @@ void Screen::setKeyLineVisible(bool visible) {
     if (visible) {
         drawKeyLine();
     } else {
-        fill(index(rows, 1), ' ', attr_, columns);
-        extent_[std::size_t(placeOf(rows))] = 0;
+        blankRow(std::size_t(placeOf(rows)), attr_);
     }
     ++version_;
 }
