@@ -84,9 +84,27 @@ std::pair<Word, Word> copyEnds(const char* text, std::size_t n, std::uint8_t* ce
     return {first, last};
 }
 
-// Copies a line of 1-80 bytes to a row of cells and to the log at once, and tells whether
+// copyLine for 1-7 bytes.
+bool copyShortLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
+    if (n >= 4) {
+        const auto [first, last] = copyEnds<std::uint32_t>(text, n, cells, log);
+        return notPlainBytes(first | std::uint64_t(last) << 32) == 0;
+    }
+    const std::size_t middle = n / 2;
+    const auto b0 = std::uint8_t(text[0]), b1 = std::uint8_t(text[middle]),
+               b2 = std::uint8_t(text[n - 1]);
+    cells[0] = b0;
+    cells[middle] = b1;
+    cells[n - 1] = b2;
+    log[0] = char(b0);
+    log[middle] = char(b1);
+    log[n - 1] = char(b2);
+    return isPlainByte(b0) && isPlainByte(b1) && isPlainByte(b2);
+}
+
+// Copies a line of 8-80 bytes to a row of cells and to the log at once, and tells whether
 // every byte is plain ASCII (what the log can take as it is). Pieces overlap at the end.
-bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
+inline bool copyLongLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
 #if defined(__SSE2__)
     // Whether the lanes seen hold no byte below 32 or above 126.
     const auto plainLanes = [](__m128i lowest, __m128i highest) {
@@ -109,45 +127,27 @@ bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
         piece(n - 16);
         return plainLanes(lowest, highest);
     }
-    if (n >= 8) {
-        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
-        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + n - 8), last);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(log), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(log + n - 8), last);
-        const __m128i both = _mm_unpacklo_epi64(first, last);
-        return plainLanes(both, both);
-    }
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + n - 8), last);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(log), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(log + n - 8), last);
+    const __m128i both = _mm_unpacklo_epi64(first, last);
+    return plainLanes(both, both);
 #else
     if (n >= 16) {
         std::memcpy(cells, text, n);
         std::memcpy(log, text, n);
         return isPlainAscii(std::string_view(text, n));
     }
-    if (n >= 8) {
-        const auto [first, last] = copyEnds<std::uint64_t>(text, n, cells, log);
-        return (notPlainBytes(first) | notPlainBytes(last)) == 0;
-    }
+    const auto [first, last] = copyEnds<std::uint64_t>(text, n, cells, log);
+    return (notPlainBytes(first) | notPlainBytes(last)) == 0;
 #endif
-    if (n >= 4) {
-        const auto [first, last] = copyEnds<std::uint32_t>(text, n, cells, log);
-        return notPlainBytes(first | std::uint64_t(last) << 32) == 0;
-    }
-    const std::size_t middle = n / 2;
-    const auto b0 = std::uint8_t(text[0]), b1 = std::uint8_t(text[middle]),
-               b2 = std::uint8_t(text[n - 1]);
-    cells[0] = b0;
-    cells[middle] = b1;
-    cells[n - 1] = b2;
-    log[0] = char(b0);
-    log[middle] = char(b1);
-    log[n - 1] = char(b2);
-    return isPlainByte(b0) && isPlainByte(b1) && isPlainByte(b2);
 }
 
-// Sets the attributes of 1-80 cells, in pieces that overlap at the end.
-void fillAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
+// Sets the attributes of 8-80 cells, in pieces that overlap at the end.
+inline void fillLongAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
 #if defined(__SSE2__)
     if (n >= 16) {
         const __m128i sixteen = _mm_set1_epi8(char(attr));
@@ -163,12 +163,16 @@ void fillAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
     }
 #endif
     const std::uint64_t eight = 0x0101010101010101ull * attr;
-    if (n >= 8) {
-        storeWord(at, eight);
-        storeWord(at + n - 8, eight);
-    } else if (n >= 4) {
-        storeWord(at, std::uint32_t(eight));
-        storeWord(at + n - 4, std::uint32_t(eight));
+    storeWord(at, eight);
+    storeWord(at + n - 8, eight);
+}
+
+// The same for 1-7 cells.
+void fillShortAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
+    if (n >= 4) {
+        const auto four = std::uint32_t(0x01010101u * attr);
+        storeWord(at, four);
+        storeWord(at + n - 4, four);
     } else {
         at[0] = at[n / 2] = at[n - 1] = attr;
     }
@@ -233,13 +237,34 @@ void Screen::printLine(std::string_view text) {
         printInPieces(text);
         return;
     }
+    // The few lines under 8 bytes are done out of line: copying them takes registers that the
+    // common lines would otherwise have to save and restore.
+    if (text.size() < 8) {
+        printShortLine(text, place);
+        return;
+    }
+    printWhole<false>(text, place);
+}
+
+[[gnu::noinline]] void Screen::printShortLine(std::string_view text, std::size_t place) {
+    printWhole<true>(text, place);
+}
+
+// A line of 1-80 bytes (1-7 when `shortLine`, 8-80 otherwise) on a blank row from its first column.
+template <bool shortLine>
+void Screen::printWhole(std::string_view text, std::size_t place) {
     const std::size_t n = text.size();
     const std::size_t at = place * columns;
     TranscriptSink::Room* const room = transcriptSink_ ? &transcriptSink_->room : nullptr;
     const bool lent = room && room->end - room->next >= roomPerRow;
-    const bool plain =
-        copyLine(text.data(), n, &chars_[at], lent ? room->next : unlentRoom_.data());
-    fillAttributes(&attrs_[at], attr_, n);
+    char* const log = lent ? room->next : unlentRoom_.data();
+    const bool plain = shortLine ? copyShortLine(text.data(), n, &chars_[at], log)
+                                 : copyLongLine(text.data(), n, &chars_[at], log);
+    if (shortLine) {
+        fillShortAttributes(&attrs_[at], attr_, n);
+    } else {
+        fillLongAttributes(&attrs_[at], attr_, n);
+    }
     extent_[place] = std::uint8_t(n);
     version_ += n;
     rowPending_ = false;
@@ -255,7 +280,7 @@ void Screen::printLine(std::string_view text) {
     handOnRow(text.substr(0, length), lent && plain);
 }
 
-void Screen::printInPieces(std::string_view text) {
+[[gnu::noinline]] void Screen::printInPieces(std::string_view text) {
     print(text);
     newLine();
 }

@@ -147,6 +147,9 @@ class Screen {
     void drawKeyLine();
     void advanceRow();
     void printInPieces(std::string_view text);
+    void printShortLine(std::string_view text, std::size_t place);
+    template <bool shortLine>
+    void printWhole(std::string_view text, std::size_t place);
     void handOnRow(std::string_view row, bool toRoom);
 
     void fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_t count);
