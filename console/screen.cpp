@@ -29,6 +29,7 @@ void Screen::clear() {
     blankAttr_.fill(attr_);
     topRow_ = 0;
     row_ = 1;
+    rowPlace_ = 0;
     column_ = 1;
     wrapPending_ = false;
     if (keyLineVisible_) drawKeyLine();
@@ -40,6 +41,7 @@ void Screen::locate(int row, int column) {
     column = std::clamp(column, 1, columns);
     if (row != row_ && rowPending_) emitRow();
     row_ = row;
+    rowPlace_ = placeOf(row);
     column_ = column;
     wrapPending_ = false;
 }
@@ -184,7 +186,7 @@ void Screen::emitRow() {
     rowPending_ = false;
     if (!transcriptSink_ && !rowSink_) return;
     // Trailing blanks are cut, eight bytes at a time while whole groups are blank.
-    const std::size_t place = std::size_t(placeOf(row_));
+    const auto place = std::size_t(rowPlace_);
     const char* text = reinterpret_cast<const char*>(&chars_[place * columns]);
     int length = extent_[place];
     while (length >= 8) {
@@ -203,12 +205,13 @@ void Screen::emitRow() {
     }
 }
 
-inline void Screen::scroll() {
-    // The place of row 1 becomes the bottom row's, blanked.
+// Returns the place of the bottom row: the place of row 1 becomes it, blanked.
+inline std::size_t Screen::scroll() {
     const auto bottom = std::size_t(topRow_);
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
     blankRow(bottom, attr_);
     ++version_;
+    return bottom;
 }
 
 // Moves the cursor to column 1 of the next row, scrolling at the bottom of the text area.
@@ -216,10 +219,11 @@ inline void Screen::advanceRow() {
     column_ = 1;
     wrapPending_ = false;
     if (row_ >= scrollRows) {
-        scroll();
+        rowPlace_ = int(scroll());
         row_ = scrollRows;
     } else {
         ++row_;
+        rowPlace_ = placeOf(row_);
     }
 }
 
@@ -231,7 +235,7 @@ void Screen::newLine() {
 void Screen::printLine(std::string_view text) {
     // A batch run's log is a line at a time on a blank row from its first column: the row
     // then ends as the text does, so the line goes to the cells and the log in one pass.
-    const std::size_t place = std::size_t(placeOf(row_));
+    const auto place = std::size_t(rowPlace_);
     if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 || text.empty() ||
         text.size() > std::size_t(columns)) {
         printInPieces(text);
@@ -306,7 +310,7 @@ void Screen::put(std::uint8_t ch) {
         if (!muted_) emitRow();
         advanceRow();
     }
-    const auto place = std::size_t(placeOf(row_));
+    const auto place = std::size_t(rowPlace_);
     const std::size_t at = place * columns + std::size_t(column_ - 1);
     chars_[at] = ch;
     attrs_[at] = attr_;
@@ -323,7 +327,7 @@ void Screen::put(std::uint8_t ch) {
 void Screen::print(std::string_view text) {
     // The usual case, a text that fits the rest of the row, goes in at once.
     if (!wrapPending_ && int(text.size()) <= columns - column_ + 1 && !text.empty()) {
-        const std::size_t place = std::size_t(placeOf(row_));
+        const auto place = std::size_t(rowPlace_);
         const std::size_t at = place * columns + std::size_t(column_ - 1);
         std::memcpy(&chars_[at], text.data(), text.size());
         std::memset(&attrs_[at], attr_, text.size());
@@ -345,7 +349,7 @@ void Screen::print(std::string_view text) {
     std::size_t done = 0;
     if (!wrapPending_ && !text.empty()) {
         done = std::min(text.size(), std::size_t(columns - column_ + 1));
-        const auto place = std::size_t(placeOf(row_));
+        const auto place = std::size_t(rowPlace_);
         const std::size_t at = place * columns + std::size_t(column_ - 1);
         std::memcpy(&chars_[at], text.data(), done);
         std::memset(&attrs_[at], attr_, done);

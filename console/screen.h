@@ -143,7 +143,7 @@ class Screen {
         blankAttr_[place] = attr;
     }
     void emitRow();
-    void scroll();
+    std::size_t scroll();
     void drawKeyLine();
     void advanceRow();
     void printInPieces(std::string_view text);
@@ -162,6 +162,7 @@ class Screen {
     std::array<std::uint8_t, rows> blankAttr_{};
     int topRow_ = 0;
     int row_ = 1;
+    int rowPlace_ = 0;  // placeOf(row_), kept with it: every write at the cursor starts from it
     int column_ = 1;
     bool wrapPending_ = false;  // the last column was filled; the next character starts a row
     std::uint8_t attr_ = 0x07;

@@ -362,6 +362,32 @@ TEST(Screen, ALinePrintedWholeGoesToTheCellsAndTheLogAsIs) {
         << "at byte " << at;
 }
 
+// Every count of trailing blanks after every length of text, up to whole rows of blanks: the
+// log gets the text without them and the cells keep them.
+TEST(Screen, TrailingBlanksOfEveryCountAreCutFromTheLog) {
+    Screen s;
+    GatheringSink sink(1 << 20);
+    s.setTranscriptSink(&sink);
+    s.locate(24, 1);
+    std::string expected;
+    for (std::size_t length = 1; length <= Screen::columns; ++length) {
+        for (std::size_t blanks = 0; blanks <= length; ++blanks) {
+            std::string line(length - blanks, char('A' + length % 26));
+            if (!line.empty()) line[0] = ' ';  // a leading blank stays
+            line.append(blanks, ' ');
+            s.printLine(line);
+            ASSERT_EQ(line + std::string(Screen::columns - length, ' '), s.rowBytes(23))
+                << length << " " << blanks;
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            expected += line + '\n';
+        }
+    }
+    sink.handOn();
+    EXPECT_TRUE(sink.taken.empty());
+    EXPECT_EQ(expected, sink.log);
+}
+
 // A room too small for one more row sends the row through takeRow: rows stay in their order
 // whichever way each one went, and none is written beyond the room.
 TEST(Screen, ALineGoesThroughTheSinkWhenTheLentRoomIsShort) {
