@@ -25,11 +25,11 @@ void Screen::fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_
 
 void Screen::clear() {
     if (rowPending_) emitRow();
-    chars_.fill(' ');
-    attrs_.fill(attr_);
     extent_.fill(0);
+    blankAttr_.fill(attr_);
     topRow_ = 0;
     row_ = 1;
+    rowPlace_ = 0;
     column_ = 1;
     wrapPending_ = false;
     if (keyLineVisible_) drawKeyLine();
@@ -41,6 +41,7 @@ void Screen::locate(int row, int column) {
     column = std::clamp(column, 1, columns);
     if (row != row_ && rowPending_) emitRow();
     row_ = row;
+    rowPlace_ = placeOf(row);
     column_ = column;
     wrapPending_ = false;
 }
@@ -85,9 +86,27 @@ std::pair<Word, Word> copyEnds(const char* text, std::size_t n, std::uint8_t* ce
     return {first, last};
 }
 
-// Copies a line of 1-80 bytes to a row of cells and to the log at once, and tells whether
+// copyLine for 1-7 bytes.
+bool copyShortLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
+    if (n >= 4) {
+        const auto [first, last] = copyEnds<std::uint32_t>(text, n, cells, log);
+        return notPlainBytes(first | std::uint64_t(last) << 32) == 0;
+    }
+    const std::size_t middle = n / 2;
+    const auto b0 = std::uint8_t(text[0]), b1 = std::uint8_t(text[middle]),
+               b2 = std::uint8_t(text[n - 1]);
+    cells[0] = b0;
+    cells[middle] = b1;
+    cells[n - 1] = b2;
+    log[0] = char(b0);
+    log[middle] = char(b1);
+    log[n - 1] = char(b2);
+    return isPlainByte(b0) && isPlainByte(b1) && isPlainByte(b2);
+}
+
+// Copies a line of 8-80 bytes to a row of cells and to the log at once, and tells whether
 // every byte is plain ASCII (what the log can take as it is). Pieces overlap at the end.
-bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
+inline bool copyLongLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
 #if defined(__SSE2__)
     // Whether the lanes seen hold no byte below 32 or above 126.
     const auto plainLanes = [](__m128i lowest, __m128i highest) {
@@ -110,45 +129,27 @@ bool copyLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
         piece(n - 16);
         return plainLanes(lowest, highest);
     }
-    if (n >= 8) {
-        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
-        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + n - 8), last);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(log), first);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(log + n - 8), last);
-        const __m128i both = _mm_unpacklo_epi64(first, last);
-        return plainLanes(both, both);
-    }
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + n - 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + n - 8), last);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(log), first);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(log + n - 8), last);
+    const __m128i both = _mm_unpacklo_epi64(first, last);
+    return plainLanes(both, both);
 #else
     if (n >= 16) {
         std::memcpy(cells, text, n);
         std::memcpy(log, text, n);
         return isPlainAscii(std::string_view(text, n));
     }
-    if (n >= 8) {
-        const auto [first, last] = copyEnds<std::uint64_t>(text, n, cells, log);
-        return (notPlainBytes(first) | notPlainBytes(last)) == 0;
-    }
+    const auto [first, last] = copyEnds<std::uint64_t>(text, n, cells, log);
+    return (notPlainBytes(first) | notPlainBytes(last)) == 0;
 #endif
-    if (n >= 4) {
-        const auto [first, last] = copyEnds<std::uint32_t>(text, n, cells, log);
-        return notPlainBytes(first | std::uint64_t(last) << 32) == 0;
-    }
-    const std::size_t middle = n / 2;
-    const auto b0 = std::uint8_t(text[0]), b1 = std::uint8_t(text[middle]),
-               b2 = std::uint8_t(text[n - 1]);
-    cells[0] = b0;
-    cells[middle] = b1;
-    cells[n - 1] = b2;
-    log[0] = char(b0);
-    log[middle] = char(b1);
-    log[n - 1] = char(b2);
-    return isPlainByte(b0) && isPlainByte(b1) && isPlainByte(b2);
 }
 
-// Sets the attributes of 1-80 cells, in pieces that overlap at the end.
-void fillAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
+// Sets the attributes of 8-80 cells, in pieces that overlap at the end.
+inline void fillLongAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
 #if defined(__SSE2__)
     if (n >= 16) {
         const __m128i sixteen = _mm_set1_epi8(char(attr));
@@ -164,12 +165,16 @@ void fillAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
     }
 #endif
     const std::uint64_t eight = 0x0101010101010101ull * attr;
-    if (n >= 8) {
-        storeWord(at, eight);
-        storeWord(at + n - 8, eight);
-    } else if (n >= 4) {
-        storeWord(at, std::uint32_t(eight));
-        storeWord(at + n - 4, std::uint32_t(eight));
+    storeWord(at, eight);
+    storeWord(at + n - 8, eight);
+}
+
+// The same for 1-7 cells.
+void fillShortAttributes(std::uint8_t* at, std::uint8_t attr, std::size_t n) {
+    if (n >= 4) {
+        const auto four = std::uint32_t(0x01010101u * attr);
+        storeWord(at, four);
+        storeWord(at + n - 4, four);
     } else {
         at[0] = at[n / 2] = at[n - 1] = attr;
     }
@@ -181,7 +186,7 @@ void Screen::emitRow() {
     rowPending_ = false;
     if (!transcriptSink_ && !rowSink_) return;
     // Trailing blanks are cut, eight bytes at a time while whole groups are blank.
-    const std::size_t place = std::size_t(placeOf(row_));
+    const auto place = std::size_t(rowPlace_);
     const char* text = reinterpret_cast<const char*>(&chars_[place * columns]);
     int length = extent_[place];
     while (length >= 8) {
@@ -200,13 +205,13 @@ void Screen::emitRow() {
     }
 }
 
-inline void Screen::scroll() {
-    // The place of row 1 becomes the bottom row's, blanked.
+// Returns the place of the bottom row: the place of row 1 becomes it, blanked.
+inline std::size_t Screen::scroll() {
     const auto bottom = std::size_t(topRow_);
     topRow_ = topRow_ + 1 == scrollRows ? 0 : topRow_ + 1;
-    fill(bottom * columns, ' ', attr_, columns);
-    extent_[bottom] = 0;
+    blankRow(bottom, attr_);
     ++version_;
+    return bottom;
 }
 
 // Moves the cursor to column 1 of the next row, scrolling at the bottom of the text area.
@@ -214,10 +219,11 @@ inline void Screen::advanceRow() {
     column_ = 1;
     wrapPending_ = false;
     if (row_ >= scrollRows) {
-        scroll();
+        rowPlace_ = int(scroll());
         row_ = scrollRows;
     } else {
         ++row_;
+        rowPlace_ = placeOf(row_);
     }
 }
 
@@ -229,19 +235,40 @@ void Screen::newLine() {
 void Screen::printLine(std::string_view text) {
     // A batch run's log is a line at a time on a blank row from its first column: the row
     // then ends as the text does, so the line goes to the cells and the log in one pass.
-    const std::size_t place = std::size_t(placeOf(row_));
+    const auto place = std::size_t(rowPlace_);
     if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 || text.empty() ||
         text.size() > std::size_t(columns)) {
         printInPieces(text);
         return;
     }
+    // The few lines under 8 bytes are done out of line: copying them takes registers that the
+    // common lines would otherwise have to save and restore.
+    if (text.size() < 8) {
+        printShortLine(text, place);
+        return;
+    }
+    printWhole<false>(text, place);
+}
+
+[[gnu::noinline]] void Screen::printShortLine(std::string_view text, std::size_t place) {
+    printWhole<true>(text, place);
+}
+
+// A line of 1-80 bytes (1-7 when `shortLine`, 8-80 otherwise) on a blank row from its first column.
+template <bool shortLine>
+void Screen::printWhole(std::string_view text, std::size_t place) {
     const std::size_t n = text.size();
     const std::size_t at = place * columns;
     TranscriptSink::Room* const room = transcriptSink_ ? &transcriptSink_->room : nullptr;
     const bool lent = room && room->end - room->next >= roomPerRow;
-    const bool plain =
-        copyLine(text.data(), n, &chars_[at], lent ? room->next : unlentRoom_.data());
-    fillAttributes(&attrs_[at], attr_, n);
+    char* const log = lent ? room->next : unlentRoom_.data();
+    const bool plain = shortLine ? copyShortLine(text.data(), n, &chars_[at], log)
+                                 : copyLongLine(text.data(), n, &chars_[at], log);
+    if (shortLine) {
+        fillShortAttributes(&attrs_[at], attr_, n);
+    } else {
+        fillLongAttributes(&attrs_[at], attr_, n);
+    }
     extent_[place] = std::uint8_t(n);
     version_ += n;
     rowPending_ = false;
@@ -257,7 +284,7 @@ void Screen::printLine(std::string_view text) {
     handOnRow(text.substr(0, length), lent && plain);
 }
 
-void Screen::printInPieces(std::string_view text) {
+[[gnu::noinline]] void Screen::printInPieces(std::string_view text) {
     print(text);
     newLine();
 }
@@ -283,10 +310,11 @@ void Screen::put(std::uint8_t ch) {
         if (!muted_) emitRow();
         advanceRow();
     }
-    const std::size_t at = index(row_, column_);
+    const auto place = std::size_t(rowPlace_);
+    const std::size_t at = place * columns + std::size_t(column_ - 1);
     chars_[at] = ch;
     attrs_[at] = attr_;
-    widen(row_, column_);
+    widen(place, column_, column_);
     if (!muted_) rowPending_ = true;
     ++version_;
     if (column_ == columns) {
@@ -299,13 +327,12 @@ void Screen::put(std::uint8_t ch) {
 void Screen::print(std::string_view text) {
     // The usual case, a text that fits the rest of the row, goes in at once.
     if (!wrapPending_ && int(text.size()) <= columns - column_ + 1 && !text.empty()) {
-        const std::size_t place = std::size_t(placeOf(row_));
+        const auto place = std::size_t(rowPlace_);
         const std::size_t at = place * columns + std::size_t(column_ - 1);
         std::memcpy(&chars_[at], text.data(), text.size());
         std::memset(&attrs_[at], attr_, text.size());
+        widen(place, column_, column_ + int(text.size()) - 1);
         column_ += int(text.size());
-        std::uint8_t& extent = extent_[place];
-        if (column_ - 1 > extent) extent = std::uint8_t(column_ - 1);
         if (!muted_) rowPending_ = true;
         version_ += text.size();
         if (column_ > columns) {
@@ -322,10 +349,11 @@ void Screen::print(std::string_view text) {
     std::size_t done = 0;
     if (!wrapPending_ && !text.empty()) {
         done = std::min(text.size(), std::size_t(columns - column_ + 1));
-        const std::size_t at = index(row_, column_);
+        const auto place = std::size_t(rowPlace_);
+        const std::size_t at = place * columns + std::size_t(column_ - 1);
         std::memcpy(&chars_[at], text.data(), done);
         std::memset(&attrs_[at], attr_, done);
-        widen(row_, column_ + int(done) - 1);
+        widen(place, column_, column_ + int(done) - 1);
         if (!muted_) rowPending_ = true;
         version_ += done;
         column_ += int(done);
@@ -343,7 +371,10 @@ void Screen::color(int foreground, int background) {
 }
 
 std::string Screen::rowBytes(int row) const {
-    return std::string(reinterpret_cast<const char*>(&chars_[index(row, 1)]), columns);
+    const auto place = std::size_t(placeOf(row));
+    std::string bytes(columns, ' ');
+    std::memcpy(bytes.data(), &chars_[place * columns], extent_[place]);
+    return bytes;
 }
 
 std::string Screen::toString() const {
@@ -363,8 +394,7 @@ void Screen::setKeyLineVisible(bool visible) {
     if (visible) {
         drawKeyLine();
     } else {
-        fill(index(rows, 1), ' ', attr_, columns);
-        extent_[std::size_t(placeOf(rows))] = 0;
+        blankRow(std::size_t(placeOf(rows)), attr_);
     }
     ++version_;
 }

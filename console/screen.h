@@ -62,10 +62,12 @@ class Screen {
 
     // Reading back what is shown.
     Cell cell(int row, int column) const {
-        const std::size_t at = index(row, column);
+        const auto place = std::size_t(placeOf(row));
+        if (column > extent_[place]) return Cell{' ', blankAttr_[place]};
+        const std::size_t at = place * columns + std::size_t(column - 1);
         return Cell{chars_[at], attrs_[at]};
     }
-    std::uint8_t charAt(int row, int column) const { return chars_[index(row, column)]; }
+    std::uint8_t charAt(int row, int column) const { return cell(row, column).ch; }
     // One row as code-page-437 bytes.
     std::string rowBytes(int row) const;
     // The whole screen as 25 lines of UTF-8 text, trailing blanks removed (for tests).
@@ -126,26 +128,41 @@ class Screen {
     std::size_t index(int row, int column) const {
         return std::size_t(placeOf(row) * columns + (column - 1));
     }
-    // A row has been written up to this column at most: the rest of it is blank.
-    void widen(int row, int lastColumn) {
-        std::uint8_t& extent = extent_[std::size_t(placeOf(row))];
+    // Cells of a row are written from one column to another: the blanks that were only implied
+    // before them are made real, and the row's extent reaches the last.
+    void widen(std::size_t place, int firstColumn, int lastColumn) {
+        std::uint8_t& extent = extent_[place];
+        if (firstColumn > extent + 1)
+            fill(place * columns + extent, ' ', blankAttr_[place],
+                 std::size_t(firstColumn - 1 - extent));
         if (lastColumn > extent) extent = std::uint8_t(lastColumn);
     }
+    // The whole row at a place becomes blank in an attribute, without writing its cells.
+    void blankRow(std::size_t place, std::uint8_t attr) {
+        extent_[place] = 0;
+        blankAttr_[place] = attr;
+    }
     void emitRow();
-    void scroll();
+    std::size_t scroll();
     void drawKeyLine();
     void advanceRow();
     void printInPieces(std::string_view text);
+    void printShortLine(std::string_view text, std::size_t place);
+    template <bool shortLine>
+    void printWhole(std::string_view text, std::size_t place);
     void handOnRow(std::string_view row, bool toRoom);
 
     void fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_t count);
 
     std::array<std::uint8_t, rows * columns> chars_{};
     std::array<std::uint8_t, rows * columns> attrs_{};
-    // Per place of a row: the columns beyond it hold blanks (the transcript cuts from there).
+    // Per place of a row: the cells up to this column are in the planes; the cells beyond it are
+    // blanks in blankAttr_ whatever the planes hold, so a scroll or a clear writes no cells.
     std::array<std::uint8_t, rows> extent_{};
+    std::array<std::uint8_t, rows> blankAttr_{};
     int topRow_ = 0;
     int row_ = 1;
+    int rowPlace_ = 0;  // placeOf(row_), kept with it: every write at the cursor starts from it
     int column_ = 1;
     bool wrapPending_ = false;  // the last column was filled; the next character starts a row
     std::uint8_t attr_ = 0x07;

@@ -160,6 +160,96 @@ TEST(Screen, TranscriptRowsEndAtTheirLastCharacter) {
     EXPECT_EQ("10END   ", s.rowBytes(25).substr(72));
 }
 
+// A scroll, a clear or a hidden key line blanks a row in the colour of that moment without
+// writing its cells: every later write and every reading back sees those blanks in that colour,
+// also in the gap left before a text printed further along the row.
+TEST(Screen, BlankedRowsKeepTheirColourUnderLaterWrites) {
+    const std::uint8_t a = Attribute::make(14, 1), b = Attribute::make(1, 2), c = 0x07;
+    struct Case {
+        const char* what;
+        void (*act)(Screen&);
+        int row;
+        std::string bytes;  // the row, 80 bytes
+        std::string attrs;  // per cell: 'a', 'b' or 'c' for the three colours
+    };
+    const auto until = [](std::string text, std::size_t width, char with) {
+        text.resize(width, with);
+        return text;
+    };
+    const Case cases[] = {
+        {"scrolled, then nothing", [](Screen&) {}, 24, std::string(80, ' '), std::string(80, 'a')},
+        {"print after a gap",
+         [](Screen& s) {
+             s.locate(24, 10);
+             s.print("xy");
+         },
+         24, until(std::string(9, ' ') + "xy", 80, ' '),
+         until(std::string(9, 'a') + "bb", 80, 'a')},
+        {"put after a gap, then print before it",
+         [](Screen& s) {
+             s.locate(24, 40);
+             s.put('z');
+             s.locate(24, 3);
+             s.print("w");
+         },
+         24, until("  w" + std::string(36, ' ') + "z", 80, ' '),
+         until("aab" + std::string(36, 'a') + "b", 80, 'a')},
+        {"a text running on into the blanked row",
+         [](Screen& s) {
+             s.locate(23, 1);
+             s.print(std::string(80, 'p') + "r");
+         },
+         24, until("r", 80, ' '), until("b", 80, 'a')},
+        {"a line printed at its last column",
+         [](Screen& s) {
+             s.locate(24, 80);
+             s.put('e');
+         },
+         24, std::string(79, ' ') + "e", std::string(79, 'a') + "b"},
+        {"cleared",
+         [](Screen& s) {
+             s.color(7, 0);
+             s.clear();
+             s.color(1, 2);
+             s.locate(5, 6);
+             s.print("k");
+         },
+         5, until("     k", 80, ' '), until("cccccb", 80, 'c')},
+        {"key line hidden",
+         [](Screen& s) {
+             s.setKeyLineVisible(true);
+             s.setKeyLineVisible(false);
+             s.locate(25, 2);
+             s.put('v');
+         },
+         25, until(" v", 80, ' '), until("bb", 80, 'b')},
+    };
+    for (const Case& k : cases) {
+        Screen s;
+        s.color(14, 1);
+        s.locate(24, 1);
+        s.printLine("first");  // row 24 scrolls up and comes back blank in colour a
+        s.color(1, 2);
+        k.act(s);
+        EXPECT_EQ(k.bytes, s.rowBytes(k.row)) << k.what;
+        for (int col = 1; col <= Screen::columns; ++col) {
+            const char which = k.attrs[std::size_t(col - 1)];
+            const std::uint8_t expected = which == 'a' ? a : which == 'b' ? b : c;
+            ASSERT_EQ((console::Cell{std::uint8_t(k.bytes[std::size_t(col - 1)]), expected}),
+                      s.cell(k.row, col))
+                << k.what << " column " << col;
+            ASSERT_EQ(std::uint8_t(k.bytes[std::size_t(col - 1)]), s.charAt(k.row, col));
+        }
+        EXPECT_EQ(rowText(s, k.row), [&] {
+            const std::string all = s.toString();
+            std::size_t from = 0;
+            for (int r = 1; r < k.row; ++r)
+                from = all.find('\n', from) + 1;
+            return all.substr(from, all.find('\n', from) - from);
+        }()) << k.what;
+    }
+}
+
 // A line printed on a blank row from its first column, the batch log's way, shows and goes to
 // the transcript the same as one put together from pieces.
 TEST(Screen, ALineOnABlankRowIsShownAndTranscribedAsPrintedInPieces) {
@@ -270,6 +360,32 @@ TEST(Screen, ALinePrintedWholeGoesToTheCellsAndTheLogAsIs) {
     EXPECT_EQ(expectedLog.size(), sink.log.size());
     EXPECT_EQ(expectedLog.substr(at, 80), sink.log.substr(std::min(at, sink.log.size()), 80))
         << "at byte " << at;
+}
+
+// Every count of trailing blanks after every length of text, up to whole rows of blanks: the
+// log gets the text without them and the cells keep them.
+TEST(Screen, TrailingBlanksOfEveryCountAreCutFromTheLog) {
+    Screen s;
+    GatheringSink sink(1 << 20);
+    s.setTranscriptSink(&sink);
+    s.locate(24, 1);
+    std::string expected;
+    for (std::size_t length = 1; length <= Screen::columns; ++length) {
+        for (std::size_t blanks = 0; blanks <= length; ++blanks) {
+            std::string line(length - blanks, char('A' + length % 26));
+            if (!line.empty()) line[0] = ' ';  // a leading blank stays
+            line.append(blanks, ' ');
+            s.printLine(line);
+            ASSERT_EQ(line + std::string(Screen::columns - length, ' '), s.rowBytes(23))
+                << length << " " << blanks;
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            expected += line + '\n';
+        }
+    }
+    sink.handOn();
+    EXPECT_TRUE(sink.taken.empty());
+    EXPECT_EQ(expected, sink.log);
 }
 
 // A room too small for one more row sends the row through takeRow: rows stay in their order
