@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "appraisal/notes.h"
 #include "console/basic_number.h"
 #include "console/cp437.h"
@@ -348,6 +352,22 @@ void quoteWrittenField(RowRoom& room, std::size_t start) {
     const std::string_view written(room.at(start), room.offset() - start);
     std::uint64_t special = 0, rewritten = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, as these fields run to hundreds of bytes. As signed bytes, the
+    // control bytes and the bytes above 0x7f are those below a blank; a high byte also counts as
+    // rewritten, which takes the field through appendCsvText whatever else it holds.
+    const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','),
+                  blank = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7f);
+    for (; i + 16 <= written.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(written.data() + i));
+        const int high = _mm_movemask_epi8(v);
+        const __m128i marked =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, del)),
+                         _mm_cmplt_epi8(v, blank));
+        special |= std::uint64_t(_mm_movemask_epi8(marked));
+        rewritten |= std::uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)) | high);
+    }
+#endif
     for (; i + 8 <= written.size(); i += 8) {
         const std::uint64_t w = wordAt(written, i);
         const CsvBytes b = csvBytes(w);
