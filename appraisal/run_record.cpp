@@ -22,8 +22,11 @@ constexpr int otherCausesRank = 13;
 
 // A text of a table file without the blanks that fill it to its width.
 std::string_view trimmedView(std::string_view text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+    // A loop in place: the blanks are few, and a call to find_last_not_of costs more.
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    return end == 0 ? std::string_view() : std::string_view(text.data(), end);
 }
 std::string trimmed(std::string_view text) {
     return std::string(trimmedView(text));
