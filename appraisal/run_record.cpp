@@ -429,6 +429,13 @@ void writeRawText(RowRoom& room, std::string_view text) {
     room.p += text.size();
 }
 
+// The first `length` bytes of a word's text: all of its bytes are copied, a fixed size (with no
+// call), and p moves on by the length.
+void writeWordText(RowRoom& room, const WordText& text, std::size_t length) {
+    std::memcpy(room.p, text.view().data(), WordText::capacity);
+    room.p += length;
+}
+
 // The recommendations as one field: "SYSTOLIC: 165 -> 140; ALCOHOL: 15-24 DRINKS/WEEK -> 3-6
 // DRINKS/WEEK".
 void writeCsvRecommendationsField(RowRoom& room, const std::vector<RecommendationWords>& all) {
@@ -438,14 +445,16 @@ void writeCsvRecommendationsField(RowRoom& room, const std::vector<Recommendatio
     for (const RecommendationWords& w : all) {
         const std::string_view name = trimmedView(w.name);
         const std::string_view from = trimmedView(w.fromText), to = trimmedView(w.toText);
-        room.need(2 + name.size() + 2 + from.size() + 4 + to.size() + 2 * numberRoom);
+        // Each text is copied whole, so up to its full size is needed past where it ends.
+        room.need(2 + name.size() + 2 + from.size() + 4 + to.size() + 2 * numberRoom +
+                  WordText::capacity);
         if (room.offset() != start) writeRawText(room, "; ");
-        writeRawText(room, name);
+        writeWordText(room, w.name, name.size());
         if (!name.empty()) writeRawText(room, ": ");
         if (!w.fromText.empty() || !w.toText.empty()) {
-            writeRawText(room, from);
+            writeWordText(room, w.fromText, from.size());
             writeRawText(room, " -> ");
-            writeRawText(room, to);
+            writeWordText(room, w.toText, to.size());
         } else {
             room.p = console::writeNumberText(room.p, float(console::roundHalfAway(w.from)));
             writeRawText(room, " -> ");
