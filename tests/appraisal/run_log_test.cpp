@@ -441,3 +441,32 @@ TEST(RunLog, EveryPlaceOfALongListFieldFollowsItsBytesRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Record numbers counted up in the text of the one before are the numbers' own texts: across
+// every carry up to 1,200,000, after a jump back or ahead, from 0 and from negative numbers, and
+// on another thread, whose numbers do not meet this one's.
+TEST(RunLog, RowHeadNumbersAreTheNumbersTexts) {
+    const auto check = [](long from, long to) {
+        for (long n = from;; ++n) {
+            std::string out = "x";
+            appraisal::appendRowHeadNumber(out, n);
+            ASSERT_EQ("x" + std::to_string(n), out);
+            if (n == to) break;
+        }
+    };
+    check(1, 1'200'000);
+    check(998, 1001);
+    check(-12, 11);
+    check(999'999'999'998, 1'000'000'000'001);
+    check(std::numeric_limits<long>::max() - 1, std::numeric_limits<long>::max());
+    check(std::numeric_limits<long>::min(), std::numeric_limits<long>::min() + 1);
+    check(99, 101);
+    std::thread other([&] { check(1, 1000); });
+    check(5000, 6000);
+    other.join();
+    check(6001, 6002);
+}
+
+}  // namespace
