@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "appraisal/notes.h"
 #include "console/basic_number.h"
 #include "console/cp437.h"
@@ -18,8 +22,11 @@ constexpr int otherCausesRank = 13;
 
 // A text of a table file without the blanks that fill it to its width.
 std::string_view trimmedView(std::string_view text) {
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+    // A loop in place: the blanks are few, and a call to find_last_not_of costs more.
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ')
+        --end;
+    return end == 0 ? std::string_view() : std::string_view(text.data(), end);
 }
 std::string trimmed(std::string_view text) {
     return std::string(trimmedView(text));
@@ -348,6 +355,22 @@ void quoteWrittenField(RowRoom& room, std::size_t start) {
     const std::string_view written(room.at(start), room.offset() - start);
     std::uint64_t special = 0, rewritten = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, as these fields run to hundreds of bytes. As signed bytes, the
+    // control bytes and the bytes above 0x7f are those below a blank; a high byte also counts as
+    // rewritten, which takes the field through appendCsvText whatever else it holds.
+    const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','),
+                  blank = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7f);
+    for (; i + 16 <= written.size(); i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(written.data() + i));
+        const int high = _mm_movemask_epi8(v);
+        const __m128i marked =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, del)),
+                         _mm_cmplt_epi8(v, blank));
+        special |= std::uint64_t(_mm_movemask_epi8(marked));
+        rewritten |= std::uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)) | high);
+    }
+#endif
     for (; i + 8 <= written.size(); i += 8) {
         const std::uint64_t w = wordAt(written, i);
         const CsvBytes b = csvBytes(w);
@@ -406,6 +429,13 @@ void writeRawText(RowRoom& room, std::string_view text) {
     room.p += text.size();
 }
 
+// The first `length` bytes of a word's text: all of its bytes are copied, a fixed size (with no
+// call), and p moves on by the length.
+void writeWordText(RowRoom& room, const WordText& text, std::size_t length) {
+    std::memcpy(room.p, text.view().data(), WordText::capacity);
+    room.p += length;
+}
+
 // The recommendations as one field: "SYSTOLIC: 165 -> 140; ALCOHOL: 15-24 DRINKS/WEEK -> 3-6
 // DRINKS/WEEK".
 void writeCsvRecommendationsField(RowRoom& room, const std::vector<RecommendationWords>& all) {
@@ -415,14 +445,16 @@ void writeCsvRecommendationsField(RowRoom& room, const std::vector<Recommendatio
     for (const RecommendationWords& w : all) {
         const std::string_view name = trimmedView(w.name);
         const std::string_view from = trimmedView(w.fromText), to = trimmedView(w.toText);
-        room.need(2 + name.size() + 2 + from.size() + 4 + to.size() + 2 * numberRoom);
+        // Each text is copied whole, so up to its full size is needed past where it ends.
+        room.need(2 + name.size() + 2 + from.size() + 4 + to.size() + 2 * numberRoom +
+                  WordText::capacity);
         if (room.offset() != start) writeRawText(room, "; ");
-        writeRawText(room, name);
+        writeWordText(room, w.name, name.size());
         if (!name.empty()) writeRawText(room, ": ");
         if (!w.fromText.empty() || !w.toText.empty()) {
-            writeRawText(room, from);
+            writeWordText(room, w.fromText, from.size());
             writeRawText(room, " -> ");
-            writeRawText(room, to);
+            writeWordText(room, w.toText, to.size());
         } else {
             room.p = console::writeNumberText(room.p, float(console::roundHalfAway(w.from)));
             writeRawText(room, " -> ");
@@ -700,7 +732,29 @@ void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
 }
 
 void appendRowHeadNumber(std::string& out, long recordNo) {
-    appendInteger(out, recordNo);
+    // Rows come numbered one after another: the text of the last number is counted up in place.
+    thread_local struct {
+        long number = -1;
+        std::uint8_t length = 0;
+        char text[24];
+    } kept;
+    if (recordNo > 0 && recordNo - 1 == kept.number && kept.length > 0) {
+        int i = kept.length - 1;
+        while (i >= 0 && kept.text[i] == '9')
+            kept.text[i--] = '0';
+        if (i >= 0) {
+            ++kept.text[i];
+        } else {
+            std::memmove(kept.text + 1, kept.text, kept.length);
+            kept.text[0] = '1';
+            ++kept.length;
+        }
+    } else {
+        kept.length = std::uint8_t(
+            std::to_chars(kept.text, kept.text + sizeof kept.text, recordNo).ptr - kept.text);
+    }
+    kept.number = recordNo;
+    out.append(kept.text, kept.length);
 }
 
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {

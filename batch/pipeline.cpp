@@ -62,10 +62,14 @@ void RowOutput::flush() {
     buffer_.clear();
 }
 
-PieceRows appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage, RowFormat format,
-                        const std::string& name, std::string_view bytes, bool lastPiece,
-                        long firstRecordNo) {
-    PieceRows rows;
+void appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage, RowFormat format,
+                   const std::string& name, std::string_view bytes, bool lastPiece,
+                   long firstRecordNo, PieceRows& rows) {
+    rows.tails.clear();
+    rows.ends.clear();
+    rows.renumber.clear();
+    rows.incompleteAt = std::string::npos;
+    rows.unreadable = 0;
     // A row is about six times its answer record: room for them at once, not by doubling.
     rows.tails.reserve(bytes.size() * 6 + 1024);
     rows.ends.reserve(bytes.size() / 64 + 16);
@@ -108,7 +112,6 @@ PieceRows appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage
             rows.renumber.emplace_back(rows.ends.size(), answers);
         add(result);
     }
-    return rows;
 }
 
 BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::RunInfo& run,
@@ -116,13 +119,23 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
                           RowOutput& output) {
     BatchResult result;
     std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Piece> waiting;      // read, not yet taken by a worker
-    std::map<long, Done> finished;  // appraised, not yet written
-    long inFlight = 0;              // read and not yet written
+    // One condition each for the reader (room for a piece), the workers (a piece to appraise)
+    // and the writer (the next piece in order), so that a hand-off wakes only who can go on.
+    std::condition_variable roomFreed, pieceRead, nextDone;
+    std::deque<std::unique_ptr<Done>> waiting;  // read, not yet taken by a worker
+    // Pieces in flight (read, not yet written) number at most maxInFlight, so their sequence
+    // numbers are apart by less than that: each has a slot of its own, by sequence modulo it.
     const long maxInFlight = 4L * jobs + 4;
+    std::vector<std::unique_ptr<Done>> finished(static_cast<std::size_t>(maxInFlight));
+    // Written pieces, kept with their buffers for the next ones: no allocation per piece.
+    std::vector<std::unique_ptr<Done>> spare;
+    long inFlight = 0;  // read and not yet written
+    long next = 0;      // the sequence number the writer waits for
     bool readingDone = false;
     bool stop = false;  // the output failed: everyone ends
+    const auto slotOf = [&](long sequence) -> std::unique_ptr<Done>& {
+        return finished[std::size_t(sequence % maxInFlight)];
+    };
 
     const auto nameOf = [&](std::size_t i) {
         return inputs[i] == "-" ? std::string("stdin") : inputs[i];
@@ -132,35 +145,54 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
     std::thread reader([&] {
         struct Finish {
             std::mutex& mutex;
-            std::condition_variable& changed;
+            std::condition_variable &pieceRead, &nextDone;
             bool& readingDone;
             ~Finish() {
                 std::lock_guard lock(mutex);
                 readingDone = true;
-                changed.notify_all();
+                pieceRead.notify_all();
+                nextDone.notify_one();
             }
-        } finish{mutex, changed, readingDone};
+        } finish{mutex, pieceRead, nextDone, readingDone};
         long sequence = 0;
-        const auto emit = [&](Piece piece) {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return inFlight < maxInFlight || stop; });
-            if (stop) return false;
+        // A piece takes the bytes of `whole` up to `end` and leaves it the rest.
+        const auto emit = [&](std::size_t input, std::string& whole, std::size_t end, bool last) {
+            std::unique_ptr<Done> done;
+            {
+                std::unique_lock lock(mutex);
+                roomFreed.wait(lock, [&] { return inFlight < maxInFlight || stop; });
+                if (stop) return false;
+                ++inFlight;
+                if (!spare.empty()) {
+                    done = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            if (!done) done = std::make_unique<Done>();
+            // The piece's buffer takes the whole of `whole`, and `whole` the rest in a kept buffer.
+            Piece& piece = done->piece;
+            piece.bytes.assign(whole, end);
+            whole.resize(end);
+            piece.bytes.swap(whole);
             piece.sequence = sequence++;
-            ++inFlight;
-            waiting.push_back(std::move(piece));
-            changed.notify_all();
+            piece.input = input;
+            piece.last = last;
+            std::lock_guard lock(mutex);
+            waiting.push_back(std::move(done));
+            pieceRead.notify_one();
             return true;
         };
+        std::string buffer(pieceBytes, '\0');
+        std::string carried;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
             const bool isStdin = inputs[i] == "-";
             const int fd = isStdin ? STDIN_FILENO : ::open(inputs[i].c_str(), O_RDONLY | O_CLOEXEC);
-            std::string carried;
+            carried.clear();
             if (fd < 0) {
                 std::lock_guard lock(mutex);
                 result.problems.push_back("cannot open " + inputs[i] + ": " + std::strerror(errno));
             }
             bool ended = fd < 0;
-            std::string buffer(pieceBytes, '\0');
             while (!ended) {
                 const ssize_t n = ::read(fd, buffer.data(), buffer.size());
                 if (n < 0 && errno == EINTR) continue;
@@ -180,12 +212,10 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
                 if (carried.size() < pieceBytes || ended) continue;
                 const std::size_t lineEnd = carried.rfind('\n');
                 if (lineEnd == std::string::npos) continue;
-                Piece piece{0, i, carried.substr(0, lineEnd + 1), false};
-                carried.erase(0, lineEnd + 1);
-                if (!emit(std::move(piece))) return;
+                if (!emit(i, carried, lineEnd + 1, false)) return;
             }
             if (fd >= 0 && !isStdin) ::close(fd);
-            if (!emit(Piece{0, i, std::move(carried), true})) return;
+            if (!emit(i, carried, carried.size(), true)) return;
         }
     });
 
@@ -196,20 +226,21 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
             auto storage = std::make_unique<appraisal::Storage>();
             storage->tables = tables.tables;
             for (;;) {
-                Piece piece;
+                std::unique_ptr<Done> done;
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return !waiting.empty() || readingDone || stop; });
+                    pieceRead.wait(lock, [&] { return !waiting.empty() || readingDone || stop; });
                     if (stop || waiting.empty()) return;
-                    piece = std::move(waiting.front());
+                    done = std::move(waiting.front());
                     waiting.pop_front();
                 }
-                PieceRows rows = appraisePiece(host, *storage, format, nameOf(piece.input),
-                                               piece.bytes, piece.last, 1);
+                const Piece& piece = done->piece;
+                appraisePiece(host, *storage, format, nameOf(piece.input), piece.bytes, piece.last,
+                              1, done->rows);
                 std::lock_guard lock(mutex);
                 const long sequence = piece.sequence;
-                finished.emplace(sequence, Done{std::move(piece), std::move(rows)});
-                changed.notify_all();
+                slotOf(sequence) = std::move(done);
+                if (sequence == next) nextDone.notify_one();
             }
         });
     }
@@ -223,17 +254,15 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
     std::size_t currentInput = std::size_t(-1);
     long recordNo = 0;
     std::string failure;
-    for (long next = 0;; ++next) {
-        Done done;
+    for (;;) {
+        std::unique_ptr<Done> done;
         {
             std::unique_lock lock(mutex);
-            changed.wait(
-                lock, [&] { return finished.count(next) != 0 || (readingDone && inFlight == 0); });
-            if (finished.count(next) == 0) break;
-            done = std::move(finished.at(next));
-            finished.erase(next);
+            nextDone.wait(lock, [&] { return slotOf(next) || (readingDone && inFlight == 0); });
+            if (!slotOf(next)) break;
+            done = std::move(slotOf(next));
         }
-        const Piece& piece = done.piece;
+        const Piece& piece = done->piece;
         const std::string name = nameOf(piece.input);
         if (piece.input != currentInput) {
             currentInput = piece.input;
@@ -242,11 +271,11 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
             headStart.clear();
             appraisal::appendRowHeadStart(headStart, format, run, name);
         }
-        PieceRows& rows = done.rows;
+        PieceRows& rows = done->rows;
         if (!carried.empty()) {
             // The piece does not start at a record: read the record begun before it again.
-            rows = appraisePiece(host, *storage, format, name, carried + piece.bytes, piece.last,
-                                 recordNo + 1);
+            appraisePiece(host, *storage, format, name, carried + piece.bytes, piece.last,
+                          recordNo + 1, rows);
         } else {
             for (auto& [index, answers] : rows.renumber) {
                 const appraisal::RecordResult again =
@@ -281,9 +310,15 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
         result.unreadable += rows.unreadable;
         std::lock_guard lock(mutex);
         --inFlight;
-        if (!failure.empty()) stop = true;
-        changed.notify_all();
-        if (stop) break;
+        ++next;
+        spare.push_back(std::move(done));
+        roomFreed.notify_one();
+        if (!failure.empty()) {
+            stop = true;
+            roomFreed.notify_all();
+            pieceRead.notify_all();
+            break;
+        }
     }
     reader.join();
     for (std::thread& w : workers)

@@ -49,8 +49,9 @@ struct PieceRows {
     std::size_t incompleteAt = std::string::npos;
     long unreadable = 0;
 };
-PieceRows appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage,
-                        appraisal::RowFormat format, const std::string& name,
-                        std::string_view bytes, bool lastPiece, long firstRecordNo);
+// The rows are made in `rows`, emptied first; its buffers are reused from piece to piece.
+void appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage,
+                   appraisal::RowFormat format, const std::string& name, std::string_view bytes,
+                   bool lastPiece, long firstRecordNo, PieceRows& rows);
 
 }  // namespace batch

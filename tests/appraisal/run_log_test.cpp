@@ -397,3 +397,76 @@ TEST(RunLog, EachByteValueIsQuotedOrNotByItsOwnRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list field long enough to be classified in 16-byte steps, then 8-byte words, then bytes:
+// every byte value at every place, alone and with a comma or a high byte elsewhere in the
+// field, is quoted, doubled or made UTF-8 by the rule each byte has on its own.
+TEST(RunLog, EveryPlaceOfALongListFieldFollowsItsBytesRule) {
+    const auto fieldOf = [](const std::string& text) {
+        std::string field;
+        bool quoted = false;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80) {
+                console::appendUtf8(field, console::cp437ToUnicode(byte));
+                continue;
+            }
+            quoted = quoted || c == '"' || c == ',' || byte < 0x20 || byte == 0x7f;
+            field += c;
+            if (c == '"') field += '"';
+        }
+        return quoted ? "\"" + field + "\"" : field;
+    };
+    // The two items are joined by "; ": 20 + 2 + 23 = 45 bytes (two steps, a word, five bytes).
+    for (const auto& [other, otherAt] : std::vector<std::pair<char, std::size_t>>{
+             {'B', 0}, {',', 2}, {',', 40}, {char(0x9b), 17}, {char(0x9b), 44}}) {
+        for (int value = 0; value < 256; ++value) {
+            for (std::size_t at = 0; at < 45; ++at) {
+                if (at == 20 || at == 21 || at == otherAt) continue;  // the separator; the other
+                std::string joined = std::string(20, 'A') + "; " + std::string(23, 'A');
+                joined[otherAt] = other;
+                joined[at] = char(value);
+                appraisal::RecordResult r;
+                r.missing = {joined.substr(0, 20), joined.substr(22)};
+                std::string tail;
+                appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+                const std::string expected = ",rejected,," + fieldOf(joined) + ",";
+                ASSERT_NE(std::string::npos, tail.find(expected))
+                    << value << " at " << at << " with " << int(other) << " at " << otherAt;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Record numbers counted up in the text of the one before are the numbers' own texts: across
+// every carry up to 1,200,000, after a jump back or ahead, from 0 and from negative numbers, and
+// on another thread, whose numbers do not meet this one's.
+TEST(RunLog, RowHeadNumbersAreTheNumbersTexts) {
+    const auto check = [](long from, long to) {
+        for (long n = from;; ++n) {
+            std::string out = "x";
+            appraisal::appendRowHeadNumber(out, n);
+            ASSERT_EQ("x" + std::to_string(n), out);
+            if (n == to) break;
+        }
+    };
+    check(1, 1'200'000);
+    check(998, 1001);
+    check(-12, 11);
+    check(999'999'999'998, 1'000'000'000'001);
+    check(std::numeric_limits<long>::max() - 1, std::numeric_limits<long>::max());
+    check(std::numeric_limits<long>::min(), std::numeric_limits<long>::min() + 1);
+    check(99, 101);
+    std::thread other([&] { check(1, 1000); });
+    check(5000, 6000);
+    other.join();
+    check(6001, 6002);
+}
+
+}  // namespace
