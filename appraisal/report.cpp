@@ -21,12 +21,6 @@ void printEmptyLine(console::Console& console) {
     console.lprint([](console::PrintLine& line) { line.endLine(); });
 }
 
-std::string reportTextAt(console::Console& console, console::RandomFile& file,
-                         const formats::RandomTable& table, long recordNo) {
-    getRecord(console, file, recordNo);
-    return textOf(file, table);
-}
-
 std::string_view reportTextInto(std::string& into, console::Console&, console::RandomFile& file,
                                 const formats::RandomTable& table, long recordNo) {
     // A record is taken from the contents read at the open: nothing can fail for the handler.

@@ -56,11 +56,9 @@ void printClosingNotes(console::Console& console, const Storage& storage, Report
 // An empty printer line.
 void printEmptyLine(console::Console& console);
 
-// Text lookups of the report: the text field of a record of an open report file.
-std::string reportTextAt(console::Console& console, console::RandomFile& file,
-                         const formats::RandomTable& table, long recordNo);
-// The same without a copy: a view of the record while the file stays open, or of `into`, a
-// buffer the caller keeps for it (a record cut short or beyond the end), reused from call to call.
+// The text lookup of the report: the text field of a record of an open report file, without a
+// copy: a view of the record while the file stays open, or of `into`, a buffer the caller keeps
+// for it (a record cut short or beyond the end), reused from call to call.
 std::string_view reportTextInto(std::string& into, console::Console& console,
                                 console::RandomFile& file, const formats::RandomTable& table,
                                 long recordNo);

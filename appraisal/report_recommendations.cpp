@@ -39,43 +39,52 @@ static_assert(complianceBanner.size() == 124 && closingRule.size() == 71);
 static_assert(smokingLineTemplate.size() == 106 && textLineTemplate.size() == 106);
 static_assert(pressureLineTemplate.size() == 104 && weightLineTemplate.size() == 104);
 
+// The line templates parsed once.
+struct RecommendationTemplates {
+    console::UsingTemplate smoking = console::parseUsing(smokingLineTemplate);
+    console::UsingTemplate pressure = console::parseUsing(pressureLineTemplate);
+    console::UsingTemplate weight = console::parseUsing(weightLineTemplate);
+    console::UsingTemplate levelTexts = console::parseUsing(textLineTemplate);
+};
+const RecommendationTemplates& recommendationTemplates() {
+    static const RecommendationTemplates templates;
+    return templates;
+}
+
 void printRecommendationLine(Console& console, const Storage& s, ReportFiles& files, float k) {
-    std::string text;  // the text last read, viewed by the words until the next read
+    std::string text;  // a text cut short, viewed by the words until the next read
     RecommendationWords words = recommendationWords(
         s, k, [&](const formats::RandomTable& table, long recordNo) -> std::string_view {
             // The tables are told apart by the object, never by the address of a name.
             console::RandomFile& file = &table == &formats::rrskfct   ? *files.rrskfct
                                         : &table == &formats::rprthed ? *files.rprthed
                                                                       : *files.rsmohed;
-            text = reportTextAt(console, file, table, recordNo);
-            return text;
+            return reportTextInto(text, console, file, table, recordNo);
         });
     // The words are kept for the run record before the line is printed.
     const RecommendationWords& w = files.words ? files.words->emplace_back(words) : words;
+    const RecommendationTemplates& t = recommendationTemplates();
     switch (rules::recommendationLineFor(k)) {
         case rules::RecommendationLine::smoking:
             console.lprint([&](PrintLine& l) {
-                l.formatted(smokingLineTemplate,
-                            {UsingValue::view(w.fromText), UsingValue::view(w.toText)})
+                l.formatted(t.smoking, {UsingValue::view(w.fromText), UsingValue::view(w.toText)})
                     .endLine();
             });
             break;
         case rules::RecommendationLine::pressure:
             console.lprint([&](PrintLine& l) {
-                l.formatted(pressureLineTemplate, {UsingValue::view(w.name), w.from, w.to})
-                    .endLine();
+                l.formatted(t.pressure, {UsingValue::view(w.name), w.from, w.to}).endLine();
             });
             break;
         case rules::RecommendationLine::weight:
             console.lprint([&](PrintLine& l) {
-                l.formatted(weightLineTemplate, {UsingValue::view(w.name), w.from, w.to}).endLine();
+                l.formatted(t.weight, {UsingValue::view(w.name), w.from, w.to}).endLine();
             });
             break;
         case rules::RecommendationLine::levelTexts:
             console.lprint([&](PrintLine& l) {
-                l.formatted(textLineTemplate,
-                            {UsingValue::view(w.name), UsingValue::view(w.fromText),
-                             UsingValue::view(w.toText)})
+                l.formatted(t.levelTexts, {UsingValue::view(w.name), UsingValue::view(w.fromText),
+                                           UsingValue::view(w.toText)})
                     .endLine();
             });
             break;

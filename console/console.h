@@ -4,7 +4,6 @@
 // or text lines without one).
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,20 +109,18 @@ class Console {
     // that fails is built and sent again whole.
     template <class Build>
     void lprint(Build&& build) {
-        // The statements share one buffer; one made while it is in use (by a handler) has its own.
-        std::optional<PrintLine> own;
-        PrintLine& line = statementInUse_ ? own.emplace(1, 80) : statement_;
-        struct Release {
-            bool* inUse;
-            ~Release() {
-                if (inUse) *inUse = false;
-            }
-        } release{own ? nullptr : &statementInUse_};
+        // The statements share one buffer, built where the target gathers (no copy); one made
+        // while it is in use (by a handler) has its own.
+        if (statementInUse_) return lprintOwn(build);
         statementInUse_ = true;
+        struct Release {
+            bool& inUse;
+            ~Release() { inUse = false; }
+        } release{statementInUse_};
         retry([&] {
-            printer_.beginInto(line);
-            build(line);
-            printer_.send(line);
+            printer_.beginInPlace(statement_);
+            build(statement_);
+            printer_.send(statement_);
         });
     }
 
@@ -155,6 +152,15 @@ class Console {
     int closeDown(int status);
 
   private:
+    template <class Build>
+    [[gnu::noinline]] void lprintOwn(Build& build) {
+        PrintLine line(1, 80);
+        retry([&] {
+            printer_.beginInto(line);
+            build(line);
+            printer_.send(line);
+        });
+    }
     // The sleep between two polls of a key wait.
     void sleepToTickOrKey();
     void pushPrinter();

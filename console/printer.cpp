@@ -32,21 +32,75 @@ thread_local std::string spareLineBytes;
 
 }  // namespace
 
-// Moving the spare in and out costs less than swapping two strings.
-PrintLine::PrintLine(int startColumn, int width)
-    : buffer_(std::move(spareLineBytes)), column_(startColumn), width_(width) {}
-
-PrintLine::~PrintLine() {
-    if (buffer_.size() > spareLineBytes.size()) spareLineBytes = std::move(buffer_);
+void StatementBytes::grow(std::size_t count) {
+    buffer_.resize(std::max(buffer_.size() * 2, end_ + count + 256));
 }
 
-void PrintLine::grow(std::size_t count) {
-    buffer_.resize(std::max(buffer_.size() * 2, size_ + count + 256));
+void StatementBytes::moveOpenTo(std::size_t size) {
+    const std::size_t open = end_ - size_;
+    if (open > 0 && size != size_) {
+        if (buffer_.size() - size < open) buffer_.resize(size + open + 256);
+        std::memmove(buffer_.data() + size, buffer_.data() + size_, open);
+    }
+    size_ = size;
+    end_ = size + open;
+}
+
+void StatementBytes::add(std::string_view statement) {
+    const std::size_t size = size_;
+    room(statement.size());
+    moveOpenTo(size + statement.size());
+    std::memcpy(buffer_.data() + size, statement.data(), statement.size());
+    ends_.push_back(size_);
+}
+
+void StatementBytes::keepFirst(std::size_t statements) {
+    ends_.resize(statements);
+    moveOpenTo(ends_.empty() ? 0 : ends_.back());
+}
+
+std::size_t StatementBytes::wholeStatementsIn(std::size_t count) const {
+    const auto it = std::upper_bound(ends_.begin(), ends_.end(), count);
+    return it == ends_.begin() ? 0 : *(it - 1);
+}
+
+void StatementBytes::dropFirst(std::size_t count) {
+    if (count == 0) return;
+    std::memmove(buffer_.data(), buffer_.data() + count, end_ - count);
+    size_ -= count;
+    end_ -= count;
+    auto it = std::upper_bound(ends_.begin(), ends_.end(), count);
+    ends_.erase(ends_.begin(), it);
+    for (auto& e : ends_)
+        e -= count;
+}
+
+// Moving the spare in and out costs less than swapping two strings.
+PrintLine::PrintLine(int startColumn, int width)
+    : own_(std::move(spareLineBytes)), column_(startColumn), width_(width) {}
+
+PrintLine::~PrintLine() {
+    if (own_.capacity() > spareLineBytes.size()) spareLineBytes = own_.release();
+}
+
+PrintLine::PrintLine(const PrintLine& other) : column_(other.column_), width_(other.width_) {
+    own_.append(other.bytes());
+}
+
+PrintLine& PrintLine::operator=(const PrintLine& other) {
+    if (this == &other) return *this;
+    const std::string bytes(other.bytes());
+    bytes_ = &own_;
+    own_.startOpen();
+    own_.append(bytes);
+    column_ = other.column_;
+    width_ = other.width_;
+    return *this;
 }
 
 void PrintLine::put(char c) {
     *room(1) = c;
-    ++size_;
+    bytes_->took(1);
     if (static_cast<unsigned char>(c) < 32) return;
     ++column_;
     if (column_ > width_) {
@@ -78,7 +132,7 @@ inline PrintLine& PrintLine::placeFormatted(const UsingTemplate& tmpl, const Usi
     bool hasControl = false;
     const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
     if (column_ + int(added) <= width_ && !hasControl) {
-        size_ += added;
+        bytes_->took(added);
         column_ += int(added);
         return *this;
     }
@@ -87,7 +141,7 @@ inline PrintLine& PrintLine::placeFormatted(const UsingTemplate& tmpl, const Usi
 }
 
 void PrintLine::putAgain(std::size_t added) {
-    const std::string text(buffer_.data() + size_, added);
+    const std::string text(room(added), added);
     for (char c : text)
         put(c);
 }
@@ -99,7 +153,7 @@ PrintLine& PrintLine::tab(int column) {
     if (column_ < column) {  // blanks up to a column within the width: no break on the way
         const auto count = std::size_t(column - column_);
         std::memset(room(count), ' ', count);
-        size_ += count;
+        bytes_->took(count);
         column_ = column;
     }
     return *this;
@@ -158,20 +212,20 @@ PrintLine& PrintLine::formatted(const UsingTemplate& tmpl, const UsingValue* val
     return placeFormatted(tmpl, values, count);
 }
 
-PrintLine& PrintLine::endLine() {
-    append("\r\n");
-    column_ = 1;
-    return *this;
-}
-
-Printer::Printer(std::unique_ptr<PrinterTarget> target) : target_(std::move(target)) {}
+Printer::Printer(std::unique_ptr<PrinterTarget> target)
+    : target_(std::move(target)), room_(target_ ? target_->statementRoom() : nullptr) {}
 
 void Printer::send(const PrintLine& line) {
+    const std::size_t size = line.bytes().size();
     try {
-        target_->write(line.bytes());
+        if (line.builtIn(room_)) {
+            target_->writeOpen();
+        } else {
+            target_->write(line.bytes());
+        }
     } catch (const BasicError& e) {
         rejected_ = true;
-        rejectedBytes_ = line.bytes().size();
+        rejectedBytes_ = size;
         lastFailure_ = e.what();
         throw;
     }
@@ -264,50 +318,6 @@ std::size_t writeAll(int fd, std::string_view bytes, int& err) {
     return done;
 }
 
-// Statements gathered to be written in large pieces: the bytes and where each statement ends.
-// The buffer keeps its size as room; the statements are its first `size` bytes.
-class Gathered {
-  public:
-    std::string_view bytes() const { return {buffer_.data(), size_}; }
-
-    void add(std::string_view statement) {
-        if (buffer_.size() - size_ < statement.size())
-            buffer_.resize(std::max(buffer_.size() * 2, size_ + statement.size()));
-        std::memcpy(buffer_.data() + size_, statement.data(), statement.size());
-        size_ += statement.size();
-        ends_.push_back(size_);
-    }
-    void dropLast() {
-        ends_.pop_back();
-        size_ = ends_.empty() ? 0 : ends_.back();
-    }
-    // How many bytes the complete statements among the first `count` bytes take.
-    std::size_t wholeStatementsIn(std::size_t count) const {
-        const auto it = std::upper_bound(ends_.begin(), ends_.end(), count);
-        return it == ends_.begin() ? 0 : *(it - 1);
-    }
-    // Forgets the first `count` bytes, which end a statement.
-    void dropFirst(std::size_t count) {
-        if (count == 0) return;
-        std::memmove(buffer_.data(), buffer_.data() + count, size_ - count);
-        size_ -= count;
-        auto it = std::upper_bound(ends_.begin(), ends_.end(), count);
-        ends_.erase(ends_.begin(), it);
-        for (auto& e : ends_)
-            e -= count;
-    }
-    void clear() {
-        size_ = 0;
-        ends_.clear();
-    }
-    Backlog backlog() const { return {size_, int(ends_.size())}; }
-
-  private:
-    std::string buffer_;
-    std::size_t size_ = 0;
-    std::vector<std::size_t> ends_;
-};
-
 // A printer file, appended to and never truncated. Statements are gathered and written in
 // large pieces; a write that fails part-way is cut back to the last whole statement, so the
 // file never keeps part of one, and the rest stays gathered for the next push.
@@ -320,13 +330,12 @@ class FilePrinterTarget : public PrinterTarget {
 
     void write(std::string_view bytes) override {
         pending_.add(bytes);
-        if (pending_.bytes().size() < pushThreshold) return;
-        try {
-            push();
-        } catch (const BasicError&) {
-            pending_.dropLast();  // the newest comes last: not delivered, the caller sends it again
-            throw;
-        }
+        pushWhenFull();
+    }
+    StatementBytes* statementRoom() override { return &pending_; }
+    void writeOpen() override {
+        pending_.closeOpen();
+        pushWhenFull();
     }
 
     void push() override {
@@ -366,6 +375,17 @@ class FilePrinterTarget : public PrinterTarget {
   private:
     static constexpr std::size_t pushThreshold = 1 << 16;
 
+    // Pushes once enough is gathered; on a failure the statement just taken is given back.
+    void pushWhenFull() {
+        if (pending_.bytes().size() < pushThreshold) return;
+        try {
+            push();
+        } catch (const BasicError&) {
+            pending_.dropLast();  // the newest comes last: not delivered, the caller sends it again
+            throw;
+        }
+    }
+
     // Every failure of a printer file is "not ready", so the operator is shown what to fix.
     [[noreturn]] void fail(int err) {
         if (fd_ >= 0) ::close(std::exchange(fd_, -1));  // the next push opens it again
@@ -373,7 +393,7 @@ class FilePrinterTarget : public PrinterTarget {
     }
 
     std::string path_;
-    Gathered pending_;
+    StatementBytes pending_;
     int fd_ = -1;
 };
 
@@ -416,17 +436,15 @@ class PipePrinterTarget : public PrinterTarget {
     ~PipePrinterTarget() override { stopCommand(); }
 
     void write(std::string_view bytes) override {
-        // A very long job is ended at a statement and the rest goes to a new job, so that
-        // the bytes kept for a retry stay bounded.
-        if (!job_.bytes().empty() && job_.bytes().size() + bytes.size() > jobLimitBytes) endJob();
+        endLongJob(bytes.size());
         job_.add(bytes);
-        if (job_.bytes().size() - sent_ < pushThreshold) return;
-        try {
-            push();
-        } catch (const BasicError&) {
-            job_.dropLast();
-            throw;
-        }
+        pushWhenFull();
+    }
+    StatementBytes* statementRoom() override { return &job_; }
+    void writeOpen() override {
+        endLongJob(job_.open().size());
+        job_.closeOpen();
+        pushWhenFull();
     }
 
     void push() override {
@@ -467,6 +485,21 @@ class PipePrinterTarget : public PrinterTarget {
   private:
     static constexpr std::size_t pushThreshold = 1 << 16;
     static constexpr std::size_t jobLimitBytes = std::size_t(16) << 20;
+
+    // A very long job is ended at a statement and the rest goes to a new job, so that the
+    // bytes kept for a retry stay bounded.
+    void endLongJob(std::size_t statementBytes) {
+        if (!job_.bytes().empty() && job_.bytes().size() + statementBytes > jobLimitBytes) endJob();
+    }
+    void pushWhenFull() {
+        if (job_.bytes().size() - sent_ < pushThreshold) return;
+        try {
+            push();
+        } catch (const BasicError&) {
+            job_.dropLast();
+            throw;
+        }
+    }
 
     void startCommand() {
         int fds[2];
@@ -576,7 +609,7 @@ class PipePrinterTarget : public PrinterTarget {
     }
 
     std::string command_;
-    Gathered job_;
+    StatementBytes job_;
     std::size_t sent_ = 0;  // bytes of the job written to the running command
     pid_t pid_ = -1;
     int exitStatus_ = 0;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/basic_number.h"
 
@@ -21,6 +23,60 @@ struct Backlog {
 };
 // "1234 bytes of 3 statements".
 std::string describe(const Backlog& backlog);
+
+// Bytes written in place with room past them: whole statements, then the statement being built
+// (the open one). A print statement keeps its bytes in one of its own; a target that gathers
+// statements lends its own, so that a statement is built where it is gathered, with no copy.
+class StatementBytes {
+  public:
+    StatementBytes() = default;
+    explicit StatementBytes(std::string buffer) : buffer_(std::move(buffer)) {}
+
+    std::string_view bytes() const { return {buffer_.data(), size_}; }  // the whole statements
+    std::string_view open() const { return {buffer_.data() + size_, end_ - size_}; }
+    Backlog backlog() const { return {size_, int(ends_.size())}; }
+
+    // Where `count` more bytes of the open statement go; took() counts them in.
+    [[gnu::always_inline]] char* room(std::size_t count) {
+        if (buffer_.size() - end_ < count) grow(count);
+        return buffer_.data() + end_;
+    }
+    void took(std::size_t count) { end_ += count; }
+    [[gnu::always_inline]] void append(std::string_view bytes) {
+        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+        end_ += bytes.size();
+    }
+    void startOpen() { end_ = size_; }
+    // The open statement becomes the last whole one.
+    void closeOpen() {
+        size_ = end_;
+        ends_.push_back(size_);
+    }
+    // A whole statement, put before the open one.
+    void add(std::string_view statement);
+    void dropLast() { keepFirst(ends_.size() - 1); }
+    // How many bytes the whole statements among the first `count` bytes take.
+    std::size_t wholeStatementsIn(std::size_t count) const;
+    // Forgets the first `count` bytes, which end a statement.
+    void dropFirst(std::size_t count);
+    void clear() { keepFirst(0); }
+
+    // The buffer, given back to be kept for another statement.
+    std::string release() { return std::move(buffer_); }
+    std::size_t capacity() const { return buffer_.size(); }
+
+  private:
+    void grow(std::size_t count);
+    // Keeps the first `statements` whole statements; the open one follows them.
+    void keepFirst(std::size_t statements);
+    // The open statement moved to follow `size` bytes of whole statements.
+    void moveOpenTo(std::size_t size);
+
+    std::string buffer_;             // the whole statements, the open one, then room
+    std::size_t size_ = 0;           // the whole statements
+    std::size_t end_ = 0;            // the end of the open statement
+    std::vector<std::size_t> ends_;  // where each whole statement ends
+};
 
 // Where the printer's bytes go. A target takes one statement at a time: it delivers it at once,
 // or holds it back to push out later with others (for speed). Every failure to deliver is a
@@ -37,6 +93,11 @@ class PrinterTarget {
     // well). Called before another program is started and at the end of the program.
     virtual void endJob() { push(); }
     virtual Backlog heldBack() const { return {}; }
+    // Where the next statement can be built in place, in what the target gathers, the same for
+    // the target's life; null for a target that takes statements only by write().
+    virtual StatementBytes* statementRoom() { return nullptr; }
+    // Takes the open statement of statementRoom() as write() takes one.
+    virtual void writeOpen() {}
 };
 
 // Makes the target for a setting that starts with a registered prefix ("pdf:"): it gets the
@@ -58,10 +119,9 @@ class PrintLine {
   public:
     explicit PrintLine(int startColumn, int width);
     ~PrintLine();
-    PrintLine(const PrintLine&) = default;
-    PrintLine(PrintLine&&) noexcept = default;
-    PrintLine& operator=(const PrintLine&) = default;
-    PrintLine& operator=(PrintLine&&) noexcept = default;
+    // A copy keeps the bytes in its own buffer, also those of a line built in a target's room.
+    PrintLine(const PrintLine& other);
+    PrintLine& operator=(const PrintLine& other);
 
     PrintLine& tab(int column);              // column tab (1-based)
     PrintLine& text(std::string_view text);  // a plain text item (fit rule)
@@ -75,29 +135,31 @@ class PrintLine {
     PrintLine& formatted(const UsingTemplate& tmpl, std::initializer_list<UsingValue> values);
     PrintLine& formatted(const UsingTemplate& tmpl, const UsingValue* values, std::size_t count);
     PrintLine& formFeed() { return raw("\x0c"); }
-    PrintLine& endLine();  // carriage return and line feed
+    PrintLine& endLine() {  // carriage return and line feed
+        std::memcpy(room(2), "\r\n", 2);
+        bytes_->took(2);
+        column_ = 1;
+        return *this;
+    }
 
-    // Empties the statement to be built again from a column, keeping its buffer.
-    void restart(int startColumn, int width) {
-        size_ = 0;
+    // Empties the statement to be built again from a column: in its own buffer, or as the
+    // open statement of `room` (a target's room, see PrinterTarget::statementRoom).
+    void restart(int startColumn, int width, StatementBytes* room = nullptr) {
+        bytes_ = room ? room : &own_;
+        bytes_->startOpen();
         column_ = startColumn;
         width_ = width;
     }
 
     int column() const { return column_; }
-    std::string_view bytes() const { return {buffer_.data(), size_}; }
+    std::string_view bytes() const { return bytes_->open(); }
+    // The line is built in `room`.
+    bool builtIn(const StatementBytes* room) const { return bytes_ == room; }
 
   private:
     // Where `count` more bytes go, past the statement's bytes.
-    char* room(std::size_t count) {
-        if (buffer_.size() - size_ < count) grow(count);
-        return buffer_.data() + size_;
-    }
-    void grow(std::size_t count);
-    void append(std::string_view bytes) {
-        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
-        size_ += bytes.size();
-    }
+    char* room(std::size_t count) { return bytes_->room(count); }
+    void append(std::string_view bytes) { bytes_->append(bytes); }
     void put(char c);
     void putAll(std::string_view text);
     void putItem(std::string_view item);
@@ -106,8 +168,8 @@ class PrintLine {
                               std::size_t count);
     // Puts the `added` characters written past the statement's bytes byte by byte.
     [[gnu::noinline]] void putAgain(std::size_t added);
-    std::string buffer_;  // the statement is its first size_ bytes; the rest is room
-    std::size_t size_ = 0;
+    StatementBytes own_;
+    StatementBytes* bytes_ = &own_;  // where the statement is the open one
     int column_;
     int width_;
 };
@@ -124,6 +186,9 @@ class Printer {
     PrintLine begin() const { return PrintLine(column_, width_); }
     // The same in a statement kept for reuse.
     void beginInto(PrintLine& line) const { line.restart(column_, width_); }
+    // The same built in place where the target gathers, when it does; only one such statement
+    // is built at a time, and statements sent meanwhile go before it.
+    void beginInPlace(PrintLine& line) const { line.restart(column_, width_, room_); }
     // Sends the statement whole; on a failure the column stays as it was and the error is thrown.
     void send(const PrintLine& line);
     // A statement made of one text followed by a line end.
@@ -143,6 +208,7 @@ class Printer {
 
   private:
     std::unique_ptr<PrinterTarget> target_;
+    StatementBytes* room_;  // the target's statementRoom()
     int width_ = 80;
     int column_ = 1;
     bool rejected_ = false;  // the last statement sent failed

@@ -461,4 +461,45 @@ TEST(Statements, EachIsBuiltAfreshAndAHandlersOwnStatementLeavesTheFailedOneWhol
     EXPECT_EQ("A LONGER FIRST STATEMENT\r\nXNOTE 1 \r\n    Y\r\nZ\r\n", c->printerBytes());
 }
 
+// A printer file gathers its statements, and lprint builds each where it is gathered. A handler
+// that prints while one is being built puts its statements before it, also when they push the
+// file out meanwhile, and the one being built is printed whole after them.
+TEST(Statements, OneBuiltWhereTheFileGathersStaysWholeAroundAHandlersStatements) {
+    const std::string dir = fixtures::makeTempDirectory("statements");
+    const std::string path = dir + "/LPT1.PRN";
+    console::ConsoleParts parts;
+    parts.renderer = std::make_unique<fixtures::NullRenderer>();
+    parts.clock = std::make_unique<fixtures::VirtualClock>();
+    parts.printer = console::makePrinterTarget(path);
+    std::string expected;
+    {
+        Console c("VITA1.EXE", std::move(parts));
+        const std::string note(70, 'N');
+        // Each case: how many statements the handler prints (1000 of them pass the push size).
+        for (const int notes : {1, 1000}) {
+            c.setErrorHandler([&](const BasicError&, int) {
+                for (int i = 0; i < notes; ++i)
+                    c.lprint([&](console::PrintLine& l) { l.text(note).endLine(); });
+            });
+            c.lprint([](console::PrintLine& l) { l.text("FIRST").endLine(); });
+            int attempts = 0;
+            c.lprint([&](console::PrintLine& l) {
+                l.text("BEFORE THE HANDLER");
+                c.retry([&] {
+                    if (attempts++ == 0) throw BasicError(console::error::deviceFault, "test");
+                });
+                l.text(" AND AFTER IT").endLine();
+            });
+            expected += "FIRST\r\n";
+            for (int i = 0; i < notes; ++i)
+                expected += note + "\r\n";
+            expected += "BEFORE THE HANDLER AND AFTER IT\r\n";
+        }
+        c.endPrinterJob();
+        EXPECT_EQ(0u, c.printer().undelivered().bytes);
+    }
+    EXPECT_EQ(expected, fixtures::readFile(path));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -129,6 +129,51 @@ TEST(PrinterLine, FormattedTemplatesAndZones) {
               q.send([](PrintLine& l) { l.formatted("|  ##### ||", {100000}).endLine(); }));
 }
 
+// Whole statements, then the open one being built after them: whatever is done to the whole
+// ones, the open one keeps its bytes and stays last.
+TEST(StatementBytes, TheOpenStatementFollowsTheWholeOnesThroughEveryChange) {
+    console::StatementBytes b;
+    const auto open = [&](std::string_view text) {
+        b.startOpen();
+        b.append(text);
+    };
+    b.add("ONE|");
+    open("OPEN");
+    b.add("TWO|");
+    EXPECT_EQ("ONE|TWO|", b.bytes());
+    EXPECT_EQ("OPEN", b.open());
+    b.dropLast();
+    EXPECT_EQ("ONE|", b.bytes());
+    EXPECT_EQ("OPEN", b.open());
+    const std::string large(5000, 'L');  // makes the buffer grow with the open bytes in it
+    b.add(large);
+    b.add("THREE|");
+    EXPECT_EQ(4u + 5000 + 6, b.bytes().size());
+    EXPECT_EQ(4u + 5000, b.wholeStatementsIn(4 + 5000 + 5));
+    b.dropFirst(4 + 5000);
+    EXPECT_EQ("THREE|", b.bytes());
+    EXPECT_EQ("OPEN", b.open());
+    EXPECT_EQ(1, b.backlog().statements);
+    b.append(" MORE");
+    b.clear();
+    EXPECT_EQ("", b.bytes());
+    EXPECT_EQ("OPEN MORE", b.open());
+    b.closeOpen();
+    EXPECT_EQ("OPEN MORE", b.bytes());
+    EXPECT_EQ("", b.open());
+    EXPECT_EQ(9u, b.backlog().bytes);
+    EXPECT_EQ(1, b.backlog().statements);
+    // A line built in a room and copied keeps its bytes in its own buffer.
+    PrintLine line(1, 132);
+    line.restart(1, 132, &b);
+    line.text("IN PLACE");
+    const PrintLine copy = line;
+    b.clear();
+    b.add("SOMETHING ELSE");
+    EXPECT_EQ("IN PLACE", copy.bytes());
+    EXPECT_FALSE(copy.builtIn(&b));
+}
+
 TEST(PrinterTargets, FileTargetAppendsAndDeviceErrorsMap) {
     const std::string dir = fixtures::makeTempDirectory("printer");
     const std::string path = dir + "/LPT1.PRN";
