@@ -643,30 +643,29 @@ constexpr std::uint16_t keptShape(int width, int decimals, bool hasPoint) {
 
 [[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
                                                       bool hasPoint, std::uint16_t shape) {
+    // The value's bits, the shape above them and the text's length at the top: a kept field is
+    // found by one compare of the low 48 bits. A key is never 0 in use, as a shape is not.
     struct Slot {
-        std::uint32_t bits = 0;
-        std::uint16_t shape = 0;  // 0: empty
-        std::uint8_t length = 0;
-        char text[25] = {};
+        std::uint64_t key = 0;
+        char text[24] = {};
     };
-    constexpr std::size_t slots = 8192;  // 256 KB: a report's table figures, within a core's cache
+    static_assert(sizeof(Slot) == 32);
+    constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
     if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
-    thread_local std::array<Slot, slots> seen{};
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Slot& slot =
-        seen[(bits ^ (bits >> 11) ^ (bits >> 22) ^ (std::uint32_t(shape) * 0x9e37u)) % slots];
-    if (slot.bits == bits && slot.shape == shape) {
+    thread_local std::array<Slot, std::size_t(1) << slotBits> seen{};
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint64_t want = bits | (std::uint64_t(shape) << 32);
+    // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
+    Slot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
+    if ((slot.key & 0xffffffffffffull) == want) {
         std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
-        return p + slot.length;
+        return p + (slot.key >> 48);
     }
     char* const end = computeNumericField(p, value, width, decimals, hasPoint);
     const auto length = std::size_t(end - p);
     if (length <= sizeof slot.text) {
         std::memcpy(slot.text, p, sizeof slot.text);  // the room of a field holds the slot
-        slot.length = std::uint8_t(length);
-        slot.bits = bits;
-        slot.shape = shape;
+        slot.key = want | (std::uint64_t(length) << 48);
     }
     return end;
 }
@@ -685,6 +684,19 @@ std::string formatNumericField(float value, int width, int decimals, bool hasPoi
     std::string out;
     appendNumericField(out, value, width, decimals, hasPoint);
     return out;
+}
+
+void UsingValue::own(std::string_view v) {
+    isText_ = true;
+    size_ = v.size();
+    owned_ = std::make_unique<char[]>(std::max<std::size_t>(size_, 1));
+    if (size_ != 0) std::memcpy(owned_.get(), v.data(), size_);
+    data_ = owned_.get();
+}
+
+UsingValue& UsingValue::assignOwned(const UsingValue& other) {
+    if (this != &other) *this = UsingValue(other);
+    return *this;
 }
 
 namespace {
@@ -745,8 +757,11 @@ Field nextField(std::string_view t, std::size_t pos) {
 
 constexpr std::size_t copyChunk = UsingTemplate::copyChunk;
 
-void copyInChunks(char* to, const char* from, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += copyChunk)
+// A literal run: most are shorter than a chunk, so the first chunk is copied without a test
+// (the room and the template's blanks have a chunk past every run).
+[[gnu::always_inline]] inline void copyLiteral(char* to, const char* from, std::size_t count) {
+    std::memcpy(to, from, copyChunk);
+    for (std::size_t i = copyChunk; i < count; i += copyChunk)
         std::memcpy(to + i, from + i, copyChunk);
 }
 
@@ -838,7 +853,7 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
     const std::size_t used = std::min(count, fieldCount);
     char* const begin = p;
     const auto literal = [&](std::size_t from, std::size_t to) {
-        copyInChunks(p, source + from, to - from);
+        copyLiteral(p, source + from, to - from);
         p += to - from;
     };
     static constexpr char blanks[copyChunk + 1] = "                ";
