@@ -559,8 +559,9 @@ constexpr char digitPairs[] =
 
 // The last `count` digits of `n` (leading zeros included), written to end at `end`. Five to
 // eight digits are made at once and stored as one word, which may run up to 8 bytes past `end`:
-// the callers write what follows afterwards, into room they have.
-void writeDigits(char* end, std::uint64_t n, int count) {
+// the callers write what follows afterwards, into room they have. Inline: a field's whole part
+// and places are mostly one or two pairs of digits, less than the cost of a call.
+[[gnu::always_inline]] inline void writeDigits(char* end, std::uint64_t n, int count) {
     if (count > 4 && count <= 8 && n < 100000000) {
         const std::uint64_t chars = digitBytes(std::uint32_t(n)) | eightZeros;
         if (count > 0) store8(end - count, chars >> (8 * (8 - count)));
