@@ -205,7 +205,7 @@ constexpr std::array<std::uint64_t, 20> powersOf10u64 = [] {
 struct Seven {
     std::uint32_t digits = 0;
     int pointPosition = 0;
-    bool negative = false;
+    std::uint32_t negative = 0;  // 1 or 0: a word, not a byte, merges without a store to memory
 };
 
 // Rounded to seven digits on the eighth, halves away from zero: `eight` holds the first eight
@@ -293,7 +293,7 @@ struct Digits7 {
     Digits7 d;
     if (s.digits == 0) return d;
     const std::uint64_t bytes = digitBytes(s.digits * 10);
-    d.negative = s.negative;
+    d.negative = s.negative != 0;
     d.count = ((63 - __builtin_clzll(bytes)) >> 3) + 1;
     d.pointPosition = s.pointPosition;
     d.chars = bytes | eightZeros;
@@ -601,7 +601,7 @@ int digitCount(std::uint64_t n) {
     }
     const std::uint64_t point = powersOf10u64[std::size_t(decimals)];
     const std::uint64_t whole = run / point, fraction = run % point;
-    const bool negative = s.negative && run != 0;
+    const bool negative = s.negative != 0 && run != 0;
     const int wholeLength = whole == 0 ? 0 : digitCount(whole);
 
     const int positionsBefore = width - (hasPoint ? decimals + 1 : 0);
