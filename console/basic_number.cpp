@@ -210,7 +210,7 @@ struct Seven {
 
 // Rounded to seven digits on the eighth, halves away from zero: `eight` holds the first eight
 // digits, or nine when p is one short.
-Seven roundedEight(std::uint64_t eight, int p, bool negative) {
+Seven roundedEight(std::uint64_t eight, int p, std::uint32_t negative) {
     if (eight >= 100000000) {
         eight /= 10;
         ++p;
@@ -247,9 +247,9 @@ Seven roundedEight(std::uint64_t eight, int p, bool negative) {
     return s;
 }
 
-[[gnu::always_inline]] inline Seven roundedSeven(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
+// Zero, infinities and NaN (no digits), subnormals and the magnitudes past the one product.
+[[gnu::noinline]] Seven roundedSevenOther(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
     const auto biasedExponent = int((bits >> 23) & 0xffu);
     std::uint32_t mantissa = bits & 0x7fffffu;
     if (biasedExponent == 0xff || (biasedExponent == 0 && mantissa == 0)) return Seven{};
@@ -257,13 +257,23 @@ Seven roundedEight(std::uint64_t eight, int p, bool negative) {
     const int shift = (biasedExponent != 0 ? biasedExponent : 1) - 150;  // mantissa * 2^shift
     // p is the count of digits before the point or one less (see leadingEightDigits).
     const int e2 = shift + 31 - __builtin_clz(mantissa);
-    const int p = ((e2 * 78913) >> 18) + 1;
+    return roundedSevenElsewhere(value, shift, mantissa, ((e2 * 78913) >> 18) + 1);
+}
+
+[[gnu::always_inline]] inline Seven roundedSeven(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto biasedExponent = int((bits >> 23) & 0xffu);
+    // A normal value has its top mantissa bit at 2^23, so 2^e2 <= magnitude < 2^(e2 + 1) with
+    // e2 = biasedExponent - 127; p is the count of digits before the point or one less.
+    const int p = (((biasedExponent - 127) * 78913) >> 18) + 1;
     const int scale = 8 - p;
-    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64.
-    if (scale < 0 || scale > 12 || shift > 0)
-        return roundedSevenElsewhere(value, shift, mantissa, p);
+    const int shift = biasedExponent - 150;  // magnitude = mantissa * 2^shift
+    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64. Zero, the
+    // subnormals, infinities and NaN all lie outside.
+    if (unsigned(scale) > 12 || shift > 0 || biasedExponent == 0) return roundedSevenOther(value);
+    const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     return roundedEight((std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift, p,
-                        (bits >> 31) != 0);
+                        bits >> 31);
 }
 
 // The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
