@@ -205,12 +205,12 @@ constexpr std::array<std::uint64_t, 20> powersOf10u64 = [] {
 struct Seven {
     std::uint32_t digits = 0;
     int pointPosition = 0;
-    bool negative = false;
+    std::uint32_t negative = 0;  // 1 or 0: a word, not a byte, merges without a store to memory
 };
 
 // Rounded to seven digits on the eighth, halves away from zero: `eight` holds the first eight
 // digits, or nine when p is one short.
-Seven roundedEight(std::uint64_t eight, int p, bool negative) {
+Seven roundedEight(std::uint64_t eight, int p, std::uint32_t negative) {
     if (eight >= 100000000) {
         eight /= 10;
         ++p;
@@ -247,9 +247,9 @@ Seven roundedEight(std::uint64_t eight, int p, bool negative) {
     return s;
 }
 
-[[gnu::always_inline]] inline Seven roundedSeven(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
+// Zero, infinities and NaN (no digits), subnormals and the magnitudes past the one product.
+[[gnu::noinline]] Seven roundedSevenOther(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
     const auto biasedExponent = int((bits >> 23) & 0xffu);
     std::uint32_t mantissa = bits & 0x7fffffu;
     if (biasedExponent == 0xff || (biasedExponent == 0 && mantissa == 0)) return Seven{};
@@ -257,13 +257,23 @@ Seven roundedEight(std::uint64_t eight, int p, bool negative) {
     const int shift = (biasedExponent != 0 ? biasedExponent : 1) - 150;  // mantissa * 2^shift
     // p is the count of digits before the point or one less (see leadingEightDigits).
     const int e2 = shift + 31 - __builtin_clz(mantissa);
-    const int p = ((e2 * 78913) >> 18) + 1;
+    return roundedSevenElsewhere(value, shift, mantissa, ((e2 * 78913) >> 18) + 1);
+}
+
+[[gnu::always_inline]] inline Seven roundedSeven(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto biasedExponent = int((bits >> 23) & 0xffu);
+    // A normal value has its top mantissa bit at 2^23, so 2^e2 <= magnitude < 2^(e2 + 1) with
+    // e2 = biasedExponent - 127; p is the count of digits before the point or one less.
+    const int p = (((biasedExponent - 127) * 78913) >> 18) + 1;
     const int scale = 8 - p;
-    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64.
-    if (scale < 0 || scale > 12 || shift > 0)
-        return roundedSevenElsewhere(value, shift, mantissa, p);
+    const int shift = biasedExponent - 150;  // magnitude = mantissa * 2^shift
+    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64. Zero, the
+    // subnormals, infinities and NaN all lie outside.
+    if (unsigned(scale) > 12 || shift > 0 || biasedExponent == 0) return roundedSevenOther(value);
+    const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     return roundedEight((std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift, p,
-                        (bits >> 31) != 0);
+                        bits >> 31);
 }
 
 // The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
@@ -293,7 +303,7 @@ struct Digits7 {
     Digits7 d;
     if (s.digits == 0) return d;
     const std::uint64_t bytes = digitBytes(s.digits * 10);
-    d.negative = s.negative;
+    d.negative = s.negative != 0;
     d.count = ((63 - __builtin_clzll(bytes)) >> 3) + 1;
     d.pointPosition = s.pointPosition;
     d.chars = bytes | eightZeros;
@@ -559,8 +569,9 @@ constexpr char digitPairs[] =
 
 // The last `count` digits of `n` (leading zeros included), written to end at `end`. Five to
 // eight digits are made at once and stored as one word, which may run up to 8 bytes past `end`:
-// the callers write what follows afterwards, into room they have.
-void writeDigits(char* end, std::uint64_t n, int count) {
+// the callers write what follows afterwards, into room they have. Inline: a field's whole part
+// and places are mostly one or two pairs of digits, less than the cost of a call.
+[[gnu::always_inline]] inline void writeDigits(char* end, std::uint64_t n, int count) {
     if (count > 4 && count <= 8 && n < 100000000) {
         const std::uint64_t chars = digitBytes(std::uint32_t(n)) | eightZeros;
         if (count > 0) store8(end - count, chars >> (8 * (8 - count)));
@@ -600,7 +611,7 @@ int digitCount(std::uint64_t n) {
     }
     const std::uint64_t point = powersOf10u64[std::size_t(decimals)];
     const std::uint64_t whole = run / point, fraction = run % point;
-    const bool negative = s.negative && run != 0;
+    const bool negative = s.negative != 0 && run != 0;
     const int wholeLength = whole == 0 ? 0 : digitCount(whole);
 
     const int positionsBefore = width - (hasPoint ? decimals + 1 : 0);
@@ -643,30 +654,29 @@ constexpr std::uint16_t keptShape(int width, int decimals, bool hasPoint) {
 
 [[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
                                                       bool hasPoint, std::uint16_t shape) {
+    // The value's bits, the shape above them and the text's length at the top: a kept field is
+    // found by one compare of the low 48 bits. A key is never 0 in use, as a shape is not.
     struct Slot {
-        std::uint32_t bits = 0;
-        std::uint16_t shape = 0;  // 0: empty
-        std::uint8_t length = 0;
-        char text[25] = {};
+        std::uint64_t key = 0;
+        char text[24] = {};
     };
-    constexpr std::size_t slots = 8192;  // 256 KB: a report's table figures, within a core's cache
+    static_assert(sizeof(Slot) == 32);
+    constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
     if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
-    thread_local std::array<Slot, slots> seen{};
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Slot& slot =
-        seen[(bits ^ (bits >> 11) ^ (bits >> 22) ^ (std::uint32_t(shape) * 0x9e37u)) % slots];
-    if (slot.bits == bits && slot.shape == shape) {
+    thread_local std::array<Slot, std::size_t(1) << slotBits> seen{};
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const std::uint64_t want = bits | (std::uint64_t(shape) << 32);
+    // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
+    Slot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
+    if ((slot.key & 0xffffffffffffull) == want) {
         std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
-        return p + slot.length;
+        return p + (slot.key >> 48);
     }
     char* const end = computeNumericField(p, value, width, decimals, hasPoint);
     const auto length = std::size_t(end - p);
     if (length <= sizeof slot.text) {
         std::memcpy(slot.text, p, sizeof slot.text);  // the room of a field holds the slot
-        slot.length = std::uint8_t(length);
-        slot.bits = bits;
-        slot.shape = shape;
+        slot.key = want | (std::uint64_t(length) << 48);
     }
     return end;
 }
@@ -685,6 +695,19 @@ std::string formatNumericField(float value, int width, int decimals, bool hasPoi
     std::string out;
     appendNumericField(out, value, width, decimals, hasPoint);
     return out;
+}
+
+void UsingValue::own(std::string_view v) {
+    isText_ = true;
+    size_ = v.size();
+    owned_ = std::make_unique<char[]>(std::max<std::size_t>(size_, 1));
+    if (size_ != 0) std::memcpy(owned_.get(), v.data(), size_);
+    data_ = owned_.get();
+}
+
+UsingValue& UsingValue::assignOwned(const UsingValue& other) {
+    if (this != &other) *this = UsingValue(other);
+    return *this;
 }
 
 namespace {
@@ -745,8 +768,11 @@ Field nextField(std::string_view t, std::size_t pos) {
 
 constexpr std::size_t copyChunk = UsingTemplate::copyChunk;
 
-void copyInChunks(char* to, const char* from, std::size_t count) {
-    for (std::size_t i = 0; i < count; i += copyChunk)
+// A literal run: most are shorter than a chunk, so the first chunk is copied without a test
+// (the room and the template's blanks have a chunk past every run).
+[[gnu::always_inline]] inline void copyLiteral(char* to, const char* from, std::size_t count) {
+    std::memcpy(to, from, copyChunk);
+    for (std::size_t i = copyChunk; i < count; i += copyChunk)
         std::memcpy(to + i, from + i, copyChunk);
 }
 
@@ -838,7 +864,7 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
     const std::size_t used = std::min(count, fieldCount);
     char* const begin = p;
     const auto literal = [&](std::size_t from, std::size_t to) {
-        copyInChunks(p, source + from, to - from);
+        copyLiteral(p, source + from, to - from);
         p += to - from;
     };
     static constexpr char blanks[copyChunk + 1] = "                ";

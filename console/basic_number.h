@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace console {
@@ -78,36 +78,58 @@ inline int zonePadding(int column0) {
 // next 14-column zone (as a line of items separated by commas prints them).
 std::string zonedNumbers(std::initializer_list<float> values);
 
-// One value of a formatted line: a number for a "#" field or a text for a "\  \" field.
+// One value of a formatted line: a number for a "#" field or a text for a "\  \" field. A
+// text is always read through one pointer and size (its own copy or one held elsewhere), so
+// filling a field takes no dispatch on how the text is held.
 class UsingValue {
   public:
-    UsingValue(float v) : value_(v) {}
-    UsingValue(double v) : value_(float(v)) {}
-    UsingValue(int v) : value_(float(v)) {}
-    UsingValue(std::string_view v) : value_(std::string(v)) {}
-    UsingValue(const std::string& v) : value_(v) {}
-    UsingValue(std::string&& v) : value_(std::move(v)) {}
-    UsingValue(const char* v) : value_(std::string(v)) {}
+    UsingValue(float v) : number_(v) {}
+    UsingValue(double v) : number_(float(v)) {}
+    UsingValue(int v) : number_(float(v)) {}
+    UsingValue(std::string_view v) { own(v); }
+    UsingValue(const std::string& v) { own(v); }
+    UsingValue(const char* v) { own(v); }
     // A text held elsewhere, which must outlive the value (a line's texts in a buffer reused).
     static UsingValue view(std::string_view v) {
         UsingValue value(0.0f);
-        value.value_ = v;
+        value.isText_ = true;
+        value.data_ = v.data();
+        value.size_ = v.size();
         return value;
     }
-    bool isText() const { return value_.index() != 0; }
-    float number() const { return std::get<float>(value_); }
+    UsingValue(const UsingValue& other)
+        : number_(other.number_), isText_(other.isText_), data_(other.data_), size_(other.size_) {
+        if (other.owned_) own(other.text());
+    }
+    // The owned characters move with their buffer, which stays where it is.
+    UsingValue(UsingValue&& other) noexcept = default;
+    // Inline only for the values that own nothing, as a report's line values are.
+    UsingValue& operator=(const UsingValue& other) {
+        if (owned_ || other.owned_) return assignOwned(other);
+        number_ = other.number_;
+        isText_ = other.isText_;
+        data_ = other.data_;
+        size_ = other.size_;
+        return *this;
+    }
+    UsingValue& operator=(UsingValue&& other) noexcept = default;
+    ~UsingValue() = default;
+
+    bool isText() const { return isText_; }
+    float number() const { return number_; }
     // The number, or 0 for a text (as a numeric field takes it).
-    float numberOrZero() const {
-        const float* number = std::get_if<float>(&value_);
-        return number ? *number : 0.0f;
-    }
-    std::string_view text() const {
-        if (const auto* owned = std::get_if<std::string>(&value_)) return *owned;
-        return std::get<std::string_view>(value_);
-    }
+    float numberOrZero() const { return number_; }
+    std::string_view text() const { return {data_, size_}; }
 
   private:
-    std::variant<float, std::string, std::string_view> value_;
+    void own(std::string_view v);  // copies the text into owned_
+    UsingValue& assignOwned(const UsingValue& other);
+
+    float number_ = 0.0f;  // 0 for a text
+    bool isText_ = false;
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::unique_ptr<char[]> owned_;  // the characters of a text given by value
 };
 
 // A template's fields in order, found once by parseUsing: a program that fills the same
@@ -137,13 +159,6 @@ class UsingTemplate {
 
   private:
     friend UsingTemplate parseUsing(std::string_view tmpl);
-    // The parsed form kept for a template given as text (parsed again when the text has changed).
-    const UsingTemplate& usingTemplateOf(std::string_view tmpl);
-    // Room the line of a template filled with `count` values may take, as writeUsing writes it.
-    inline std::size_t usingRoom(const UsingTemplate& tmpl, std::size_t count) {
-        return tmpl.characters().size() + std::min(count, tmpl.fields().size()) * tmpl.fieldSlack +
-               tmpl.copyChunk;
-    }
     std::string text_ = std::string(copyChunk, ' ');
     std::vector<Field> fields_;  // up to the first text that holds no field
     bool plainLiterals_ = true;

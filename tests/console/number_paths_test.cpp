@@ -258,4 +258,23 @@ TEST(NumericFields, KeptFormsAreTheFreshOnes) {
     }
 }
 
+// Fields whose text is about as long as a kept field may be (overflowing ones with "%" and up
+// to 27 characters), printed again and again: each is its fresh form.
+TEST(NumericFields, LongOverflowingFieldsPrintedAgainAreTheFreshOnes) {
+    for (int round = 0; round < 3; ++round) {
+        for (int exponent = 10; exponent <= 26; ++exponent) {
+            for (const float sign : {1.0f, -1.0f}) {
+                const float v = sign * std::pow(10.0f, float(exponent)) * 1.25f;
+                for (int width = 12; width <= 16; ++width) {
+                    for (const int decimals : {0, 1, 2}) {
+                        ASSERT_EQ(fieldByStrings(v, width, decimals, decimals > 0),
+                                  console::formatNumericField(v, width, decimals, decimals > 0))
+                            << v << " width " << width << " decimals " << decimals;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -183,4 +183,67 @@ TEST(ParsedTemplates, APrintedLineIsTheSameAsItsCharactersPutOneByOne) {
     }
 }
 
+// A value that holds its own text keeps it through copies, assignments of every kind and the
+// moves of a growing vector, with the text it was given gone; a viewed text stays a view.
+TEST(UsingValues, OwnedTextsOutliveWhatTheyWereMadeFrom) {
+    const console::UsingTemplate parsed = console::parseUsing("<\\          \\|###.#>");
+    const auto line = [&](const UsingValue& text, const UsingValue& number) {
+        const UsingValue values[] = {text, number};
+        std::string out;
+        console::appendUsing(out, parsed, values, 2);
+        return out;
+    };
+    const std::string kept = "VIEWED TEXT";
+    std::vector<UsingValue> values;
+    for (int i = 0; i < 40; ++i) {
+        std::string made = "OWNED " + std::to_string(i);
+        switch (i % 4) {
+            case 0:
+                values.emplace_back(made);
+                break;
+            case 1:
+                values.emplace_back(std::string_view(made));
+                break;
+            case 2:
+                values.push_back(UsingValue::view(kept));
+                break;
+            default:
+                values.emplace_back(float(i) + 0.25f);
+                break;
+        }
+        made.assign(made.size(), 'X');  // what an owned value was made from is overwritten
+    }
+    const auto expected = [&](int i) {
+        const std::string text = i % 4 == 2 ? kept : i % 4 == 3 ? "" : "OWNED " + std::to_string(i);
+        return line(UsingValue::view(text), i % 4 == 3 ? float(i) + 0.25f : 0.0f);
+    };
+    for (int i = 0; i < 40; ++i) {
+        const UsingValue& v = values[std::size_t(i)];
+        const UsingValue asNumber = v.isText() ? UsingValue(0.0f) : v;
+        const UsingValue asText = v.isText() ? v : UsingValue::view("");
+        ASSERT_EQ(expected(i), line(asText, asNumber)) << i;
+    }
+    // Every kind assigned over every kind, a value assigned to itself, and moves.
+    for (int to = 0; to < 8; ++to) {
+        for (int from = 0; from < 8; ++from) {
+            UsingValue target = values[std::size_t(to)];
+            target = values[std::size_t(from)];
+            const UsingValue& source = values[std::size_t(from)];
+            ASSERT_EQ(source.isText(), target.isText());
+            ASSERT_EQ(source.text(), target.text());
+            ASSERT_EQ(source.numberOrZero(), target.numberOrZero());
+            const UsingValue& self = target;
+            target = self;
+            ASSERT_EQ(source.text(), target.text());
+            UsingValue moved = std::move(target);
+            ASSERT_EQ(source.text(), moved.text());
+            target = std::move(moved);
+            ASSERT_EQ(source.text(), target.text());
+        }
+    }
+    // An owned text is a copy: the copy's characters lie elsewhere; a view's do not.
+    EXPECT_NE(values[0].text().data(), UsingValue(values[0]).text().data());
+    EXPECT_EQ(kept.data(), UsingValue(values[2]).text().data());
+}
+
 }  // namespace
