@@ -678,6 +678,14 @@ bool isItemEnd(char c) {
     return c == ',' || c == ' ' || c == '\t' || isLineEnd(c);
 }
 
+// The place of the quote that closes a quoted text starting at `first` of the `length` bytes at
+// `w`, or npos when the item there is not quoted or its text does not end within them.
+std::size_t closingQuote(const char* w, std::size_t length, std::size_t first) {
+    if (w[first] != '"') return std::string::npos;
+    const void* quote = std::memchr(w + first + 1, '"', length - first - 1);
+    return quote ? std::size_t(static_cast<const char*>(quote) - w) : std::string::npos;
+}
+
 }  // namespace
 
 // Line ends before an item are skipped like blanks: items may be spread over lines freely.
@@ -823,23 +831,20 @@ void SequentialFile::readText(std::string& into) {
     if (pos_ >= windowStart_ && pos_ - windowStart_ < windowLength_) {
         const char* const w = window_;
         const std::size_t first = pos_ - windowStart_;
-        if (w[first] == '"') {
-            const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);
-            if (quote) {
-                const auto close = std::size_t(static_cast<const char*>(quote) - w);
-                std::size_t next = close + 1;
-                if (next < windowLength_ && (w[next] == ',' || w[next] == '\n')) {
-                    ++next;
-                } else if (next + 1 < windowLength_ && w[next] == '\r' && w[next + 1] == '\n') {
-                    next += 2;
-                } else {
-                    next = 0;
-                }
-                if (next != 0) {
-                    into.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
-                    pos_ = windowStart_ + next;
-                    return;
-                }
+        if (const std::size_t close = closingQuote(w, windowLength_, first);
+            close != std::string::npos) {
+            std::size_t next = close + 1;
+            if (next < windowLength_ && (w[next] == ',' || w[next] == '\n')) {
+                ++next;
+            } else if (next + 1 < windowLength_ && w[next] == '\r' && w[next + 1] == '\n') {
+                next += 2;
+            } else {
+                next = 0;
+            }
+            if (next != 0) {
+                into.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
+                pos_ = windowStart_ + next;
+                return;
             }
         }
     }
@@ -850,9 +855,8 @@ void SequentialFile::readText(std::string& into) {
         const char* const w = window_;
         const std::size_t first = pos_ - windowStart_;
         if (w[first] == '"') {
-            const void* quote = std::memchr(w + first + 1, '"', windowLength_ - first - 1);
-            if (quote) {
-                const auto close = std::size_t(static_cast<const char*>(quote) - w);
+            if (const std::size_t close = closingQuote(w, windowLength_, first);
+                close != std::string::npos) {
                 text.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
                 pos_ = windowStart_ + close + 1;
                 // Anything up to the separator after a closing quote is not part of the text.

@@ -360,25 +360,28 @@ TEST(RunLog, EqualChancesOfACauseEachHaveTheirText) {
 
 namespace {
 
+// A text as a CSV field, byte by byte: bytes above 0x7f as their UTF-8 letters, quoted when it
+// holds a quote (doubled), a comma, a control byte or DEL.
+std::string csvFieldOf(const std::string& text) {
+    std::string field;
+    bool quoted = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            console::appendUtf8(field, console::cp437ToUnicode(byte));
+            continue;
+        }
+        quoted = quoted || c == '"' || c == ',' || byte < 0x20 || byte == 0x7f;
+        field += c;
+        if (c == '"') field += '"';
+    }
+    return quoted ? "\"" + field + "\"" : field;
+}
+
 // Every byte value at every place of a text taken eight bytes at a time and in its tail, in a
 // text field and in a list field: the bytes above 0x7f whose low bits are a quote, a comma, a
 // control byte or DEL are code-page-437 letters, not reasons to quote.
 TEST(RunLog, EachByteValueIsQuotedOrNotByItsOwnRule) {
-    const auto fieldOf = [](const std::string& text) {
-        std::string field;
-        bool quoted = false;
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte >= 0x80) {
-                console::appendUtf8(field, console::cp437ToUnicode(byte));
-                continue;
-            }
-            quoted = quoted || c == '"' || c == ',' || byte < 0x20 || byte == 0x7f;
-            field += c;
-            if (c == '"') field += '"';
-        }
-        return quoted ? "\"" + field + "\"" : field;
-    };
     for (int value = 0; value < 256; ++value) {
         for (std::size_t at = 0; at < 19; ++at) {
             std::string text(19, 'A');
@@ -388,7 +391,7 @@ TEST(RunLog, EachByteValueIsQuotedOrNotByItsOwnRule) {
             r.reasons = {text};
             std::string tail;
             appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
-            const std::string field = fieldOf(text);
+            const std::string field = csvFieldOf(text);
             ASSERT_EQ("," + field + ",", tail.substr(0, field.size() + 2)) << value << " " << at;
             const std::string reasons = ",rejected," + field + ",";
             ASSERT_NE(std::string::npos, tail.find(reasons)) << value << " " << at;
@@ -404,21 +407,6 @@ namespace {
 // every byte value at every place, alone and with a comma or a high byte elsewhere in the
 // field, is quoted, doubled or made UTF-8 by the rule each byte has on its own.
 TEST(RunLog, EveryPlaceOfALongListFieldFollowsItsBytesRule) {
-    const auto fieldOf = [](const std::string& text) {
-        std::string field;
-        bool quoted = false;
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte >= 0x80) {
-                console::appendUtf8(field, console::cp437ToUnicode(byte));
-                continue;
-            }
-            quoted = quoted || c == '"' || c == ',' || byte < 0x20 || byte == 0x7f;
-            field += c;
-            if (c == '"') field += '"';
-        }
-        return quoted ? "\"" + field + "\"" : field;
-    };
     // The two items are joined by "; ": 20 + 2 + 23 = 45 bytes (two steps, a word, five bytes).
     for (const auto& [other, otherAt] : std::vector<std::pair<char, std::size_t>>{
              {'B', 0}, {',', 2}, {',', 40}, {char(0x9b), 17}, {char(0x9b), 44}}) {
@@ -432,7 +420,7 @@ TEST(RunLog, EveryPlaceOfALongListFieldFollowsItsBytesRule) {
                 r.missing = {joined.substr(0, 20), joined.substr(22)};
                 std::string tail;
                 appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
-                const std::string expected = ",rejected,," + fieldOf(joined) + ",";
+                const std::string expected = ",rejected,," + csvFieldOf(joined) + ",";
                 ASSERT_NE(std::string::npos, tail.find(expected))
                     << value << " at " << at << " with " << int(other) << " at " << otherAt;
             }
