@@ -732,29 +732,7 @@ void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
 }
 
 void appendRowHeadNumber(std::string& out, long recordNo) {
-    // Rows come numbered one after another: the text of the last number is counted up in place.
-    thread_local struct {
-        long number = -1;
-        std::uint8_t length = 0;
-        char text[24];
-    } kept;
-    if (recordNo > 0 && recordNo - 1 == kept.number && kept.length > 0) {
-        int i = kept.length - 1;
-        while (i >= 0 && kept.text[i] == '9')
-            kept.text[i--] = '0';
-        if (i >= 0) {
-            ++kept.text[i];
-        } else {
-            std::memmove(kept.text + 1, kept.text, kept.length);
-            kept.text[0] = '1';
-            ++kept.length;
-        }
-    } else {
-        kept.length = std::uint8_t(
-            std::to_chars(kept.text, kept.text + sizeof kept.text, recordNo).ptr - kept.text);
-    }
-    kept.number = recordNo;
-    out.append(kept.text, kept.length);
+    appendInteger(out, recordNo);
 }
 
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
