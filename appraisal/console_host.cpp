@@ -102,8 +102,7 @@ ConsoleHost::~ConsoleHost() {
         if (file) file->close();
 }
 
-std::size_t ConsoleHost::placeOf(const formats::RandomTable& table) {
-    if (&table == lastTable_) return lastIndex_;
+std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) {
     static constexpr const formats::RandomTable* const tables[] = {
         &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
         &formats::rdth,    &formats::rprthed, &formats::rsmohed};

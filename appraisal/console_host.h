@@ -34,7 +34,14 @@ class ConsoleHost : public Host {
     console::Console& console() { return console_; }
 
   private:
-    std::size_t placeOf(const formats::RandomTable& table);
+    // The place of a table: the one found last is kept, as a pass reads one table many times
+    // in a row, and that test is made inline.
+    std::size_t placeOf(const formats::RandomTable& table) {
+        if (&table == lastTable_) [[likely]]
+            return lastIndex_;
+        return findPlace(table);
+    }
+    std::size_t findPlace(const formats::RandomTable& table);
 
     console::Console& console_;
     // EDT as last read, with the identity of the file it was read from: the file is opened for
@@ -46,7 +53,7 @@ class ConsoleHost : public Host {
     // open to the next, or one of its own while the kept one is open elsewhere.
     std::array<console::RandomFile*, 7> files_{};
     std::array<std::unique_ptr<console::RandomFile>, 7> ownFiles_;
-    // The table found last and its place: a pass reads one table many times in a row.
+    // The table found last and its place.
     const formats::RandomTable* lastTable_ = nullptr;
     std::size_t lastIndex_ = 0;
 };
