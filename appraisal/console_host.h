@@ -13,7 +13,8 @@ namespace appraisal {
 
 class ConsoleHost : public Host {
   public:
-    explicit ConsoleHost(console::Console& console) : console_(console) {}
+    explicit ConsoleHost(console::Console& console)
+        : console_(console), screen_(console.screen()) {}
     ~ConsoleHost() override;
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
@@ -25,7 +26,7 @@ class ConsoleHost : public Host {
     void loadEdt(formats::EdtLimits& limits) override;
 
     bool tracing() const override { return true; }
-    void screenLine(std::string_view line) override { console_.screen().printLine(line); }
+    void screenLine(std::string_view line) override { screen_.printLine(line); }
     void printStatement(const std::function<void(console::PrintLine&)>& build) override {
         console_.lprint(build);
     }
@@ -44,6 +45,7 @@ class ConsoleHost : public Host {
     std::size_t findPlace(const formats::RandomTable& table);
 
     console::Console& console_;
+    console::Screen& screen_;  // the console's, where the trace goes a line at a time
     // EDT as last read, with the identity of the file it was read from: the file is opened for
     // every record, and read again only when it is not the same file.
     std::string edtIdentity_;
