@@ -91,6 +91,27 @@ void PassFiles::closeAtEndOfPass() {
 
 namespace {
 
+// The text of a trace line to the start of its buffer. Trace texts are short: they go as two
+// pieces that overlap, without a call of the library's memcpy.
+char* copyTraceText(char* p, std::string_view text) {
+    const char* t = text.data();
+    const std::size_t n = text.size();
+    if (n > 16) {
+        std::memcpy(p, t, n);
+    } else if (n >= 8) {
+        std::memcpy(p, t, 8);
+        std::memcpy(p + n - 8, t + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, t, 4);
+        std::memcpy(p + n - 4, t + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = t[0];
+        p[n / 2] = t[n / 2];
+        p[n - 1] = t[n - 1];
+    }
+    return p + n;
+}
+
 // A trace line with numbers, built in one buffer on the stack; a line too long for it (no trace
 // text is) takes a string. Out of line: a line of text alone then goes on saving no registers.
 [[gnu::noinline]] void writeNumberedTraceLine(Host& host, std::string_view text,
@@ -104,7 +125,7 @@ namespace {
         return;
     }
     char line[room];
-    char* p = std::copy(text.begin(), text.end(), line);
+    char* p = copyTraceText(line, text);
     for (const float n : numbers)
         p = console::writeFreeFormKept(p, n);
     host.screenLine(std::string_view(line, std::size_t(p - line)));
