@@ -119,7 +119,7 @@ std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) {
 
 void ConsoleHost::openTable(const formats::RandomTable& table) {
     const std::size_t i = placeOf(table);
-    closeTable(table);
+    closePlace(i);
     std::optional<RandomFile>& kept = keptFiles[i];
     if (!kept) {
         console_.retry([&] {
@@ -137,7 +137,10 @@ void ConsoleHost::openTable(const formats::RandomTable& table) {
 }
 
 void ConsoleHost::closeTable(const formats::RandomTable& table) {
-    const std::size_t i = placeOf(table);
+    closePlace(placeOf(table));
+}
+
+void ConsoleHost::closePlace(std::size_t i) {
     if (!files_[i]) return;
     files_[i]->close();
     files_[i] = nullptr;

@@ -43,6 +43,8 @@ class ConsoleHost : public Host {
         return findPlace(table);
     }
     std::size_t findPlace(const formats::RandomTable& table);
+    // Closes the table at a place, if this host holds it open.
+    void closePlace(std::size_t i);
 
     console::Console& console_;
     console::Screen& screen_;  // the console's, where the trace goes a line at a time
