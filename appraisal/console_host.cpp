@@ -102,8 +102,7 @@ ConsoleHost::~ConsoleHost() {
         if (file) file->close();
 }
 
-std::size_t ConsoleHost::placeOf(const formats::RandomTable& table) {
-    if (&table == lastTable_) return lastIndex_;
+std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) {
     static constexpr const formats::RandomTable* const tables[] = {
         &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
         &formats::rdth,    &formats::rprthed, &formats::rsmohed};
@@ -120,7 +119,7 @@ std::size_t ConsoleHost::placeOf(const formats::RandomTable& table) {
 
 void ConsoleHost::openTable(const formats::RandomTable& table) {
     const std::size_t i = placeOf(table);
-    closeTable(table);
+    closePlace(i);
     std::optional<RandomFile>& kept = keptFiles[i];
     if (!kept) {
         console_.retry([&] {
@@ -138,7 +137,10 @@ void ConsoleHost::openTable(const formats::RandomTable& table) {
 }
 
 void ConsoleHost::closeTable(const formats::RandomTable& table) {
-    const std::size_t i = placeOf(table);
+    closePlace(placeOf(table));
+}
+
+void ConsoleHost::closePlace(std::size_t i) {
     if (!files_[i]) return;
     files_[i]->close();
     files_[i] = nullptr;

@@ -13,7 +13,8 @@ namespace appraisal {
 
 class ConsoleHost : public Host {
   public:
-    explicit ConsoleHost(console::Console& console) : console_(console) {}
+    explicit ConsoleHost(console::Console& console)
+        : console_(console), screen_(console.screen()) {}
     ~ConsoleHost() override;
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
@@ -25,7 +26,7 @@ class ConsoleHost : public Host {
     void loadEdt(formats::EdtLimits& limits) override;
 
     bool tracing() const override { return true; }
-    void screenLine(std::string_view line) override { console_.screen().printLine(line); }
+    void screenLine(std::string_view line) override { screen_.printLine(line); }
     void printStatement(const std::function<void(console::PrintLine&)>& build) override {
         console_.lprint(build);
     }
@@ -34,9 +35,19 @@ class ConsoleHost : public Host {
     console::Console& console() { return console_; }
 
   private:
-    std::size_t placeOf(const formats::RandomTable& table);
+    // The place of a table: the one found last is kept, as a pass reads one table many times
+    // in a row, and that test is made inline.
+    std::size_t placeOf(const formats::RandomTable& table) {
+        if (&table == lastTable_) [[likely]]
+            return lastIndex_;
+        return findPlace(table);
+    }
+    std::size_t findPlace(const formats::RandomTable& table);
+    // Closes the table at a place, if this host holds it open.
+    void closePlace(std::size_t i);
 
     console::Console& console_;
+    console::Screen& screen_;  // the console's, where the trace goes a line at a time
     // EDT as last read, with the identity of the file it was read from: the file is opened for
     // every record, and read again only when it is not the same file.
     std::string edtIdentity_;
@@ -46,7 +57,7 @@ class ConsoleHost : public Host {
     // open to the next, or one of its own while the kept one is open elsewhere.
     std::array<console::RandomFile*, 7> files_{};
     std::array<std::unique_ptr<console::RandomFile>, 7> ownFiles_;
-    // The table found last and its place: a pass reads one table many times in a row.
+    // The table found last and its place.
     const formats::RandomTable* lastTable_ = nullptr;
     std::size_t lastIndex_ = 0;
 };

@@ -89,12 +89,33 @@ void PassFiles::closeAtEndOfPass() {
     rm2.close();
 }
 
-void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
-    if (numbers.size() == 0) {
-        host.screenLine(text);
-        return;
+namespace {
+
+// The text of a trace line to the start of its buffer. Trace texts are short: they go as two
+// pieces that overlap, without a call of the library's memcpy.
+char* copyTraceText(char* p, std::string_view text) {
+    const char* t = text.data();
+    const std::size_t n = text.size();
+    if (n > 16) {
+        std::memcpy(p, t, n);
+    } else if (n >= 8) {
+        std::memcpy(p, t, 8);
+        std::memcpy(p + n - 8, t + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(p, t, 4);
+        std::memcpy(p + n - 4, t + n - 4, 4);
+    } else if (n > 0) {
+        p[0] = t[0];
+        p[n / 2] = t[n / 2];
+        p[n - 1] = t[n - 1];
     }
-    // Built in one buffer on the stack; a line too long for it (no trace text is) takes a string.
+    return p + n;
+}
+
+// A trace line with numbers, built in one buffer on the stack; a line too long for it (no trace
+// text is) takes a string. Out of line: a line of text alone then goes on saving no registers.
+[[gnu::noinline]] void writeNumberedTraceLine(Host& host, std::string_view text,
+                                              std::initializer_list<float> numbers) {
     constexpr std::size_t room = 256;
     if (text.size() + numbers.size() * console::freeFormRoom > room) {
         std::string line(text);
@@ -104,10 +125,20 @@ void writeTraceLine(Host& host, std::string_view text, std::initializer_list<flo
         return;
     }
     char line[room];
-    char* p = std::copy(text.begin(), text.end(), line);
+    char* p = copyTraceText(line, text);
     for (const float n : numbers)
         p = console::writeFreeFormKept(p, n);
     host.screenLine(std::string_view(line, std::size_t(p - line)));
+}
+
+}  // namespace
+
+void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers) {
+    if (numbers.size() == 0) {
+        host.screenLine(text);
+        return;
+    }
+    writeNumberedTraceLine(host, text, numbers);
 }
 
 void reportTableError(Host& host, Storage& s, TableError error) {
@@ -142,10 +173,13 @@ namespace {
 
 // The number lines of the category lookups, kept by row and category: the line stays the same
 // while the cause, the factor and the RM2 field it shows are, so it is built once for them.
+// The three are kept as one key, so that the usual case, the same line again, is one compare.
 struct KeptLookupLine {
-    std::int16_t cause = -1;
-    std::int16_t factorNo = -1;
-    std::uint32_t valueBits = 0;
+    static std::uint64_t keyOf(int cause, int factorNo, float v) {
+        return std::uint64_t(std::uint16_t(cause)) << 48 |
+               std::uint64_t(std::uint16_t(factorNo)) << 32 | std::bit_cast<std::uint32_t>(v);
+    }
+    std::uint64_t key = keyOf(-1, -1, 0.0f);
     std::uint8_t length = 0;
     char text[3 * console::freeFormRoom];
 };
@@ -159,15 +193,13 @@ void writeLookupLine(Host& host, int row, int category, int cause, int factorNo,
     }
     if (!kept) kept = std::make_unique<KeptLookupLines>();
     KeptLookupLine& line = (*kept)[std::size_t(row * 8 + category)];
-    const auto bits = std::bit_cast<std::uint32_t>(v);
-    if (line.cause != cause || line.factorNo != factorNo || line.valueBits != bits) {
+    const std::uint64_t key = KeptLookupLine::keyOf(cause, factorNo, v);
+    if (line.key != key) {
         char* p = console::writeFreeFormKept(line.text, float(cause));
         p = console::writeFreeFormKept(p, float(factorNo));
         p = console::writeFreeFormKept(p, v);
         line.length = std::uint8_t(p - line.text);
-        line.cause = std::int16_t(cause);
-        line.factorNo = std::int16_t(factorNo);
-        line.valueBits = bits;
+        line.key = key;
     }
     host.screenLine(std::string_view(line.text, line.length));
 }

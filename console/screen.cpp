@@ -218,6 +218,11 @@ inline std::size_t Screen::scroll() {
 inline void Screen::advanceRow() {
     column_ = 1;
     wrapPending_ = false;
+    nextRow();
+}
+
+// The row part of advanceRow, for a line printed whole: its cursor is at column 1 already.
+inline void Screen::nextRow() {
     if (row_ >= scrollRows) {
         rowPlace_ = int(scroll());
         row_ = scrollRows;
@@ -236,8 +241,9 @@ void Screen::printLine(std::string_view text) {
     // A batch run's log is a line at a time on a blank row from its first column: the row
     // then ends as the text does, so the line goes to the cells and the log in one pass.
     const auto place = std::size_t(rowPlace_);
-    if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 || text.empty() ||
-        text.size() > std::size_t(columns)) {
+    // 1-80 bytes in one test: an empty text wraps round to the largest size.
+    if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 ||
+        text.size() - 1 >= std::size_t(columns)) {
         printInPieces(text);
         return;
     }
@@ -278,7 +284,7 @@ void Screen::printWhole(std::string_view text, std::size_t place) {
     if (lent && plain && !rowSink_) {
         room->next += length;
         *room->next++ = '\n';
-        advanceRow();
+        nextRow();
         return;
     }
     handOnRow(text.substr(0, length), lent && plain);
@@ -302,7 +308,7 @@ void Screen::handOnRow(std::string_view row, bool toRoom) {
         rowText_.assign(row);
         rowSink_(rowText_);
     }
-    advanceRow();
+    nextRow();
 }
 
 void Screen::put(std::uint8_t ch) {

@@ -146,6 +146,7 @@ class Screen {
     std::size_t scroll();
     void drawKeyLine();
     void advanceRow();
+    void nextRow();
     void printInPieces(std::string_view text);
     void printShortLine(std::string_view text, std::size_t place);
     template <bool shortLine>
