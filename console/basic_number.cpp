@@ -14,6 +14,10 @@
 #include "console/basic_error.h"
 #include "console/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace console {
 
 std::int16_t toInt16(double value, std::string_view where) {
@@ -721,21 +725,22 @@ constexpr std::array<bool, 256> mayBeginField = [] {
     return table;
 }();
 
-Field numericField(std::size_t start) {
+Field numericField(std::size_t literal) {
     Field f;
     f.kind = Field::numeric;
-    f.start = start;
+    f.literal = literal;
     return f;
 }
 
-// Finds the next field at or after `pos`.
+// Finds the next field at or after `pos`; its literal is counted from `pos`. With no field left
+// the literal is the rest of the text.
 Field nextField(std::string_view t, std::size_t pos) {
     for (std::size_t i = pos; i < t.size(); ++i) {
         const char c = t[i];
         if (!mayBeginField[static_cast<unsigned char>(c)]) continue;
         const bool pointStartsField = c == '.' && i + 1 < t.size() && t[i + 1] == '#';
         if (c == '#' || pointStartsField) {
-            Field f = numericField(i);
+            Field f = numericField(i - pos);
             std::size_t j = i;
             while (j < t.size()) {
                 if (t[j] == '#') {
@@ -757,13 +762,15 @@ Field nextField(std::string_view t, std::size_t pos) {
             if (j < t.size() && t[j] == '\\') {
                 Field f;
                 f.kind = Field::text;
-                f.start = i;
+                f.literal = i - pos;
                 f.length = j - i + 1;
                 return f;
             }
         }
     }
-    return Field{};
+    Field rest;
+    rest.literal = t.size() - std::min(pos, t.size());
+    return rest;
 }
 
 constexpr std::size_t copyChunk = UsingTemplate::copyChunk;
@@ -784,10 +791,32 @@ constexpr std::uint32_t below32(std::uint32_t w) {
     return (w - 0x20202020u) & ~w & 0x80808080u;
 }
 
+#if defined(__SSE2__)
+// A text value of 16 bytes or more copied 16 at a time (the last 16 overlapping); non-zero when
+// a byte is below 32, that is where its unsigned minimum with 31 is the byte itself.
+[[gnu::always_inline]] inline std::uint64_t copyWideTextFlagged(char* to, const char* from,
+                                                                std::size_t count) {
+    const __m128i under32 = _mm_set1_epi8(31);
+    const auto copy16 = [&](std::size_t at) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), w);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(w, under32), w));
+    };
+    int below = 0;
+    for (std::size_t i = 0; i + 16 < count; i += 16)
+        below |= copy16(i);
+    below |= copy16(count - 16);
+    return unsigned(below);
+}
+#endif
+
 // Copies the `count` bytes of a text value, which may end anywhere (no read past it), in
 // overlapping words; returns non-zero when one of them is below 32.
 [[gnu::always_inline]] inline std::uint64_t copyTextFlagged(char* to, const char* from,
                                                             std::size_t count) {
+#if defined(__SSE2__)
+    if (count >= 16) return copyWideTextFlagged(to, from, count);
+#endif
     std::uint64_t flagged = 0;
     if (count >= 8) {
         std::uint64_t w;
@@ -841,13 +870,14 @@ UsingTemplate parseUsing(std::string_view tmpl) {
     UsingTemplate parsed;
     parsed.text_.assign(tmpl);
     parsed.text_.append(copyChunk, ' ');
+    parsed.fields_.clear();
     for (std::size_t pos = 0;;) {
-        const Field f = nextField(tmpl, pos);
-        if (f.kind == Field::none) break;
-        parsed.fields_.push_back(f);
+        Field f = nextField(tmpl, pos);
         if (f.kind == Field::numeric)
-            parsed.fields_.back().keptShape = keptShape(int(f.length), f.decimals, f.hasPoint);
-        pos = f.start + f.length;
+            f.keptShape = keptShape(int(f.length), f.decimals, f.hasPoint);
+        parsed.fields_.push_back(f);
+        if (f.kind == Field::none) break;
+        pos += f.literal + f.length;
     }
     // The field characters are no control bytes: the whole template tells.
     parsed.plainLiterals_ = !hasControlByte(tmpl);
@@ -856,48 +886,42 @@ UsingTemplate parseUsing(std::string_view tmpl) {
 
 char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
                  bool& control) {
-    const std::vector<Field>& parsedFields = tmpl.fields();
-    const Field* const fields = parsedFields.data();
-    const std::size_t fieldCount = parsedFields.size();
-    const char* const source = tmpl.padded();
-    const std::size_t length = tmpl.characters().size();
-    const std::size_t used = std::min(count, fieldCount);
+    const std::span<const Field> parsedFields = tmpl.fields();
+    const Field* f = parsedFields.data();
+    // After the last value, the literal before the next field (or the rest of the template).
+    const Field* const last = f + std::min(count, parsedFields.size());
+    const char* source = tmpl.padded();
     char* const begin = p;
-    const auto literal = [&](std::size_t from, std::size_t to) {
-        copyLiteral(p, source + from, to - from);
-        p += to - from;
-    };
     static constexpr char blanks[copyChunk + 1] = "                ";
     std::uint64_t flagged = 0;  // a text value's byte below 32
-    std::size_t pos = 0;
-    for (std::size_t v = 0; v < used; ++v) {
-        const Field& f = fields[v];
-        literal(pos, f.start);
-        if (f.kind == Field::numeric) {
-            p = writeNumericField(p, values[v].numberOrZero(), int(f.length), f.decimals,
-                                  f.hasPoint, f.keptShape);
-        } else {
-            // Cut to the field, or filled with blanks.
-            std::size_t shown;
-            if (values[v].isText()) {
-                const std::string_view text = values[v].text();
-                shown = std::min(text.size(), f.length);
-                flagged |= copyTextFlagged(p, text.data(), shown);
-            } else {
-                char digits[16];
-                const std::size_t size =
-                    std::size_t(writeNumberText(digits, decimal7(values[v].number())) - digits);
-                shown = std::min(size, f.length);
-                std::memcpy(p, digits, shown);
-            }
-            for (std::size_t i = shown; i < f.length; i += copyChunk)
-                std::memcpy(p + i, blanks, copyChunk);
-            p += f.length;
+    for (; f != last; ++f, ++values) {
+        copyLiteral(p, source, f->literal);
+        p += f->literal;
+        source += f->literal + f->length;
+        if (f->kind == Field::numeric) {
+            p = writeNumericField(p, values->numberOrZero(), int(f->length), f->decimals,
+                                  f->hasPoint, f->keptShape);
+            continue;
         }
-        pos = f.start + f.length;
+        // Cut to the field, or filled with blanks.
+        std::size_t shown;
+        if (values->isText()) {
+            const std::string_view text = values->text();
+            shown = std::min(text.size(), f->length);
+            flagged |= copyTextFlagged(p, text.data(), shown);
+        } else {
+            char digits[16];
+            const std::size_t size =
+                std::size_t(writeNumberText(digits, decimal7(values->number())) - digits);
+            shown = std::min(size, f->length);
+            std::memcpy(p, digits, shown);
+        }
+        for (std::size_t i = shown; i < f->length; i += copyChunk)
+            std::memcpy(p + i, blanks, copyChunk);
+        p += f->length;
     }
-    const std::size_t restStart = used < fieldCount ? fields[used].start : length;
-    literal(pos, restStart);
+    copyLiteral(p, source, f->literal);
+    p += f->literal;
     control = tmpl.plainLiterals()
                   ? flagged != 0
                   : hasControlByte(std::string_view(begin, std::size_t(p - begin)));

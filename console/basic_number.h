@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -141,7 +142,8 @@ class UsingTemplate {
         bool hasPoint = false;
         std::uint16_t keptShape = 0;  // a numeric field's key among the fields kept
         int decimals = 0;
-        std::size_t start = 0, length = 0;
+        std::size_t literal = 0;  // characters before the field, from the end of the one before
+        std::size_t length = 0;
     };
     // Literals and blanks are copied 16 bytes at a time: the text has this many blanks after
     // the template's characters.
@@ -151,7 +153,7 @@ class UsingTemplate {
     static constexpr std::size_t fieldSlack = 43;
 
     std::string_view characters() const { return {text_.data(), text_.size() - copyChunk}; }
-    const std::vector<Field>& fields() const { return fields_; }
+    std::span<const Field> fields() const { return {fields_.data(), fields_.size() - 1}; }
     // No literal holds a control byte (below 32): only a text value can bring one into a line.
     bool plainLiterals() const { return plainLiterals_; }
     // The template with copyChunk blanks after it.
@@ -160,7 +162,9 @@ class UsingTemplate {
   private:
     friend UsingTemplate parseUsing(std::string_view tmpl);
     std::string text_ = std::string(copyChunk, ' ');
-    std::vector<Field> fields_;  // up to the first text that holds no field
+    // Up to the first text that holds no field, then one of kind none whose literal is the rest
+    // of the template: a line is filled by walking the list without a test for its end.
+    std::vector<Field> fields_ = std::vector<Field>(1);
     bool plainLiterals_ = true;
 };
 UsingTemplate parseUsing(std::string_view tmpl);
