@@ -571,11 +571,25 @@ constexpr char digitPairs[] =
     "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
     "888990919293949596979899";
 
-// The last `count` digits of `n` (leading zeros included), written to end at `end`. Five to
-// eight digits are made at once and stored as one word, which may run up to 8 bytes past `end`:
-// the callers write what follows afterwards, into room they have. Inline: a field's whole part
-// and places are mostly one or two pairs of digits, less than the cost of a call.
+// The four digits of a number below 10^4 as characters, the first in the lowest byte: two, then
+// one digit per lane of one 32-bit word (as digitBytes does for eight).
+[[gnu::always_inline]] inline std::uint32_t fourDigitChars(std::uint32_t n) {
+    const std::uint32_t hundreds = (n * 5243) >> 19;  // n / 100 below 43699
+    const std::uint32_t x = hundreds | ((n - hundreds * 100) << 16);
+    const std::uint32_t tens = ((x * 103) >> 10) & 0x000f000fu;
+    return (tens | ((x - tens * 10) << 8)) | 0x30303030u;
+}
+
+// The last `count` digits of `n` (leading zeros included), written to end at `end`. Up to eight
+// digits are made at once and stored as one word, which may run up to 8 bytes past `end`: the
+// callers write what follows afterwards, into room they have. Inline: a field's whole part and
+// places are mostly a few digits, less than the cost of a call.
 [[gnu::always_inline]] inline void writeDigits(char* end, std::uint64_t n, int count) {
+    if (count > 0 && count <= 4 && n < 10000) {
+        const std::uint32_t chars = fourDigitChars(std::uint32_t(n)) >> (8 * (4 - count));
+        std::memcpy(end - count, &chars, sizeof chars);
+        return;
+    }
     if (count > 4 && count <= 8 && n < 100000000) {
         const std::uint64_t chars = digitBytes(std::uint32_t(n)) | eightZeros;
         if (count > 0) store8(end - count, chars >> (8 * (8 - count)));
