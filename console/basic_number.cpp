@@ -418,56 +418,48 @@ char* writeFreeForm(char* p, float value) {
     return p;
 }
 
+SmallWholeForms::SmallWholeForms() {
+    for (unsigned i = 0; i < count; ++i) {
+        char form[freeFormRoom];
+        const char* const end = writeFreeForm(form, float(i));
+        length[i] = std::uint8_t(end - form);
+        std::memcpy(text[i].data(), form, std::min<std::size_t>(length[i], 8));
+    }
+}
+
 namespace {
 
-// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
-// trace lines), made once.
-struct SmallWholeForms {
-    static constexpr unsigned count = 256;
-    std::array<std::array<char, 8>, count> text{};
-    std::array<std::uint8_t, count> length{};
-    SmallWholeForms() {
-        for (unsigned i = 0; i < count; ++i) {
-            char form[freeFormRoom];
-            const char* const end = writeFreeForm(form, float(i));
-            length[i] = std::uint8_t(end - form);
-            std::memcpy(text[i].data(), form, std::min<std::size_t>(length[i], 8));
-        }
-    }
+// The free forms of the other values seen last, one per slot of the value's bits.
+struct SeenForm {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;  // 0: empty
+    char text[19] = {};
 };
+static_assert(sizeof(SeenForm) == 24);
+
+// The whole slot is copied (a fixed size the compiler inlines); only its length counts.
+[[gnu::always_inline]] inline char* copySeen(char* p, const SeenForm& slot) {
+    std::memcpy(p, slot.text, sizeof slot.text);
+    return p + slot.length;
+}
+
+// Out of line and reached by a jump, so that a value found costs no saved registers.
+[[gnu::noinline]] char* keepFreeForm(char* p, SeenForm& slot, float value) {
+    slot.length = std::uint8_t(writeFreeForm(slot.text, value) - slot.text);
+    slot.bits = std::bit_cast<std::uint32_t>(value);
+    return copySeen(p, slot);
+}
 
 }  // namespace
 
-// The trace lines show the same few table figures again and again: small whole numbers come
-// from a table, and the free forms of the other values seen last are kept, one per slot of the
-// value's bits.
-char* writeFreeFormKept(char* p, float value) {
-    static const SmallWholeForms small;
-    if (value >= 0.0f && value < float(SmallWholeForms::count)) {
-        const auto i = unsigned(value);
-        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(value)) {
-            std::memcpy(p, small.text[i].data(), 8);  // within freeFormRoom
-            return p + small.length[i];
-        }
-    }
-    struct Slot {
-        std::uint32_t bits = 0;
-        std::uint8_t length = 0;  // 0: empty
-        char text[19] = {};
-    };
-    static_assert(sizeof(Slot) == 24);
+char* writeSeenFreeForm(char* p, float value) {
     constexpr std::size_t slots = 256;
-    thread_local std::array<Slot, slots> seen{};
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Slot& slot = seen[(bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) % slots];
-    if (slot.bits != bits || slot.length == 0) {
-        slot.length = std::uint8_t(writeFreeForm(slot.text, value) - slot.text);
-        slot.bits = bits;
-    }
-    // The whole slot is copied (a fixed size the compiler inlines); only its length counts.
-    std::memcpy(p, slot.text, sizeof slot.text);
-    return p + slot.length;
+    thread_local std::array<SeenForm, slots> seen{};
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    SeenForm& slot = seen[(bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) % slots];
+    if (slot.bits != bits || slot.length == 0) [[unlikely]]
+        return keepFreeForm(p, slot, value);
+    return copySeen(p, slot);
 }
 
 void appendFreeForm(std::string& out, float value) {

@@ -3,9 +3,12 @@
 // zones, and formatted-line templates with numeric and text fields. Rounding is done on the
 // value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -63,9 +66,34 @@ std::string freeForm(int value);
 void appendFreeForm(std::string& out, float value);
 // Room the free form of a float may take.
 inline constexpr std::size_t freeFormRoom = 19;
+// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
+// trace lines), made once by the free form itself.
+struct SmallWholeForms {
+    static constexpr unsigned count = 256;
+    std::array<std::array<char, 8>, count> text{};
+    std::array<std::uint8_t, count> length{};
+    SmallWholeForms();
+    static const SmallWholeForms& made() {
+        static const SmallWholeForms forms;
+        return forms;
+    }
+};
+// The free form of any other value, through the forms of the values seen last (per thread).
+char* writeSeenFreeForm(char* p, float value);
 // The free form written at `p`, which has room for freeFormRoom characters; returns the end.
-// The forms of recent values are kept per thread, so a recurring value costs a copy.
-char* writeFreeFormKept(char* p, float value);
+// A small whole number is copied from its made form and the forms of other recent values are
+// kept, so a recurring value costs a copy. Inline: the trace lines write thousands a record.
+inline char* writeFreeFormKept(char* p, float value) {
+    if (value >= 0.0f && value < float(SmallWholeForms::count)) {
+        const auto i = unsigned(value);
+        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(value)) {
+            const SmallWholeForms& small = SmallWholeForms::made();
+            std::memcpy(p, small.text[i].data(), 8);  // within freeFormRoom
+            return p + small.length[i];
+        }
+    }
+    return writeSeenFreeForm(p, value);
+}
 // numberText appended to `out`.
 void appendNumberText(std::string& out, float value);
 // numberText written at `p`, which has room for 16 characters; returns the end.
