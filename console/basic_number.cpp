@@ -656,37 +656,39 @@ int digitCount(std::uint64_t n) {
 
 // The same through the fields written last: a report fills the same fields with the same
 // table figures again and again.
-// The key of a field's shape among the kept fields; 0 for a shape that is not kept.
-constexpr std::uint16_t keptShape(int width, int decimals, bool hasPoint) {
+// The key of a field's shape among the kept fields, placed above a value's 32 bits; 0 for a
+// shape that is not kept.
+constexpr std::uint64_t keptShape(int width, int decimals, bool hasPoint) {
     if (width < 1 || width > 16 || decimals > 15) return 0;
-    return std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
+    return std::uint64_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0)) << 32;
 }
 
 [[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
-                                                      bool hasPoint, std::uint16_t shape) {
-    // The value's bits, the shape above them and the text's length at the top: a kept field is
-    // found by one compare of the low 48 bits. A key is never 0 in use, as a shape is not.
+                                                      bool hasPoint, std::uint64_t shape) {
+    // The key is the value's bits and the shape above them; a key is never 0 in use, as a
+    // shape is not. The text's length is its last byte, so a hit is one compare and one copy.
     struct Slot {
         std::uint64_t key = 0;
         char text[24] = {};
     };
     static_assert(sizeof(Slot) == 32);
+    constexpr std::size_t lengthAt = sizeof(Slot::text) - 1;
     constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
     if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
     thread_local std::array<Slot, std::size_t(1) << slotBits> seen{};
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint64_t want = bits | (std::uint64_t(shape) << 32);
+    const std::uint64_t want = std::bit_cast<std::uint32_t>(value) | shape;
     // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
     Slot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
-    if ((slot.key & 0xffffffffffffull) == want) {
+    if (slot.key == want) {
         std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
-        return p + (slot.key >> 48);
+        return p + static_cast<unsigned char>(slot.text[lengthAt]);
     }
     char* const end = computeNumericField(p, value, width, decimals, hasPoint);
     const auto length = std::size_t(end - p);
-    if (length <= sizeof slot.text) {
-        std::memcpy(slot.text, p, sizeof slot.text);  // the room of a field holds the slot
-        slot.key = want | (std::uint64_t(length) << 48);
+    if (length <= lengthAt) {
+        std::memcpy(slot.text, p, lengthAt);
+        slot.text[lengthAt] = char(length);
+        slot.key = want;
     }
     return end;
 }

@@ -168,9 +168,9 @@ class UsingTemplate {
     struct Field {
         enum Kind : std::uint8_t { none, numeric, text } kind = none;
         bool hasPoint = false;
-        std::uint16_t keptShape = 0;  // a numeric field's key among the fields kept
         int decimals = 0;
-        std::size_t literal = 0;  // characters before the field, from the end of the one before
+        std::uint64_t keptShape = 0;  // a numeric field's key among the fields kept
+        std::size_t literal = 0;      // characters before the field, from the end of the one before
         std::size_t length = 0;
     };
     // Literals and blanks are copied 16 bytes at a time: the text has this many blanks after
