@@ -903,30 +903,32 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
     static constexpr char blanks[copyChunk + 1] = "                ";
     std::uint64_t flagged = 0;  // a text value's byte below 32
     for (; f != last; ++f, ++values) {
-        copyLiteral(p, source, f->literal);
-        p += f->literal;
-        source += f->literal + f->length;
+        // In locals: a store to the line, which may alias anything, would have them read again.
+        const std::size_t literal = f->literal, length = f->length;
+        copyLiteral(p, source, literal);
+        p += literal;
+        source += literal + length;
         if (f->kind == Field::numeric) {
-            p = writeNumericField(p, values->numberOrZero(), int(f->length), f->decimals,
-                                  f->hasPoint, f->keptShape);
+            p = writeNumericField(p, values->numberOrZero(), int(length), f->decimals, f->hasPoint,
+                                  f->keptShape);
             continue;
         }
         // Cut to the field, or filled with blanks.
         std::size_t shown;
         if (values->isText()) {
             const std::string_view text = values->text();
-            shown = std::min(text.size(), f->length);
+            shown = std::min(text.size(), length);
             flagged |= copyTextFlagged(p, text.data(), shown);
         } else {
             char digits[16];
             const std::size_t size =
                 std::size_t(writeNumberText(digits, decimal7(values->number())) - digits);
-            shown = std::min(size, f->length);
+            shown = std::min(size, length);
             std::memcpy(p, digits, shown);
         }
-        for (std::size_t i = shown; i < f->length; i += copyChunk)
+        for (std::size_t i = shown; i < length; i += copyChunk)
             std::memcpy(p + i, blanks, copyChunk);
-        p += f->length;
+        p += length;
     }
     copyLiteral(p, source, f->literal);
     p += f->literal;
