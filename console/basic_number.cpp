@@ -14,6 +14,10 @@
 #include "console/basic_error.h"
 #include "console/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace console {
 
 std::int16_t toInt16(double value, std::string_view where) {
@@ -414,56 +418,48 @@ char* writeFreeForm(char* p, float value) {
     return p;
 }
 
+SmallWholeForms::SmallWholeForms() {
+    for (unsigned i = 0; i < count; ++i) {
+        char form[freeFormRoom];
+        const char* const end = writeFreeForm(form, float(i));
+        length[i] = std::uint8_t(end - form);
+        std::memcpy(text[i].data(), form, std::min<std::size_t>(length[i], 8));
+    }
+}
+
 namespace {
 
-// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
-// trace lines), made once.
-struct SmallWholeForms {
-    static constexpr unsigned count = 256;
-    std::array<std::array<char, 8>, count> text{};
-    std::array<std::uint8_t, count> length{};
-    SmallWholeForms() {
-        for (unsigned i = 0; i < count; ++i) {
-            char form[freeFormRoom];
-            const char* const end = writeFreeForm(form, float(i));
-            length[i] = std::uint8_t(end - form);
-            std::memcpy(text[i].data(), form, std::min<std::size_t>(length[i], 8));
-        }
-    }
+// The free forms of the other values seen last, one per slot of the value's bits.
+struct SeenForm {
+    std::uint32_t bits = 0;
+    std::uint8_t length = 0;  // 0: empty
+    char text[19] = {};
 };
+static_assert(sizeof(SeenForm) == 24);
+
+// The whole slot is copied (a fixed size the compiler inlines); only its length counts.
+[[gnu::always_inline]] inline char* copySeen(char* p, const SeenForm& slot) {
+    std::memcpy(p, slot.text, sizeof slot.text);
+    return p + slot.length;
+}
+
+// Out of line and reached by a jump, so that a value found costs no saved registers.
+[[gnu::noinline]] char* keepFreeForm(char* p, SeenForm& slot, float value) {
+    slot.length = std::uint8_t(writeFreeForm(slot.text, value) - slot.text);
+    slot.bits = std::bit_cast<std::uint32_t>(value);
+    return copySeen(p, slot);
+}
 
 }  // namespace
 
-// The trace lines show the same few table figures again and again: small whole numbers come
-// from a table, and the free forms of the other values seen last are kept, one per slot of the
-// value's bits.
-char* writeFreeFormKept(char* p, float value) {
-    static const SmallWholeForms small;
-    if (value >= 0.0f && value < float(SmallWholeForms::count)) {
-        const auto i = unsigned(value);
-        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(value)) {
-            std::memcpy(p, small.text[i].data(), 8);  // within freeFormRoom
-            return p + small.length[i];
-        }
-    }
-    struct Slot {
-        std::uint32_t bits = 0;
-        std::uint8_t length = 0;  // 0: empty
-        char text[19] = {};
-    };
-    static_assert(sizeof(Slot) == 24);
+char* writeSeenFreeForm(char* p, float value) {
     constexpr std::size_t slots = 256;
-    thread_local std::array<Slot, slots> seen{};
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Slot& slot = seen[(bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) % slots];
-    if (slot.bits != bits || slot.length == 0) {
-        slot.length = std::uint8_t(writeFreeForm(slot.text, value) - slot.text);
-        slot.bits = bits;
-    }
-    // The whole slot is copied (a fixed size the compiler inlines); only its length counts.
-    std::memcpy(p, slot.text, sizeof slot.text);
-    return p + slot.length;
+    thread_local std::array<SeenForm, slots> seen{};
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    SeenForm& slot = seen[(bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) % slots];
+    if (slot.bits != bits || slot.length == 0) [[unlikely]]
+        return keepFreeForm(p, slot, value);
+    return copySeen(p, slot);
 }
 
 void appendFreeForm(std::string& out, float value) {
@@ -567,11 +563,25 @@ constexpr char digitPairs[] =
     "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
     "888990919293949596979899";
 
-// The last `count` digits of `n` (leading zeros included), written to end at `end`. Five to
-// eight digits are made at once and stored as one word, which may run up to 8 bytes past `end`:
-// the callers write what follows afterwards, into room they have. Inline: a field's whole part
-// and places are mostly one or two pairs of digits, less than the cost of a call.
+// The four digits of a number below 10^4 as characters, the first in the lowest byte: two, then
+// one digit per lane of one 32-bit word (as digitBytes does for eight).
+[[gnu::always_inline]] inline std::uint32_t fourDigitChars(std::uint32_t n) {
+    const std::uint32_t hundreds = (n * 5243) >> 19;  // n / 100 below 43699
+    const std::uint32_t x = hundreds | ((n - hundreds * 100) << 16);
+    const std::uint32_t tens = ((x * 103) >> 10) & 0x000f000fu;
+    return (tens | ((x - tens * 10) << 8)) | 0x30303030u;
+}
+
+// The last `count` digits of `n` (leading zeros included), written to end at `end`. Up to eight
+// digits are made at once and stored as one word, which may run up to 8 bytes past `end`: the
+// callers write what follows afterwards, into room they have. Inline: a field's whole part and
+// places are mostly a few digits, less than the cost of a call.
 [[gnu::always_inline]] inline void writeDigits(char* end, std::uint64_t n, int count) {
+    if (count > 0 && count <= 4 && n < 10000) {
+        const std::uint32_t chars = fourDigitChars(std::uint32_t(n)) >> (8 * (4 - count));
+        std::memcpy(end - count, &chars, sizeof chars);
+        return;
+    }
     if (count > 4 && count <= 8 && n < 100000000) {
         const std::uint64_t chars = digitBytes(std::uint32_t(n)) | eightZeros;
         if (count > 0) store8(end - count, chars >> (8 * (8 - count)));
@@ -646,37 +656,39 @@ int digitCount(std::uint64_t n) {
 
 // The same through the fields written last: a report fills the same fields with the same
 // table figures again and again.
-// The key of a field's shape among the kept fields; 0 for a shape that is not kept.
-constexpr std::uint16_t keptShape(int width, int decimals, bool hasPoint) {
+// The key of a field's shape among the kept fields, placed above a value's 32 bits; 0 for a
+// shape that is not kept.
+constexpr std::uint64_t keptShape(int width, int decimals, bool hasPoint) {
     if (width < 1 || width > 16 || decimals > 15) return 0;
-    return std::uint16_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0));
+    return std::uint64_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0)) << 32;
 }
 
 [[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
-                                                      bool hasPoint, std::uint16_t shape) {
-    // The value's bits, the shape above them and the text's length at the top: a kept field is
-    // found by one compare of the low 48 bits. A key is never 0 in use, as a shape is not.
+                                                      bool hasPoint, std::uint64_t shape) {
+    // The key is the value's bits and the shape above them; a key is never 0 in use, as a
+    // shape is not. The text's length is its last byte, so a hit is one compare and one copy.
     struct Slot {
         std::uint64_t key = 0;
         char text[24] = {};
     };
     static_assert(sizeof(Slot) == 32);
+    constexpr std::size_t lengthAt = sizeof(Slot::text) - 1;
     constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
     if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
     thread_local std::array<Slot, std::size_t(1) << slotBits> seen{};
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    const std::uint64_t want = bits | (std::uint64_t(shape) << 32);
+    const std::uint64_t want = std::bit_cast<std::uint32_t>(value) | shape;
     // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
     Slot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
-    if ((slot.key & 0xffffffffffffull) == want) {
+    if (slot.key == want) {
         std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
-        return p + (slot.key >> 48);
+        return p + static_cast<unsigned char>(slot.text[lengthAt]);
     }
     char* const end = computeNumericField(p, value, width, decimals, hasPoint);
     const auto length = std::size_t(end - p);
-    if (length <= sizeof slot.text) {
-        std::memcpy(slot.text, p, sizeof slot.text);  // the room of a field holds the slot
-        slot.key = want | (std::uint64_t(length) << 48);
+    if (length <= lengthAt) {
+        std::memcpy(slot.text, p, lengthAt);
+        slot.text[lengthAt] = char(length);
+        slot.key = want;
     }
     return end;
 }
@@ -721,21 +733,22 @@ constexpr std::array<bool, 256> mayBeginField = [] {
     return table;
 }();
 
-Field numericField(std::size_t start) {
+Field numericField(std::size_t literal) {
     Field f;
     f.kind = Field::numeric;
-    f.start = start;
+    f.literal = literal;
     return f;
 }
 
-// Finds the next field at or after `pos`.
+// Finds the next field at or after `pos`; its literal is counted from `pos`. With no field left
+// the literal is the rest of the text.
 Field nextField(std::string_view t, std::size_t pos) {
     for (std::size_t i = pos; i < t.size(); ++i) {
         const char c = t[i];
         if (!mayBeginField[static_cast<unsigned char>(c)]) continue;
         const bool pointStartsField = c == '.' && i + 1 < t.size() && t[i + 1] == '#';
         if (c == '#' || pointStartsField) {
-            Field f = numericField(i);
+            Field f = numericField(i - pos);
             std::size_t j = i;
             while (j < t.size()) {
                 if (t[j] == '#') {
@@ -757,13 +770,15 @@ Field nextField(std::string_view t, std::size_t pos) {
             if (j < t.size() && t[j] == '\\') {
                 Field f;
                 f.kind = Field::text;
-                f.start = i;
+                f.literal = i - pos;
                 f.length = j - i + 1;
                 return f;
             }
         }
     }
-    return Field{};
+    Field rest;
+    rest.literal = t.size() - std::min(pos, t.size());
+    return rest;
 }
 
 constexpr std::size_t copyChunk = UsingTemplate::copyChunk;
@@ -784,10 +799,32 @@ constexpr std::uint32_t below32(std::uint32_t w) {
     return (w - 0x20202020u) & ~w & 0x80808080u;
 }
 
+#if defined(__SSE2__)
+// A text value of 16 bytes or more copied 16 at a time (the last 16 overlapping); non-zero when
+// a byte is below 32, that is where its unsigned minimum with 31 is the byte itself.
+[[gnu::always_inline]] inline std::uint64_t copyWideTextFlagged(char* to, const char* from,
+                                                                std::size_t count) {
+    const __m128i under32 = _mm_set1_epi8(31);
+    const auto copy16 = [&](std::size_t at) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), w);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(w, under32), w));
+    };
+    int below = 0;
+    for (std::size_t i = 0; i + 16 < count; i += 16)
+        below |= copy16(i);
+    below |= copy16(count - 16);
+    return unsigned(below);
+}
+#endif
+
 // Copies the `count` bytes of a text value, which may end anywhere (no read past it), in
 // overlapping words; returns non-zero when one of them is below 32.
 [[gnu::always_inline]] inline std::uint64_t copyTextFlagged(char* to, const char* from,
                                                             std::size_t count) {
+#if defined(__SSE2__)
+    if (count >= 16) return copyWideTextFlagged(to, from, count);
+#endif
     std::uint64_t flagged = 0;
     if (count >= 8) {
         std::uint64_t w;
@@ -841,13 +878,14 @@ UsingTemplate parseUsing(std::string_view tmpl) {
     UsingTemplate parsed;
     parsed.text_.assign(tmpl);
     parsed.text_.append(copyChunk, ' ');
+    parsed.fields_.clear();
     for (std::size_t pos = 0;;) {
-        const Field f = nextField(tmpl, pos);
-        if (f.kind == Field::none) break;
-        parsed.fields_.push_back(f);
+        Field f = nextField(tmpl, pos);
         if (f.kind == Field::numeric)
-            parsed.fields_.back().keptShape = keptShape(int(f.length), f.decimals, f.hasPoint);
-        pos = f.start + f.length;
+            f.keptShape = keptShape(int(f.length), f.decimals, f.hasPoint);
+        parsed.fields_.push_back(f);
+        if (f.kind == Field::none) break;
+        pos += f.literal + f.length;
     }
     // The field characters are no control bytes: the whole template tells.
     parsed.plainLiterals_ = !hasControlByte(tmpl);
@@ -856,48 +894,44 @@ UsingTemplate parseUsing(std::string_view tmpl) {
 
 char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
                  bool& control) {
-    const std::vector<Field>& parsedFields = tmpl.fields();
-    const Field* const fields = parsedFields.data();
-    const std::size_t fieldCount = parsedFields.size();
-    const char* const source = tmpl.padded();
-    const std::size_t length = tmpl.characters().size();
-    const std::size_t used = std::min(count, fieldCount);
+    const std::span<const Field> parsedFields = tmpl.fields();
+    const Field* f = parsedFields.data();
+    // After the last value, the literal before the next field (or the rest of the template).
+    const Field* const last = f + std::min(count, parsedFields.size());
+    const char* source = tmpl.padded();
     char* const begin = p;
-    const auto literal = [&](std::size_t from, std::size_t to) {
-        copyLiteral(p, source + from, to - from);
-        p += to - from;
-    };
     static constexpr char blanks[copyChunk + 1] = "                ";
     std::uint64_t flagged = 0;  // a text value's byte below 32
-    std::size_t pos = 0;
-    for (std::size_t v = 0; v < used; ++v) {
-        const Field& f = fields[v];
-        literal(pos, f.start);
-        if (f.kind == Field::numeric) {
-            p = writeNumericField(p, values[v].numberOrZero(), int(f.length), f.decimals,
-                                  f.hasPoint, f.keptShape);
-        } else {
-            // Cut to the field, or filled with blanks.
-            std::size_t shown;
-            if (values[v].isText()) {
-                const std::string_view text = values[v].text();
-                shown = std::min(text.size(), f.length);
-                flagged |= copyTextFlagged(p, text.data(), shown);
-            } else {
-                char digits[16];
-                const std::size_t size =
-                    std::size_t(writeNumberText(digits, decimal7(values[v].number())) - digits);
-                shown = std::min(size, f.length);
-                std::memcpy(p, digits, shown);
-            }
-            for (std::size_t i = shown; i < f.length; i += copyChunk)
-                std::memcpy(p + i, blanks, copyChunk);
-            p += f.length;
+    for (; f != last; ++f, ++values) {
+        // In locals: a store to the line, which may alias anything, would have them read again.
+        const std::size_t literal = f->literal, length = f->length;
+        copyLiteral(p, source, literal);
+        p += literal;
+        source += literal + length;
+        if (f->kind == Field::numeric) {
+            p = writeNumericField(p, values->numberOrZero(), int(length), f->decimals, f->hasPoint,
+                                  f->keptShape);
+            continue;
         }
-        pos = f.start + f.length;
+        // Cut to the field, or filled with blanks.
+        std::size_t shown;
+        if (values->isText()) {
+            const std::string_view text = values->text();
+            shown = std::min(text.size(), length);
+            flagged |= copyTextFlagged(p, text.data(), shown);
+        } else {
+            char digits[16];
+            const std::size_t size =
+                std::size_t(writeNumberText(digits, decimal7(values->number())) - digits);
+            shown = std::min(size, length);
+            std::memcpy(p, digits, shown);
+        }
+        for (std::size_t i = shown; i < length; i += copyChunk)
+            std::memcpy(p + i, blanks, copyChunk);
+        p += length;
     }
-    const std::size_t restStart = used < fieldCount ? fields[used].start : length;
-    literal(pos, restStart);
+    copyLiteral(p, source, f->literal);
+    p += f->literal;
     control = tmpl.plainLiterals()
                   ? flagged != 0
                   : hasControlByte(std::string_view(begin, std::size_t(p - begin)));

@@ -3,12 +3,16 @@
 // zones, and formatted-line templates with numeric and text fields. Rounding is done on the
 // value's decimal form (seven significant digits, halves away from zero), as a reader sees it.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,9 +66,34 @@ std::string freeForm(int value);
 void appendFreeForm(std::string& out, float value);
 // Room the free form of a float may take.
 inline constexpr std::size_t freeFormRoom = 19;
+// The free forms of the whole numbers 0..255 (the cause, factor, class and row numbers of the
+// trace lines), made once by the free form itself.
+struct SmallWholeForms {
+    static constexpr unsigned count = 256;
+    std::array<std::array<char, 8>, count> text{};
+    std::array<std::uint8_t, count> length{};
+    SmallWholeForms();
+    static const SmallWholeForms& made() {
+        static const SmallWholeForms forms;
+        return forms;
+    }
+};
+// The free form of any other value, through the forms of the values seen last (per thread).
+char* writeSeenFreeForm(char* p, float value);
 // The free form written at `p`, which has room for freeFormRoom characters; returns the end.
-// The forms of recent values are kept per thread, so a recurring value costs a copy.
-char* writeFreeFormKept(char* p, float value);
+// A small whole number is copied from its made form and the forms of other recent values are
+// kept, so a recurring value costs a copy. Inline: the trace lines write thousands a record.
+inline char* writeFreeFormKept(char* p, float value) {
+    if (value >= 0.0f && value < float(SmallWholeForms::count)) {
+        const auto i = unsigned(value);
+        if (std::bit_cast<std::uint32_t>(float(i)) == std::bit_cast<std::uint32_t>(value)) {
+            const SmallWholeForms& small = SmallWholeForms::made();
+            std::memcpy(p, small.text[i].data(), 8);  // within freeFormRoom
+            return p + small.length[i];
+        }
+    }
+    return writeSeenFreeForm(p, value);
+}
 // numberText appended to `out`.
 void appendNumberText(std::string& out, float value);
 // numberText written at `p`, which has room for 16 characters; returns the end.
@@ -139,9 +168,10 @@ class UsingTemplate {
     struct Field {
         enum Kind : std::uint8_t { none, numeric, text } kind = none;
         bool hasPoint = false;
-        std::uint16_t keptShape = 0;  // a numeric field's key among the fields kept
         int decimals = 0;
-        std::size_t start = 0, length = 0;
+        std::uint64_t keptShape = 0;  // a numeric field's key among the fields kept
+        std::size_t literal = 0;      // characters before the field, from the end of the one before
+        std::size_t length = 0;
     };
     // Literals and blanks are copied 16 bytes at a time: the text has this many blanks after
     // the template's characters.
@@ -151,7 +181,7 @@ class UsingTemplate {
     static constexpr std::size_t fieldSlack = 43;
 
     std::string_view characters() const { return {text_.data(), text_.size() - copyChunk}; }
-    const std::vector<Field>& fields() const { return fields_; }
+    std::span<const Field> fields() const { return {fields_.data(), fields_.size() - 1}; }
     // No literal holds a control byte (below 32): only a text value can bring one into a line.
     bool plainLiterals() const { return plainLiterals_; }
     // The template with copyChunk blanks after it.
@@ -160,7 +190,9 @@ class UsingTemplate {
   private:
     friend UsingTemplate parseUsing(std::string_view tmpl);
     std::string text_ = std::string(copyChunk, ' ');
-    std::vector<Field> fields_;  // up to the first text that holds no field
+    // Up to the first text that holds no field, then one of kind none whose literal is the rest
+    // of the template: a line is filled by walking the list without a test for its end.
+    std::vector<Field> fields_ = std::vector<Field>(1);
     bool plainLiterals_ = true;
 };
 UsingTemplate parseUsing(std::string_view tmpl);

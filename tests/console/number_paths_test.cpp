@@ -235,6 +235,12 @@ TEST(NumericFields, KeptFormsAreTheFreshOnes) {
         if (seed & 2) v = std::nextafter(v, 100.0f);  // neighbours share most of their bits
         values.push_back(seed & 1 ? -v : v);
     }
+    // The whole numbers whose forms are made once, those just past them, and their neighbours.
+    for (int i = -2; i <= 300; ++i) {
+        values.push_back(float(i));
+        values.push_back(std::nextafter(float(i), 1000.0f));
+        values.push_back(std::nextafter(float(i), -1000.0f));
+    }
     for (int round = 0; round < 3; ++round) {
         for (float v : values) {
             for (const auto& [width, decimals] :

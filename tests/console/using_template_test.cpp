@@ -138,8 +138,11 @@ TEST(ParsedTemplates, FillAsTheTemplateTextDoesAndTellControlBytes) {
 }
 
 TEST(ParsedTemplates, AControlByteAnywhereInATextValueIsSeen) {
-    const console::UsingTemplate parsed = console::parseUsing("<\\                        \\>");
-    for (std::size_t length = 1; length <= 26; ++length) {
+    // Wide enough for every way a text is copied: bytes, words, and runs of 16 past 32.
+    constexpr std::size_t width = 50;
+    const console::UsingTemplate parsed =
+        console::parseUsing("<\\" + std::string(width - 2, ' ') + "\\>");
+    for (std::size_t length = 1; length <= width; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
             for (const char c : {'\x00', '\x01', '\x0a', '\x1f', '\x20', '\x7f', '\x80', '\xff'}) {
                 std::string text(length, 'K');
@@ -147,14 +150,14 @@ TEST(ParsedTemplates, AControlByteAnywhereInATextValueIsSeen) {
                 const UsingValue value = UsingValue::view(text);
                 std::string out;
                 const bool control = console::appendUsing(out, parsed, &value, 1);
-                ASSERT_EQ("<" + text + std::string(26 - length, ' ') + ">", out);
+                ASSERT_EQ("<" + text + std::string(width - length, ' ') + ">", out);
                 ASSERT_EQ(static_cast<unsigned char>(c) < 32, control)
                     << "length " << length << " at " << at << " byte " << int(c);
             }
         }
     }
     // Past the field the text is cut: what is not printed does not count.
-    const std::string longer = std::string(26, 'K') + "\x07";
+    const std::string longer = std::string(width, 'K') + "\x07";
     const UsingValue value = UsingValue::view(longer);
     std::string out;
     EXPECT_FALSE(console::appendUsing(out, parsed, &value, 1));
@@ -179,6 +182,90 @@ TEST(ParsedTemplates, APrintedLineIsTheSameAsItsCharactersPutOneByOne) {
             ASSERT_EQ(expected.column(), fromParsed.column());
             ASSERT_EQ(expected.bytes(), fromText.bytes()) << tmpl << " trial " << trial;
             ASSERT_EQ(expected.column(), fromText.column());
+        }
+    }
+}
+
+// The line as the rule says, one character at a time: literals are copied; "#" or ".#" begins a
+// numeric field of "#"s with at most one point before a "#"; "\", blanks and "\" are a text
+// field. Each field takes the next value; at the field after the last value the line ends.
+std::string filledByTheRule(std::string_view t, const std::vector<UsingValue>& values) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        std::size_t end = i;
+        bool numeric = false, point = false;
+        int decimals = 0;
+        if (t[i] == '#' || (t[i] == '.' && i + 1 < t.size() && t[i + 1] == '#')) {
+            numeric = true;
+            for (; end < t.size(); ++end) {
+                if (t[end] == '#') {
+                    decimals += point ? 1 : 0;
+                } else if (t[end] == '.' && !point && end + 1 < t.size() && t[end + 1] == '#') {
+                    point = true;
+                } else {
+                    break;
+                }
+            }
+        } else if (t[i] == '\\') {
+            const std::size_t close = t.find_first_not_of(' ', i + 1);
+            if (close != std::string_view::npos && t[close] == '\\') end = close + 1;
+        }
+        if (end == i) {
+            out += t[i++];
+            continue;
+        }
+        if (next == values.size()) break;
+        const UsingValue& v = values[next++];
+        const std::size_t width = end - i;
+        if (numeric) {
+            out += console::formatNumericField(v.numberOrZero(), int(width), decimals, point);
+        } else {
+            const std::string text =
+                v.isText() ? std::string(v.text()) : console::numberText(v.number());
+            out += text.substr(0, width);
+            out.append(width - std::min(width, text.size()), ' ');
+        }
+        i = end;
+    }
+    return out;
+}
+
+TEST(ParsedTemplates, FillAsTheRuleSaysFieldByField) {
+    Sequence seq;
+    std::vector<std::string> all = templates();
+    // Random templates of literals, fields of every shape and near-fields ("\ x\", "..#").
+    const std::vector<std::string> pieces = {"A",
+                                             " ",
+                                             "|",
+                                             "#",
+                                             "##",
+                                             "###.##",
+                                             ".#",
+                                             "..",
+                                             "\\",
+                                             "\\  \\",
+                                             "\\ x\\",
+                                             "#####.#",
+                                             "\\\\",
+                                             std::string(20, '-'),
+                                             "\\" + std::string(30, ' ') + "\\",
+                                             "\x07",
+                                             "%",
+                                             std::string(17, '#')};
+    for (int n = 0; n < 300; ++n) {
+        std::string t;
+        for (std::uint32_t k = seq.next(12); k > 0; --k)
+            t += pieces[seq.next(std::uint32_t(pieces.size()))];
+        all.push_back(t);
+    }
+    for (const std::string& tmpl : all) {
+        const console::UsingTemplate parsed = console::parseUsing(tmpl);
+        for (int trial = 0; trial < 40; ++trial) {
+            const Values v = someValues(seq, seq.next(std::uint32_t(parsed.fields().size() + 2)));
+            std::string out;
+            console::appendUsing(out, parsed, v.values.data(), v.values.size());
+            ASSERT_EQ(filledByTheRule(tmpl, v.values), out) << tmpl << " trial " << trial;
         }
     }
 }
