@@ -195,13 +195,27 @@ namespace {
     return v;
 }
 
+// RM2 decoded whole (every M1 row a record), when the host holds it so: a lookup then takes
+// its field without asking the open table each row.
+const float* wholeRm2Of(const PassFiles& files) {
+    return files.rm2.decodedRecords(m1RowCount, formats::rm2Fields.size());
+}
+
+// The RM2 field of a row for a factor value, from RM2 decoded whole when there is one.
+inline float rm2FieldFor(PassFiles& files, const float* wholeRm2, int row, float factorValue) {
+    const int k = categoryIndex(factorValue);
+    if (wholeRm2)
+        return wholeRm2[std::size_t(row - 1) * formats::rm2Fields.size() + std::size_t(k - 1)];
+    return rm2FieldOf(files.rm2, row, k);
+}
+
 // categoryLookup with the host's wish for a trace and the row's being a multiplier pair
 // known to the caller (the walk asks the host once a pass, not once a row); gives the value
 // looked up.
-inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, int cause,
-                            int factorNo, bool tracing, bool multiplierPair) {
+inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, const float* wholeRm2,
+                            int row, int cause, int factorNo, bool tracing, bool multiplierPair) {
     if (tracing) return tracedCategoryLookup(host, s, files, row, cause, factorNo, multiplierPair);
-    const float v = rm2FieldOf(files.rm2, row, categoryIndex(s.person.factor[factorNo]));
+    const float v = rm2FieldFor(files, wholeRm2, row, s.person.factor[factorNo]);
     if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
     return v;
 }
@@ -209,7 +223,7 @@ inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, i
 }  // namespace
 
 void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
-    lookUpCategory(host, s, files, row, cause, factorNo, host.tracing(),
+    lookUpCategory(host, s, files, wholeRm2Of(files), row, cause, factorNo, host.tracing(),
                    isMultiplierPair(cause, factorNo));
 }
 
@@ -229,18 +243,43 @@ std::size_t planPlace(const Storage& s, std::size_t places) {
     return (h ^ (h >> 15)) % places;
 }
 
+// What the walk does for a row of a known factor and a leading cause.
+RowPlan::Step stepFor(int cause, int factorNo, rules::AgeTest age) {
+    if (age == rules::AgeTest::tableError) return RowPlan::Step::tableError;
+    switch (rules::methodFor(factorNo)) {
+        case rules::Method::categoryLookup:
+            return isMultiplierPair(cause, factorNo) ? RowPlan::Step::multiplierPair
+                                                     : RowPlan::Step::categoryLookup;
+        case rules::Method::miles:
+            return RowPlan::Step::miles;
+        case rules::Method::bloodPressure:
+            return RowPlan::Step::bloodPressure;
+        case rules::Method::weight:
+            return RowPlan::Step::weight;
+        case rules::Method::smoking:
+            return RowPlan::Step::smoking;
+    }
+    return RowPlan::Step::categoryLookup;
+}
+
 // The rows the walk visits for the person (see RowPlan); only the test of the factor's value
-// is left to the walk, as a value may change between the passes.
-const RowPlan& rowPlanFor(Storage& s) {
+// is left to the walk, as a value may change between the passes. With m1Known the caller
+// knows m1 to be the one of the last call (the second pass of a person).
+const RowPlan& rowPlanFor(Storage& s, bool m1Known) {
     static_assert(std::has_unique_object_representations_v<formats::M1Row>);
     RowPlans& kept = s.rowPlans;
-    if (!kept.m1Kept || std::memcmp(kept.m1.data(), s.tables.m1.data(), sizeof kept.m1) != 0) {
+    if (!m1Known &&
+        (!kept.m1Kept || std::memcmp(kept.m1.data(), s.tables.m1.data(), sizeof kept.m1) != 0)) {
         for (RowPlan& p : kept.plans)
             p.made = false;
         kept.m1 = s.tables.m1;
         kept.m1Kept = true;
     }
-    RowPlan& plan = kept.plans[planPlace(s, kept.plans.size())];
+    // Both passes of a person use one plan: the last one is tried before the place is worked out.
+    if (planFits(kept.plans[kept.lastPlace], s)) return kept.plans[kept.lastPlace];
+    const std::size_t place = planPlace(s, kept.plans.size());
+    kept.lastPlace = std::uint16_t(place);
+    RowPlan& plan = kept.plans[place];
     if (planFits(plan, s)) return plan;
     const auto& top = s.passResult.topCause;
     std::copy(top.begin() + 1, top.begin() + 1 + lastLeadingRank, plan.leadingCauses.begin());
@@ -256,8 +295,8 @@ const RowPlan& rowPlanFor(Storage& s) {
         if (m1Row.sex != 0 && m1Row.sex != plan.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, plan.ageClass);
         if (age == rules::AgeTest::skipped) continue;
-        plan.rows[std::size_t(plan.count)] = std::uint8_t(
-            row | (age == rules::AgeTest::tableError ? RowPlan::plannedTableError : 0));
+        plan.rows[std::size_t(plan.count)] = {std::uint8_t(row), std::uint8_t(n), std::uint8_t(c),
+                                              stepFor(c, n, age)};
         plan.count = std::int16_t(plan.count + 1);
     }
     plan.made = true;
@@ -273,55 +312,64 @@ static_assert(std::all_of(rules::multiplierPairs.begin(), rules::multiplierPairs
                                      rules::Method::categoryLookup;
                           }));
 
-bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
+namespace {
+
+// evaluateRows; with m1Known the caller knows m1 unchanged since the last walk.
+bool walkRows(Host& host, Storage& s, PassFiles& files, bool m1Known) {
     setUpPass(host, s, files);
     const auto& factor = s.person.factor;
-    const RowPlan& plan = rowPlanFor(s);
-    const auto& m1 = s.rowPlans.m1;  // the m1 of the tables, as the plan was made from it
+    const RowPlan& plan = rowPlanFor(s, m1Known);
     const bool tracing = host.tracing();
+    const float* wholeRm2 = wholeRm2Of(files);
     for (int i = 0; i < plan.count; ++i) {
-        const std::uint8_t planned = plan.rows[std::size_t(i)];
-        const int row = planned & ~RowPlan::plannedTableError;
-        const formats::M1Row& m1Row = m1[std::size_t(row)];
-        const int n = m1Row.factor;
+        const RowPlan::Row p = plan.rows[std::size_t(i)];
+        const int n = p.factorNo;
         if (factor[n] == 0.0f) continue;
-        const int c = m1Row.cause;
-        if (planned & RowPlan::plannedTableError) {
-            reportTableError(host, s, {TableError::Kind::ageDependence, s.run.recordNo, c, row});
-            return false;
-        }
-
-        const rules::Method method = rules::methodFor(n);
-        // Most rows are category lookups: they are told apart first.
-        if (method == rules::Method::categoryLookup) [[likely]] {
-            // The multiplier pairs get the entry the detail page shows, the value looked up;
-            // their effect on the risk is applied with the leading causes.
-            const bool multiplierPair = isMultiplierPair(c, n);
-            const float v = lookUpCategory(host, s, files, row, c, n, tracing, multiplierPair);
-            if (multiplierPair) setPartialRisk(s.appraisal, n, c, v);
+        const int c = p.cause;
+        const int row = p.row;
+        // Most rows are plain category lookups: they are told apart first.
+        if (p.step == RowPlan::Step::categoryLookup) [[likely]] {
+            lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, false);
             listRowUnderCause(s.accumulators, c, n);
             continue;
         }
-        switch (method) {
-            case rules::Method::miles:
+        switch (p.step) {
+            case RowPlan::Step::tableError:
+                reportTableError(host, s,
+                                 {TableError::Kind::ageDependence, s.run.recordNo, c, row});
+                return false;
+            case RowPlan::Step::multiplierPair: {
+                // The multiplier pairs get the entry the detail page shows, the value looked
+                // up; their effect on the risk is applied with the leading causes.
+                const float v = lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, true);
+                setPartialRisk(s.appraisal, n, c, v);
+                break;
+            }
+            case RowPlan::Step::miles:
                 milesMethod(host, s, c);
                 break;
-            case rules::Method::bloodPressure:
+            case RowPlan::Step::bloodPressure:
                 bloodPressureMethod(host, s, row, c);
                 break;
-            case rules::Method::weight:
+            case RowPlan::Step::weight:
                 weightMethod(host, s, row, c);
                 break;
-            case rules::Method::smoking:
+            case RowPlan::Step::smoking:
                 if (!smokingMethod(host, s, files, row, c)) return false;
                 break;
-            case rules::Method::categoryLookup:
+            case RowPlan::Step::categoryLookup:
                 break;
         }
         listRowUnderCause(s.accumulators, c, n);
     }
     files.rwttab.close();
     return true;
+}
+
+}  // namespace
+
+bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
+    return walkRows(host, s, files, false);
 }
 
 void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
@@ -467,7 +515,8 @@ bool appraisePerson(Host& host, Storage& s) {
     files.closeAtEndOfPass();
     a.appraisedAge = r.riskAge;
 
-    if (!evaluateRows(host, s, files)) return false;
+    // The second pass walks the plan of the first: m1 has not changed since.
+    if (!walkRows(host, s, files, true)) return false;
     computeLeadingCauses(host, s, files);
 
     for (int j = 1; j <= otherCausesRank; ++j) {
