@@ -503,7 +503,10 @@ bool appraisePerson(Host& host, Storage& s) {
     a.tableErrors.clear();
 
     s.run.pass = 1;
-    if (!evaluateRows(host, s, files)) return false;
+    a.inAppraisedPass = true;
+    const bool walked = evaluateRows(host, s, files);
+    a.inAppraisedPass = false;
+    if (!walked) return false;
     computeLeadingCauses(host, s, files);
 
     a.appraisedValue = s.person.factor;

@@ -179,12 +179,14 @@ struct Appraisal {
     PartialRiskTable partialRisk{};  // never cleared; after pass 2 the achievable partial risks
     Table1<float, factorCount> appraisedValue{};
     PartialRiskTable appraisedPartialRisk{};
-    // The cells of partialRisk written since appraisedPartialRisk was last made equal to it
-    // ([factor, cause]), so that keeping the appraised values copies only those; when more
-    // were written than there is room for, the whole table is copied.
+    // The cells of partialRisk written outside the appraised pass since appraisedPartialRisk
+    // was last made equal to it ([factor, cause]), so that keeping the appraised values copies only
+    // those; when more were written than there is room for, the whole table is copied.
     std::array<std::array<std::uint8_t, 2>, 1024> changedCells{};
     std::int16_t changedCellCount = 0;
     bool allCellsChanged = false;
+    // Set during the appraised pass: its writes go to both tables and are not noted.
+    bool inAppraisedPass = false;
     Table1<float, rankCount> appraisedTotalRisk{};
     Table1<float, rankCount> appraisedChance{};
     Table1<float, 13> averageChance{};

@@ -477,4 +477,33 @@ TEST(PartialRisks, TheAppraisedOnesAreTheWholeTableAtTheCopy) {
     }
 }
 
+// The appraised pass writes both tables at once: between the copies, whatever mix of its writes
+// and the other pass's writes (to the same cells or others, past the list's room or not), the
+// copy gives the whole table, and a later write outside the pass is not taken before the copy.
+TEST(PartialRisks, WritesOfTheAppraisedPassNeedNoCopy) {
+    auto a = std::make_unique<Appraisal>();
+    int written = 0;
+    const auto writeCells = [&](int count, bool appraisedPass, int stride) {
+        a->inAppraisedPass = appraisedPass;
+        for (int i = 0; i < count; ++i, ++written) {
+            const int factorNo = 1 + written * stride % factorCount;
+            const int cause = 1 + written * 11 % causeCount;
+            setPartialRisk(*a, factorNo, cause, 0.5f * float(written + 1));
+        }
+        a->inAppraisedPass = false;
+    };
+    const struct {
+        int before, inPass, stride;
+    } cases[] = {{0, 30, 7}, {40, 40, 7}, {40, 40, 13}, {1100, 20, 7}, {3, 2000, 5}, {17, 0, 7}};
+    for (const auto& c : cases) {
+        writeCells(c.before, false, c.stride);  // the other pass of the person before
+        writeCells(c.inPass, true, c.stride);
+        keepAppraisedPartialRisks(*a);
+        ASSERT_EQ(a->partialRisk, a->appraisedPartialRisk) << c.before << " " << c.inPass;
+        const auto kept = a->appraisedPartialRisk;
+        writeCells(9, false, 3);
+        ASSERT_EQ(kept, a->appraisedPartialRisk) << c.before << " " << c.inPass;
+    }
+}
+
 }  // namespace
