@@ -46,14 +46,18 @@ void readEdt(SequentialFile& file, CheckResult& checks) {
 namespace {
 
 // Out-of-range keys become record 0, which reads as a record of zero bytes.
+// The nearest whole number, halves away from zero, worked out on the magnitude: the same as
+// console::roundHalfAway for every float within range, without its general cases.
 long whole(float value) {
-    const double r = console::roundHalfAway(value);
-    return std::fabs(r) < 1e9 ? long(r) : 0;
+    const float magnitude = std::fabs(value);
+    if (!(magnitude < 1e9f)) return 0;
+    long r = long(magnitude);
+    if (double(magnitude) - double(r) >= 0.5) ++r;
+    return std::signbit(value) ? -r : r;
 }
 
 long truncated(float value) {
-    const double t = std::trunc(value);
-    return std::fabs(t) < 1e9 ? long(t) : 0;
+    return std::fabs(value) < 1e9f ? long(value) : 0;
 }
 
 }  // namespace
