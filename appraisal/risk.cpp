@@ -430,8 +430,16 @@ float riskAgeFor(const Tables& tables, float total, float group) {
     const double g = console::roundHalfAway(group);
     if (!(g >= 1 && g <= formats::raceSexGroupCount)) return rules::riskAgeBeyondTable;
     const auto column = std::size_t(g);
-    for (int a = rules::firstRiskAge; a <= formats::ageTab.ranges[0].last; ++a) {
-        const float reached = tables.ageTab[a][column];
+    constexpr int lastAge = formats::ageTab.ranges[0].last;
+    const auto reachedAt = [&](int a) { return tables.ageTab[std::size_t(a)][column]; };
+    int first = rules::firstRiskAge;
+    // Four ages a step without a branch for each; the first age reached is among the four.
+    while (first + 3 <= lastAge &&
+           !((reachedAt(first) >= total) | (reachedAt(first + 1) >= total) |
+             (reachedAt(first + 2) >= total) | (reachedAt(first + 3) >= total)))
+        first += 4;
+    for (int a = first; a <= lastAge; ++a) {
+        const float reached = reachedAt(a);
         if (!(reached >= total)) continue;
         if (reached == total) return float(a);
         const float below = tables.ageTab[a - 1][column];

@@ -455,6 +455,32 @@ TEST(RiskAge, SearchAndInterpolation) {
     EXPECT_EQ(13.0f, riskAgeFor(t, 1300, 2.4f));  // the group is rounded
 }
 
+// Whichever age first reaches the total, at any place of the search, in a column that rises
+// and one whose values rise and fall; a total no age reaches gives the age beyond the table.
+TEST(RiskAge, TheFirstAgeReachedAnywhereInTheTable) {
+    Tables t;
+    for (int a = 5; a <= 79; ++a) {
+        t.ageTab[a][1] = float(a * 10);
+        t.ageTab[a][3] = float(a % 7 * 100 + a);  // up and down, every age a different figure
+    }
+    for (int hit = 10; hit <= 79; ++hit) {
+        EXPECT_EQ(float(hit), riskAgeFor(t, float(hit * 10), 1)) << hit;
+        EXPECT_FLOAT_EQ(float(hit) - 0.5f, riskAgeFor(t, float(hit * 10 - 5), 1)) << hit;
+        const float total = t.ageTab[hit][3];
+        int first = 10;
+        while (!(t.ageTab[first][3] >= total))
+            ++first;
+        const float below = t.ageTab[first - 1][3];
+        const float expected =
+            t.ageTab[first][3] == total
+                ? float(first)
+                : float(first - 1) + (total - below) / (t.ageTab[first][3] - below);
+        EXPECT_EQ(expected, riskAgeFor(t, total, 3)) << hit;
+    }
+    EXPECT_EQ(80.0f, riskAgeFor(t, 791, 1));
+    EXPECT_EQ(80.0f, riskAgeFor(t, std::numeric_limits<float>::quiet_NaN(), 1));
+}
+
 // The appraised partial risks are the whole table as it stood after pass 1, whichever cells
 // were written since the last copy: a few, more than the list of written cells holds, and a
 // few again after that.
