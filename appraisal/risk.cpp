@@ -61,11 +61,18 @@ void setUpPass(Host& host, Storage& s, PassFiles& files) {
     auto& a = s.appraisal;
     a.ageBy5 = s.person.factor[f::age] / 5.0f;
     a.ageClass = host.whole(std::trunc(a.ageBy5), "computing the age class");
+    // Sums and counts start at 0, products at 1; index 0 is never written and stays 0.
+    // Whole-array stores of fixed size, which the compiler makes a few wide moves.
+    static constexpr Table1<float, causeCount> freshProducts = [] {
+        Table1<float, causeCount> products{};
+        std::fill(products.begin() + 1, products.end(), 1.0f);
+        return products;
+    }();
     auto& acc = s.accumulators;
-    std::fill(acc.aboveOneSum.begin() + 1, acc.aboveOneSum.end(), 0.0f);
-    std::fill(acc.aboveOneCount.begin() + 1, acc.aboveOneCount.end(), std::int16_t(0));
-    std::fill(acc.atMostOneProduct.begin() + 1, acc.atMostOneProduct.end(), 1.0f);
-    std::fill(acc.factorCount.begin() + 1, acc.factorCount.end(), std::int16_t(0));
+    acc.aboveOneSum = {};
+    acc.aboveOneCount = {};
+    acc.atMostOneProduct = freshProducts;
+    acc.factorCount = {};
     files.rm2.open(host, formats::rm2);
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
@@ -386,30 +393,30 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
     const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
-    for (int j = 1; j <= lastLeadingRank; ++j) {
-        const int c = r.topCause[j];
-        if (c == formats::cause::homicide) r.homicideFlag = 1;
-        if (c == formats::cause::suicide) r.suicideFlag = 1;
-        r.passTotalRisk[j] = totalRiskOf(s.accumulators, c);
-    }
     // A multiplier pair's factor, when not 0, multiplies its cause's total risk (the pairs'
     // causes differ, so each rank gets at most one factor, in either order).
     static_assert(rules::multiplierPairs.size() == 2 &&
                   rules::multiplierPairs[0].cause != rules::multiplierPairs[1].cause);
-    for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
-        const float value = factor[pair.factorNo];
-        if (value == 0.0f) continue;
-        for (int j = 1; j <= lastLeadingRank; ++j) {
-            if (r.topCause[j] == pair.cause)
-                r.passTotalRisk[j] *= rm2Field(files.rm2, pair.rm2Record, value);
-        }
-    }
+    constexpr rules::MultiplierPair firstPair = rules::multiplierPairs[0];
+    constexpr rules::MultiplierPair secondPair = rules::multiplierPairs[1];
+    const float firstPairValue = factor[firstPair.factorNo];
+    const float secondPairValue = factor[secondPair.factorNo];
+    // One loop over the ranks: each rank's figures, and the sums in rank order.
     float averageTotal = 0;
     float chanceTotal = 0;
     for (int j = 1; j <= lastLeadingRank; ++j) {
+        const int c = r.topCause[j];
+        if (c == formats::cause::homicide) r.homicideFlag = 1;
+        if (c == formats::cause::suicide) r.suicideFlag = 1;
+        float totalRisk = totalRiskOf(s.accumulators, c);
+        if (c == firstPair.cause && firstPairValue != 0.0f)
+            totalRisk *= rm2Field(files.rm2, firstPair.rm2Record, firstPairValue);
+        if (c == secondPair.cause && secondPairValue != 0.0f)
+            totalRisk *= rm2Field(files.rm2, secondPair.rm2Record, secondPairValue);
+        r.passTotalRisk[j] = totalRisk;
         r.passAverage[j] = r.dyingChance[j];
         averageTotal += r.passAverage[j];
-        r.passChance[j] = r.passAverage[j] * r.passTotalRisk[j];
+        r.passChance[j] = r.passAverage[j] * totalRisk;
         chanceTotal += r.passChance[j];
     }
     r.passAverage[otherCausesRank] = r.dyingChance[otherCausesRank];
