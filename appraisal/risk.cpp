@@ -302,8 +302,9 @@ const RowPlan& rowPlanFor(Storage& s, bool m1Known) {
         if (m1Row.sex != 0 && m1Row.sex != plan.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, plan.ageClass);
         if (age == rules::AgeTest::skipped) continue;
-        plan.rows[std::size_t(plan.count)] = {std::uint8_t(row), std::uint8_t(n), std::uint8_t(c),
-                                              stepFor(c, n, age)};
+        plan.rows[std::size_t(plan.count)] = {
+            std::uint8_t(row), std::uint8_t(n), std::uint8_t(c), stepFor(c, n, age),
+            std::uint16_t(std::size_t(row - 1) * formats::rm2Fields.size())};
         plan.count = std::int16_t(plan.count + 1);
     }
     plan.made = true;
@@ -321,22 +322,27 @@ static_assert(std::all_of(rules::multiplierPairs.begin(), rules::multiplierPairs
 
 namespace {
 
-// evaluateRows; with m1Known the caller knows m1 unchanged since the last walk.
-bool walkRows(Host& host, Storage& s, PassFiles& files, bool m1Known) {
-    setUpPass(host, s, files);
+// The walk over the plan's rows. `fast` is the batch command's case, no trace and RM2 decoded
+// whole, whose lookups then test for neither per row.
+template <bool fast>
+bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, bool tracing,
+              const float* wholeRm2) {
     const auto& factor = s.person.factor;
-    const RowPlan& plan = rowPlanFor(s, m1Known);
-    const bool tracing = host.tracing();
-    const float* wholeRm2 = wholeRm2Of(files);
     for (int i = 0; i < plan.count; ++i) {
-        const RowPlan::Row p = plan.rows[std::size_t(i)];
+        const RowPlan::Row& p = plan.rows[std::size_t(i)];
         const int n = p.factorNo;
-        if (factor[n] == 0.0f) continue;
+        const float value = factor[n];
+        if (value == 0.0f) continue;
         const int c = p.cause;
         const int row = p.row;
         // Most rows are plain category lookups: they are told apart first.
         if (p.step == RowPlan::Step::categoryLookup) [[likely]] {
-            lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, false);
+            if constexpr (fast) {
+                foldLookedUpRisk(s, c, n,
+                                 wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)]);
+            } else {
+                lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, false);
+            }
             listRowUnderCause(s.accumulators, c, n);
             continue;
         }
@@ -369,6 +375,19 @@ bool walkRows(Host& host, Storage& s, PassFiles& files, bool m1Known) {
         }
         listRowUnderCause(s.accumulators, c, n);
     }
+    return true;
+}
+
+// evaluateRows; with m1Known the caller knows m1 unchanged since the last walk.
+bool walkRows(Host& host, Storage& s, PassFiles& files, bool m1Known) {
+    setUpPass(host, s, files);
+    const RowPlan& plan = rowPlanFor(s, m1Known);
+    const bool tracing = host.tracing();
+    const float* wholeRm2 = wholeRm2Of(files);
+    const bool walked = !tracing && wholeRm2
+                            ? walkPlan<true>(host, s, files, plan, tracing, wholeRm2)
+                            : walkPlan<false>(host, s, files, plan, tracing, wholeRm2);
+    if (!walked) return false;
     files.rwttab.close();
     return true;
 }

@@ -129,6 +129,7 @@ struct RowPlan {
         std::uint8_t factorNo = 0;
         std::uint8_t cause = 0;
         Step step = Step::categoryLookup;
+        std::uint16_t rm2Place = 0;  // of the row's first field in RM2 decoded whole
     };
     bool made = false;
     std::array<std::int16_t, 12> leadingCauses{};
