@@ -328,24 +328,26 @@ template <bool fast>
 bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, bool tracing,
               const float* wholeRm2) {
     const auto& factor = s.person.factor;
-    for (int i = 0; i < plan.count; ++i) {
+    // The count is read once: the stores of the walk could otherwise be taken to change it.
+    const int count = plan.count;
+    for (int i = 0; i < count; ++i) {
         const RowPlan::Row& p = plan.rows[std::size_t(i)];
         const int n = p.factorNo;
         const float value = factor[n];
         if (value == 0.0f) continue;
         const int c = p.cause;
-        const int row = p.row;
         // Most rows are plain category lookups: they are told apart first.
         if (p.step == RowPlan::Step::categoryLookup) [[likely]] {
             if constexpr (fast) {
                 foldLookedUpRisk(s, c, n,
                                  wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)]);
             } else {
-                lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, false);
+                lookUpCategory(host, s, files, wholeRm2, p.row, c, n, tracing, false);
             }
             listRowUnderCause(s.accumulators, c, n);
             continue;
         }
+        const int row = p.row;
         switch (p.step) {
             case RowPlan::Step::tableError:
                 reportTableError(host, s,
