@@ -128,10 +128,6 @@ std::string factorNameOf(RecordBytes rrskfct) {
     return textOf(rrskfct, formats::rrskfct);
 }
 
-float rm2FieldOf(RecordBytes rm2, int k) {
-    return singleAt(formats::rm2.fields[std::size_t(k - 1)], rm2);
-}
-
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordBytes rwttab) {
     return singlesOf<formats::rwttabFields.size()>(rwttab, formats::rwttab);
 }
