@@ -113,16 +113,18 @@ std::int16_t integerAt(const formats::Field& field, RecordBytes record) {
 template <std::size_t N>
 std::array<float, N + 1> singlesOf(RecordBytes record, const formats::RandomTable& table) {
     std::array<float, N + 1> singles{};
+    // A whole record, the usual case, takes one test of its length for all the fields.
+    if (table.fields.size() >= N && std::size_t(table.recordLength()) <= record.size()) {
+        for (std::size_t k = 1; k <= N; ++k)
+            singles[k] = console::decodeMbf(record.data() + table.fields[k - 1].offset);
+        return singles;
+    }
     for (std::size_t k = 1; k <= N && k <= table.fields.size(); ++k)
         singles[k] = singleAt(table.fields[k - 1], record);
     return singles;
 }
 
 }  // namespace
-
-RecordBytes recordOf(const RandomFile& file) {
-    return {file.record(), std::size_t(file.recordLength())};
-}
 
 std::string factorNameOf(RecordBytes rrskfct) {
     return textOf(rrskfct, formats::rrskfct);
@@ -134,6 +136,14 @@ std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordByt
 
 std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordBytes rtop12) {
     std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
+    // A whole record, the usual case, takes one test of its length for all the fields.
+    if (std::size_t(formats::rtop12.recordLength()) <= rtop12.size()) {
+        for (std::size_t j = 1; j < causes.size(); ++j) {
+            const std::uint8_t* b = rtop12.data() + formats::rtop12.fields[j - 1].offset;
+            causes[j] = std::int16_t(std::uint16_t(b[0] | (b[1] << 8)));
+        }
+        return causes;
+    }
     for (std::size_t j = 1; j < causes.size(); ++j)
         causes[j] = integerAt(formats::rtop12.fields[j - 1], rtop12);
     return causes;

@@ -79,7 +79,9 @@ std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(OpenTable
 std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(OpenTable& rdth, long recordNo);
 
 // The same, of the current record of an open file.
-RecordBytes recordOf(const console::RandomFile& file);
+inline RecordBytes recordOf(const console::RandomFile& file) {
+    return {file.record(), std::size_t(file.recordLength())};
+}
 inline std::string factorNameOf(const console::RandomFile& f) {
     return factorNameOf(recordOf(f));
 }
