@@ -47,12 +47,12 @@ namespace {
 
 // Out-of-range keys become record 0, which reads as a record of zero bytes.
 // The nearest whole number, halves away from zero, worked out on the magnitude: the same as
-// console::roundHalfAway for every float within range, without its general cases.
+// console::roundHalfAway for every float within range, without its general cases. Adding the
+// half is exact in double, so cutting off the sum gives the rounded magnitude.
 long whole(float value) {
-    const float magnitude = std::fabs(value);
-    if (!(magnitude < 1e9f)) return 0;
-    long r = long(magnitude);
-    if (double(magnitude) - double(r) >= 0.5) ++r;
+    const double magnitude = std::fabs(double(value));
+    if (!(magnitude < 1e9)) return 0;
+    const long r = long(magnitude + 0.5);
     return std::signbit(value) ? -r : r;
 }
 
