@@ -43,24 +43,23 @@ bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run)
     }
 
     // The factors in order up to the first that rejects: the dropped ones set to 0 and named.
+    // Most are valid, and are passed over with one test each.
     for (int n = 2; n <= factorCount && checks.rejectFlag == 0; ++n) {
-        switch (verdict.factorVerdict[std::size_t(n)]) {
-            case formats::FactorVerdict::valid:
-                break;
-            case formats::FactorVerdict::rejects:
-                // At the letter age the age letter stands as the reason.
-                if (!verdict.ageLetter) {
-                    reject(host, checks,
-                           Rejection{Rejection::Kind::invalidValue, n, person.factor[n],
-                                     factorNameFor(rrskfct, n)});
-                }
-                checks.rejectFlag = 1;
-                break;
-            case formats::FactorVerdict::dropped:
-                person.factor[n] = 0;
-                ++checks.missingCount;
-                checks.missingFactorName[checks.missingCount] = factorNameFor(rrskfct, n);
-                break;
+        const formats::FactorVerdict v = verdict.factorVerdict[std::size_t(n)];
+        if (v == formats::FactorVerdict::valid) [[likely]]
+            continue;
+        if (v == formats::FactorVerdict::rejects) {
+            // At the letter age the age letter stands as the reason.
+            if (!verdict.ageLetter) {
+                reject(host, checks,
+                       Rejection{Rejection::Kind::invalidValue, n, person.factor[n],
+                                 factorNameFor(rrskfct, n)});
+            }
+            checks.rejectFlag = 1;
+        } else {
+            person.factor[n] = 0;
+            ++checks.missingCount;
+            checks.missingFactorName[checks.missingCount] = factorNameFor(rrskfct, n);
         }
     }
 

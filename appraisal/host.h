@@ -94,6 +94,13 @@ class OpenTable {
         return fields_ + (std::size_t(recordNo) - 1) * fieldCount_;
     }
 
+    // The decoded fields of records 1..count, fieldCount to a record, when the host has
+    // decoded the table and it holds that many records; else nullptr.
+    const float* decodedRecords(long count, std::size_t fieldCount) const {
+        const bool whole = recordCount_ >= std::size_t(count) && fieldCount_ == fieldCount;
+        return whole ? fields_ : nullptr;
+    }
+
   private:
     Host* host_ = nullptr;
     const formats::RandomTable* table_ = nullptr;

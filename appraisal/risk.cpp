@@ -61,11 +61,18 @@ void setUpPass(Host& host, Storage& s, PassFiles& files) {
     auto& a = s.appraisal;
     a.ageBy5 = s.person.factor[f::age] / 5.0f;
     a.ageClass = host.whole(std::trunc(a.ageBy5), "computing the age class");
+    // Sums and counts start at 0, products at 1; index 0 is never written and stays 0.
+    // Whole-array stores of fixed size, which the compiler makes a few wide moves.
+    static constexpr Table1<float, causeCount> freshProducts = [] {
+        Table1<float, causeCount> products{};
+        std::fill(products.begin() + 1, products.end(), 1.0f);
+        return products;
+    }();
     auto& acc = s.accumulators;
-    std::fill(acc.aboveOneSum.begin() + 1, acc.aboveOneSum.end(), 0.0f);
-    std::fill(acc.aboveOneCount.begin() + 1, acc.aboveOneCount.end(), std::int16_t(0));
-    std::fill(acc.atMostOneProduct.begin() + 1, acc.atMostOneProduct.end(), 1.0f);
-    std::fill(acc.factorCount.begin() + 1, acc.factorCount.end(), std::int16_t(0));
+    acc.aboveOneSum = {};
+    acc.aboveOneCount = {};
+    acc.atMostOneProduct = freshProducts;
+    acc.factorCount = {};
     files.rm2.open(host, formats::rm2);
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
@@ -227,13 +234,27 @@ namespace {
     return v;
 }
 
+// RM2 decoded whole (every M1 row a record), when the host holds it so: a lookup then takes
+// its field without asking the open table each row.
+const float* wholeRm2Of(const PassFiles& files) {
+    return files.rm2.decodedRecords(m1RowCount, formats::rm2Fields.size());
+}
+
+// The RM2 field of a row for a factor value, from RM2 decoded whole when there is one.
+inline float rm2FieldFor(PassFiles& files, const float* wholeRm2, int row, float factorValue) {
+    const int k = categoryIndex(factorValue);
+    if (wholeRm2)
+        return wholeRm2[std::size_t(row - 1) * formats::rm2Fields.size() + std::size_t(k - 1)];
+    return rm2FieldOf(files.rm2, row, k);
+}
+
 // categoryLookup with the host's wish for a trace and the row's being a multiplier pair
 // known to the caller (the walk asks the host once a pass, not once a row); gives the value
 // looked up.
-inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, int cause,
-                            int factorNo, bool tracing, bool multiplierPair) {
+inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, const float* wholeRm2,
+                            int row, int cause, int factorNo, bool tracing, bool multiplierPair) {
     if (tracing) return tracedCategoryLookup(host, s, files, row, cause, factorNo, multiplierPair);
-    const float v = rm2FieldOf(files.rm2, row, categoryIndex(s.person.factor[factorNo]));
+    const float v = rm2FieldFor(files, wholeRm2, row, s.person.factor[factorNo]);
     if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
     return v;
 }
@@ -241,7 +262,7 @@ inline float lookUpCategory(Host& host, Storage& s, PassFiles& files, int row, i
 }  // namespace
 
 void categoryLookup(Host& host, Storage& s, PassFiles& files, int row, int cause, int factorNo) {
-    lookUpCategory(host, s, files, row, cause, factorNo, host.tracing(),
+    lookUpCategory(host, s, files, wholeRm2Of(files), row, cause, factorNo, host.tracing(),
                    isMultiplierPair(cause, factorNo));
 }
 
@@ -261,18 +282,43 @@ std::size_t planPlace(const Storage& s, std::size_t places) {
     return (h ^ (h >> 15)) % places;
 }
 
+// What the walk does for a row of a known factor and a leading cause.
+RowPlan::Step stepFor(int cause, int factorNo, rules::AgeTest age) {
+    if (age == rules::AgeTest::tableError) return RowPlan::Step::tableError;
+    switch (rules::methodFor(factorNo)) {
+        case rules::Method::categoryLookup:
+            return isMultiplierPair(cause, factorNo) ? RowPlan::Step::multiplierPair
+                                                     : RowPlan::Step::categoryLookup;
+        case rules::Method::miles:
+            return RowPlan::Step::miles;
+        case rules::Method::bloodPressure:
+            return RowPlan::Step::bloodPressure;
+        case rules::Method::weight:
+            return RowPlan::Step::weight;
+        case rules::Method::smoking:
+            return RowPlan::Step::smoking;
+    }
+    return RowPlan::Step::categoryLookup;
+}
+
 // The rows the walk visits for the person (see RowPlan); only the test of the factor's value
-// is left to the walk, as a value may change between the passes.
-const RowPlan& rowPlanFor(Storage& s) {
+// is left to the walk, as a value may change between the passes. With m1Known the caller
+// knows m1 to be the one of the last call (the second pass of a person).
+const RowPlan& rowPlanFor(Storage& s, bool m1Known) {
     static_assert(std::has_unique_object_representations_v<formats::M1Row>);
     RowPlans& kept = s.rowPlans;
-    if (!kept.m1Kept || std::memcmp(kept.m1.data(), s.tables.m1.data(), sizeof kept.m1) != 0) {
+    if (!m1Known &&
+        (!kept.m1Kept || std::memcmp(kept.m1.data(), s.tables.m1.data(), sizeof kept.m1) != 0)) {
         for (RowPlan& p : kept.plans)
             p.made = false;
         kept.m1 = s.tables.m1;
         kept.m1Kept = true;
     }
-    RowPlan& plan = kept.plans[planPlace(s, kept.plans.size())];
+    // Both passes of a person use one plan: the last one is tried before the place is worked out.
+    if (planFits(kept.plans[kept.lastPlace], s)) return kept.plans[kept.lastPlace];
+    const std::size_t place = planPlace(s, kept.plans.size());
+    kept.lastPlace = std::uint16_t(place);
+    RowPlan& plan = kept.plans[place];
     if (planFits(plan, s)) return plan;
     const auto& top = s.passResult.topCause;
     std::copy(top.begin() + 1, top.begin() + 1 + lastLeadingRank, plan.leadingCauses.begin());
@@ -288,8 +334,9 @@ const RowPlan& rowPlanFor(Storage& s) {
         if (m1Row.sex != 0 && m1Row.sex != plan.sexCode) continue;
         const rules::AgeTest age = rules::ageDependence(m1Row, plan.ageClass);
         if (age == rules::AgeTest::skipped) continue;
-        plan.rows[std::size_t(plan.count)] = std::uint8_t(
-            row | (age == rules::AgeTest::tableError ? RowPlan::plannedTableError : 0));
+        plan.rows[std::size_t(plan.count)] = {
+            std::uint8_t(row), std::uint8_t(n), std::uint8_t(c), stepFor(c, n, age),
+            std::uint16_t(std::size_t(row - 1) * formats::rm2Fields.size())};
         plan.count = std::int16_t(plan.count + 1);
     }
     plan.made = true;
@@ -305,55 +352,84 @@ static_assert(std::all_of(rules::multiplierPairs.begin(), rules::multiplierPairs
                                      rules::Method::categoryLookup;
                           }));
 
-bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
-    setUpPass(host, s, files);
-    const auto& factor = s.person.factor;
-    const RowPlan& plan = rowPlanFor(s);
-    const auto& m1 = s.rowPlans.m1;  // the m1 of the tables, as the plan was made from it
-    const bool tracing = host.tracing();
-    for (int i = 0; i < plan.count; ++i) {
-        const std::uint8_t planned = plan.rows[std::size_t(i)];
-        const int row = planned & ~RowPlan::plannedTableError;
-        const formats::M1Row& m1Row = m1[std::size_t(row)];
-        const int n = m1Row.factor;
-        if (factor[n] == 0.0f) continue;
-        const int c = m1Row.cause;
-        if (planned & RowPlan::plannedTableError) {
-            reportTableError(host, s, {TableError::Kind::ageDependence, s.run.recordNo, c, row});
-            return false;
-        }
+namespace {
 
-        const rules::Method method = rules::methodFor(n);
-        // Most rows are category lookups: they are told apart first.
-        if (method == rules::Method::categoryLookup) [[likely]] {
-            // The multiplier pairs get the entry the detail page shows, the value looked up;
-            // their effect on the risk is applied with the leading causes.
-            const bool multiplierPair = isMultiplierPair(c, n);
-            const float v = lookUpCategory(host, s, files, row, c, n, tracing, multiplierPair);
-            if (multiplierPair) setPartialRisk(s.appraisal, n, c, v);
+// The walk over the plan's rows. `fast` is the batch command's case, no trace and RM2 decoded
+// whole, whose lookups then test for neither per row.
+template <bool fast>
+bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, bool tracing,
+              const float* wholeRm2) {
+    const auto& factor = s.person.factor;
+    // The count is read once: the stores of the walk could otherwise be taken to change it.
+    const int count = plan.count;
+    for (int i = 0; i < count; ++i) {
+        const RowPlan::Row& p = plan.rows[std::size_t(i)];
+        const int n = p.factorNo;
+        const float value = factor[n];
+        if (value == 0.0f) continue;
+        const int c = p.cause;
+        // Most rows are plain category lookups: they are told apart first.
+        if (p.step == RowPlan::Step::categoryLookup) [[likely]] {
+            if constexpr (fast) {
+                foldLookedUpRisk(s, c, n,
+                                 wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)]);
+            } else {
+                lookUpCategory(host, s, files, wholeRm2, p.row, c, n, tracing, false);
+            }
             listRowUnderCause(s.accumulators, c, n);
             continue;
         }
-        switch (method) {
-            case rules::Method::miles:
+        const int row = p.row;
+        switch (p.step) {
+            case RowPlan::Step::tableError:
+                reportTableError(host, s,
+                                 {TableError::Kind::ageDependence, s.run.recordNo, c, row});
+                return false;
+            case RowPlan::Step::multiplierPair: {
+                // The multiplier pairs get the entry the detail page shows, the value looked
+                // up; their effect on the risk is applied with the leading causes.
+                const float v = lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, true);
+                setPartialRisk(s.appraisal, n, c, v);
+                break;
+            }
+            case RowPlan::Step::miles:
                 milesMethod(host, s, c);
                 break;
-            case rules::Method::bloodPressure:
+            case RowPlan::Step::bloodPressure:
                 bloodPressureMethod(host, s, row, c);
                 break;
-            case rules::Method::weight:
+            case RowPlan::Step::weight:
                 weightMethod(host, s, row, c);
                 break;
-            case rules::Method::smoking:
+            case RowPlan::Step::smoking:
                 if (!smokingMethod(host, s, files, row, c)) return false;
                 break;
-            case rules::Method::categoryLookup:
+            case RowPlan::Step::categoryLookup:
                 break;
         }
         listRowUnderCause(s.accumulators, c, n);
     }
+    return true;
+}
+
+// evaluateRows; with m1Known the caller knows m1 unchanged since the last walk.
+bool walkRows(Host& host, Storage& s, PassFiles& files, bool m1Known) {
+    setUpPass(host, s, files);
+    const RowPlan& plan = rowPlanFor(s, m1Known);
+    const bool tracing = host.tracing();
+    const float* wholeRm2 = wholeRm2Of(files);
+    const bool walked = !tracing && wholeRm2
+                            ? walkPlan<true>(host, s, files, plan, tracing, wholeRm2)
+                            : walkPlan<false>(host, s, files, plan, tracing, wholeRm2);
+    if (!walked) return false;
     files.rwttab.close();
     return true;
+}
+
+}  // namespace
+
+bool evaluateRows(Host& host, Storage& s, PassFiles& files) {
+    return walkRows(host, s, files, false);
 }
 
 void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
@@ -370,30 +446,30 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
     const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
-    for (int j = 1; j <= lastLeadingRank; ++j) {
-        const int c = r.topCause[j];
-        if (c == formats::cause::homicide) r.homicideFlag = 1;
-        if (c == formats::cause::suicide) r.suicideFlag = 1;
-        r.passTotalRisk[j] = totalRiskOf(s.accumulators, c);
-    }
     // A multiplier pair's factor, when not 0, multiplies its cause's total risk (the pairs'
     // causes differ, so each rank gets at most one factor, in either order).
     static_assert(rules::multiplierPairs.size() == 2 &&
                   rules::multiplierPairs[0].cause != rules::multiplierPairs[1].cause);
-    for (const rules::MultiplierPair& pair : rules::multiplierPairs) {
-        const float value = factor[pair.factorNo];
-        if (value == 0.0f) continue;
-        for (int j = 1; j <= lastLeadingRank; ++j) {
-            if (r.topCause[j] == pair.cause)
-                r.passTotalRisk[j] *= rm2Field(files.rm2, pair.rm2Record, value);
-        }
-    }
+    constexpr rules::MultiplierPair firstPair = rules::multiplierPairs[0];
+    constexpr rules::MultiplierPair secondPair = rules::multiplierPairs[1];
+    const float firstPairValue = factor[firstPair.factorNo];
+    const float secondPairValue = factor[secondPair.factorNo];
+    // One loop over the ranks: each rank's figures, and the sums in rank order.
     float averageTotal = 0;
     float chanceTotal = 0;
     for (int j = 1; j <= lastLeadingRank; ++j) {
+        const int c = r.topCause[j];
+        if (c == formats::cause::homicide) r.homicideFlag = 1;
+        if (c == formats::cause::suicide) r.suicideFlag = 1;
+        float totalRisk = totalRiskOf(s.accumulators, c);
+        if (c == firstPair.cause && firstPairValue != 0.0f)
+            totalRisk *= rm2Field(files.rm2, firstPair.rm2Record, firstPairValue);
+        if (c == secondPair.cause && secondPairValue != 0.0f)
+            totalRisk *= rm2Field(files.rm2, secondPair.rm2Record, secondPairValue);
+        r.passTotalRisk[j] = totalRisk;
         r.passAverage[j] = r.dyingChance[j];
         averageTotal += r.passAverage[j];
-        r.passChance[j] = r.passAverage[j] * r.passTotalRisk[j];
+        r.passChance[j] = r.passAverage[j] * totalRisk;
         chanceTotal += r.passChance[j];
     }
     r.passAverage[otherCausesRank] = r.dyingChance[otherCausesRank];
@@ -414,8 +490,16 @@ float riskAgeFor(const Tables& tables, float total, float group) {
     const double g = console::roundHalfAway(group);
     if (!(g >= 1 && g <= formats::raceSexGroupCount)) return rules::riskAgeBeyondTable;
     const auto column = std::size_t(g);
-    for (int a = rules::firstRiskAge; a <= formats::ageTab.ranges[0].last; ++a) {
-        const float reached = tables.ageTab[a][column];
+    constexpr int lastAge = formats::ageTab.ranges[0].last;
+    const auto reachedAt = [&](int a) { return tables.ageTab[std::size_t(a)][column]; };
+    int first = rules::firstRiskAge;
+    // Four ages a step without a branch for each; the first age reached is among the four.
+    while (first + 3 <= lastAge &&
+           !((reachedAt(first) >= total) | (reachedAt(first + 1) >= total) |
+             (reachedAt(first + 2) >= total) | (reachedAt(first + 3) >= total)))
+        first += 4;
+    for (int a = first; a <= lastAge; ++a) {
+        const float reached = reachedAt(a);
         if (!(reached >= total)) continue;
         if (reached == total) return float(a);
         const float below = tables.ageTab[a - 1][column];
@@ -487,7 +571,10 @@ bool appraisePerson(Host& host, Storage& s) {
     a.tableErrors.clear();
 
     s.run.pass = 1;
-    if (!evaluateRows(host, s, files)) return false;
+    a.inAppraisedPass = true;
+    const bool walked = evaluateRows(host, s, files);
+    a.inAppraisedPass = false;
+    if (!walked) return false;
     computeLeadingCauses(host, s, files);
 
     a.appraisedValue = s.person.factor;
@@ -499,7 +586,8 @@ bool appraisePerson(Host& host, Storage& s) {
     files.closeAtEndOfPass();
     a.appraisedAge = r.riskAge;
 
-    if (!evaluateRows(host, s, files)) return false;
+    // The second pass walks the plan of the first: m1 has not changed since.
+    if (!walkRows(host, s, files, true)) return false;
     computeLeadingCauses(host, s, files);
 
     for (int j = 1; j <= otherCausesRank; ++j) {

@@ -36,6 +36,12 @@ void categoryLookup(Host& host, Storage& storage, PassFiles& files, int row, int
 // Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
 inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
     a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
+    // The appraised pass writes the appraised table as well, which is cheaper than noting
+    // the cell and copying it at keepAppraisedPartialRisks.
+    if (a.inAppraisedPass) {
+        a.appraisedPartialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
+        return;
+    }
     // The list stays full once all cells count as changed, so one test serves both.
     if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
         a.allCellsChanged = true;
@@ -45,7 +51,7 @@ inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
     a.changedCellCount = std::int16_t(a.changedCellCount + 1);
 }
 // Makes appraisedPartialRisk equal to partialRisk, copying only the cells written since the
-// last time.
+// last time outside the appraised pass.
 void keepAppraisedPartialRisks(Appraisal& appraisal);
 
 // Folds one partial risk into its cause: above 1 into the sum (and its count), else the product.

@@ -111,22 +111,39 @@ struct ConditionValues {
 // depend on nothing else, so both passes of a person, and the persons with the same leading
 // causes, sex and age class, share them.
 struct RowPlan {
+    // What the walk does for a planned row: the method of its factor, told apart further by
+    // whether the row is a multiplier pair or its age kind is a table error (reaching such a
+    // row abandons the person).
+    enum class Step : std::uint8_t {
+        categoryLookup,
+        multiplierPair,
+        miles,
+        bloodPressure,
+        weight,
+        smoking,
+        tableError
+    };
+    // A planned row with its M1 cause and factor, so that the walk reads one entry per row.
+    struct Row {
+        std::uint8_t row = 0;
+        std::uint8_t factorNo = 0;
+        std::uint8_t cause = 0;
+        Step step = Step::categoryLookup;
+        std::uint16_t rm2Place = 0;  // of the row's first field in RM2 decoded whole
+    };
     bool made = false;
     std::array<std::int16_t, 12> leadingCauses{};
     std::int16_t sexCode = 0;
     std::int16_t ageClass = 0;
     std::int16_t count = 0;
-    // The row numbers; plannedTableError is added to a row whose age kind is none of the
-    // three (reaching it abandons the person).
-    std::array<std::uint8_t, m1RowCount> rows{};
-    static constexpr std::uint8_t plannedTableError = 0x80;
-    static_assert(m1RowCount < plannedTableError);
+    std::array<Row, m1RowCount> rows{};
 };
 
 // The row plans made from one m1, kept by the key of the persons they serve; all are dropped
 // when m1 is not the one they were made from.
 struct RowPlans {
     bool m1Kept = false;
+    std::uint16_t lastPlace = 0;  // the place of the plan used last (both passes use one plan)
     Table1<formats::M1Row, m1RowCount> m1{};
     std::array<RowPlan, 512> plans{};
 };
@@ -163,12 +180,14 @@ struct Appraisal {
     PartialRiskTable partialRisk{};  // never cleared; after pass 2 the achievable partial risks
     Table1<float, factorCount> appraisedValue{};
     PartialRiskTable appraisedPartialRisk{};
-    // The cells of partialRisk written since appraisedPartialRisk was last made equal to it
-    // ([factor, cause]), so that keeping the appraised values copies only those; when more
-    // were written than there is room for, the whole table is copied.
+    // The cells of partialRisk written outside the appraised pass since appraisedPartialRisk
+    // was last made equal to it ([factor, cause]), so that keeping the appraised values copies only
+    // those; when more were written than there is room for, the whole table is copied.
     std::array<std::array<std::uint8_t, 2>, 1024> changedCells{};
     std::int16_t changedCellCount = 0;
     bool allCellsChanged = false;
+    // Set during the appraised pass: its writes go to both tables and are not noted.
+    bool inAppraisedPass = false;
     Table1<float, rankCount> appraisedTotalRisk{};
     Table1<float, rankCount> appraisedChance{};
     Table1<float, 13> averageChance{};

@@ -46,14 +46,18 @@ void readEdt(SequentialFile& file, CheckResult& checks) {
 namespace {
 
 // Out-of-range keys become record 0, which reads as a record of zero bytes.
+// The nearest whole number, halves away from zero, worked out on the magnitude: the same as
+// console::roundHalfAway for every float within range, without its general cases. Adding the
+// half is exact in double, so cutting off the sum gives the rounded magnitude.
 long whole(float value) {
-    const double r = console::roundHalfAway(value);
-    return std::fabs(r) < 1e9 ? long(r) : 0;
+    const double magnitude = std::fabs(double(value));
+    if (!(magnitude < 1e9)) return 0;
+    const long r = long(magnitude + 0.5);
+    return std::signbit(value) ? -r : r;
 }
 
 long truncated(float value) {
-    const double t = std::trunc(value);
-    return std::fabs(t) < 1e9 ? long(t) : 0;
+    return std::fabs(value) < 1e9f ? long(value) : 0;
 }
 
 }  // namespace
@@ -109,6 +113,12 @@ std::int16_t integerAt(const formats::Field& field, RecordBytes record) {
 template <std::size_t N>
 std::array<float, N + 1> singlesOf(RecordBytes record, const formats::RandomTable& table) {
     std::array<float, N + 1> singles{};
+    // A whole record, the usual case, takes one test of its length for all the fields.
+    if (table.fields.size() >= N && std::size_t(table.recordLength()) <= record.size()) {
+        for (std::size_t k = 1; k <= N; ++k)
+            singles[k] = console::decodeMbf(record.data() + table.fields[k - 1].offset);
+        return singles;
+    }
     for (std::size_t k = 1; k <= N && k <= table.fields.size(); ++k)
         singles[k] = singleAt(table.fields[k - 1], record);
     return singles;
@@ -116,16 +126,8 @@ std::array<float, N + 1> singlesOf(RecordBytes record, const formats::RandomTabl
 
 }  // namespace
 
-RecordBytes recordOf(const RandomFile& file) {
-    return {file.record(), std::size_t(file.recordLength())};
-}
-
 std::string factorNameOf(RecordBytes rrskfct) {
     return textOf(rrskfct, formats::rrskfct);
-}
-
-float rm2FieldOf(RecordBytes rm2, int k) {
-    return singleAt(formats::rm2.fields[std::size_t(k - 1)], rm2);
 }
 
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordBytes rwttab) {
@@ -134,6 +136,14 @@ std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordByt
 
 std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordBytes rtop12) {
     std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
+    // A whole record, the usual case, takes one test of its length for all the fields.
+    if (std::size_t(formats::rtop12.recordLength()) <= rtop12.size()) {
+        for (std::size_t j = 1; j < causes.size(); ++j) {
+            const std::uint8_t* b = rtop12.data() + formats::rtop12.fields[j - 1].offset;
+            causes[j] = std::int16_t(std::uint16_t(b[0] | (b[1] << 8)));
+        }
+        return causes;
+    }
     for (std::size_t j = 1; j < causes.size(); ++j)
         causes[j] = integerAt(formats::rtop12.fields[j - 1], rtop12);
     return causes;

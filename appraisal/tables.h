@@ -10,6 +10,7 @@
 #include "appraisal/state.h"
 #include "console/console.h"
 #include "console/files.h"
+#include "console/mbf.h"
 #include "formats/table_files.h"
 
 namespace appraisal {
@@ -52,7 +53,13 @@ long smokingRecordTruncated(float years, float smokingClass);  // RSMOHED, recom
 // Fields of a record of each random-access table, 1-based.
 using RecordBytes = std::span<const std::uint8_t>;
 std::string factorNameOf(RecordBytes rrskfct);  // 8 characters
-float rm2FieldOf(RecordBytes rm2, int k);       // rm2Field k, 1..7
+// rm2Field k, 1..7; inline, as a pass reads one for most rows.
+inline float rm2FieldOf(RecordBytes rm2, int k) {
+    const formats::Field& field = formats::rm2.fields[std::size_t(k - 1)];
+    if (std::size_t(field.offset + 4) <= rm2.size())
+        return console::decodeMbf(rm2.data() + field.offset);
+    return formats::singleField(field, rm2);  // a record cut short: missing bytes read as zero
+}
 std::array<float, formats::rwttabFields.size() + 1> desirableWeightsOf(RecordBytes rwttab);
 std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordBytes rtop12);
 std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(RecordBytes rdth);
@@ -72,7 +79,9 @@ std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(OpenTable
 std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(OpenTable& rdth, long recordNo);
 
 // The same, of the current record of an open file.
-RecordBytes recordOf(const console::RandomFile& file);
+inline RecordBytes recordOf(const console::RandomFile& file) {
+    return {file.record(), std::size_t(file.recordLength())};
+}
 inline std::string factorNameOf(const console::RandomFile& f) {
     return factorNameOf(recordOf(f));
 }

@@ -455,6 +455,32 @@ TEST(RiskAge, SearchAndInterpolation) {
     EXPECT_EQ(13.0f, riskAgeFor(t, 1300, 2.4f));  // the group is rounded
 }
 
+// Whichever age first reaches the total, at any place of the search, in a column that rises
+// and one whose values rise and fall; a total no age reaches gives the age beyond the table.
+TEST(RiskAge, TheFirstAgeReachedAnywhereInTheTable) {
+    Tables t;
+    for (int a = 5; a <= 79; ++a) {
+        t.ageTab[a][1] = float(a * 10);
+        t.ageTab[a][3] = float(a % 7 * 100 + a);  // up and down, every age a different figure
+    }
+    for (int hit = 10; hit <= 79; ++hit) {
+        EXPECT_EQ(float(hit), riskAgeFor(t, float(hit * 10), 1)) << hit;
+        EXPECT_FLOAT_EQ(float(hit) - 0.5f, riskAgeFor(t, float(hit * 10 - 5), 1)) << hit;
+        const float total = t.ageTab[hit][3];
+        int first = 10;
+        while (!(t.ageTab[first][3] >= total))
+            ++first;
+        const float below = t.ageTab[first - 1][3];
+        const float expected =
+            t.ageTab[first][3] == total
+                ? float(first)
+                : float(first - 1) + (total - below) / (t.ageTab[first][3] - below);
+        EXPECT_EQ(expected, riskAgeFor(t, total, 3)) << hit;
+    }
+    EXPECT_EQ(80.0f, riskAgeFor(t, 791, 1));
+    EXPECT_EQ(80.0f, riskAgeFor(t, std::numeric_limits<float>::quiet_NaN(), 1));
+}
+
 // The appraised partial risks are the whole table as it stood after pass 1, whichever cells
 // were written since the last copy: a few, more than the list of written cells holds, and a
 // few again after that.
@@ -474,6 +500,35 @@ TEST(PartialRisks, TheAppraisedOnesAreTheWholeTableAtTheCopy) {
         ASSERT_EQ(a->partialRisk, a->appraisedPartialRisk) << count;
         writeCells(17);  // pass 2 writes after the copy; its values are kept next time
         ASSERT_NE(a->partialRisk, a->appraisedPartialRisk) << count;
+    }
+}
+
+// The appraised pass writes both tables at once: between the copies, whatever mix of its writes
+// and the other pass's writes (to the same cells or others, past the list's room or not), the
+// copy gives the whole table, and a later write outside the pass is not taken before the copy.
+TEST(PartialRisks, WritesOfTheAppraisedPassNeedNoCopy) {
+    auto a = std::make_unique<Appraisal>();
+    int written = 0;
+    const auto writeCells = [&](int count, bool appraisedPass, int stride) {
+        a->inAppraisedPass = appraisedPass;
+        for (int i = 0; i < count; ++i, ++written) {
+            const int factorNo = 1 + written * stride % factorCount;
+            const int cause = 1 + written * 11 % causeCount;
+            setPartialRisk(*a, factorNo, cause, 0.5f * float(written + 1));
+        }
+        a->inAppraisedPass = false;
+    };
+    const struct {
+        int before, inPass, stride;
+    } cases[] = {{0, 30, 7}, {40, 40, 7}, {40, 40, 13}, {1100, 20, 7}, {3, 2000, 5}, {17, 0, 7}};
+    for (const auto& c : cases) {
+        writeCells(c.before, false, c.stride);  // the other pass of the person before
+        writeCells(c.inPass, true, c.stride);
+        keepAppraisedPartialRisks(*a);
+        ASSERT_EQ(a->partialRisk, a->appraisedPartialRisk) << c.before << " " << c.inPass;
+        const auto kept = a->appraisedPartialRisk;
+        writeCells(9, false, 3);
+        ASSERT_EQ(kept, a->appraisedPartialRisk) << c.before << " " << c.inPass;
     }
 }
 
