@@ -1,6 +1,7 @@
 // One copy of the appraisal report, and the text lookups its sections share.
 #include "appraisal/report.h"
 
+#include "appraisal/kept_tables.h"
 #include "appraisal/tables.h"
 #include "console/basic_number.h"
 
@@ -15,6 +16,54 @@ void printReportCopy(console::Console& console, Storage& storage,
     printRecommendations(console, storage, files);
     printDetailPage(console, storage, files);
     printClosingNotes(console, storage, files);
+}
+
+ReportFiles::~ReportFiles() {
+    close(rsmohed);
+    close(rprthed);
+    close(rrskfct);
+}
+
+console::RandomFile*& ReportFiles::placeOf(const formats::RandomTable& table) {
+    // The tables are told apart by the object, never by the address of a name.
+    return &table == &formats::rrskfct ? rrskfct : &table == &formats::rprthed ? rprthed : rsmohed;
+}
+
+std::size_t ReportFiles::slotOf(const console::RandomFile* const& file) const {
+    return &file == &rrskfct ? 0 : &file == &rprthed ? 1 : 2;
+}
+
+void ReportFiles::open(console::Console& console, const formats::RandomTable& table) {
+    console::RandomFile*& file = placeOf(table);
+    close(file);
+    std::optional<console::RandomFile>& kept = keptTableFile(table);
+    if (!kept) {
+        console.retry([&] {
+            kept.emplace(std::string(table.fileName), table.recordLength(),
+                         console::WhenMissing::fileNotFound);
+        });
+        file = &*kept;
+    } else if (!kept->isOpen()) {
+        console.retry([&] { kept->reopen(); });
+        file = &*kept;
+    } else {
+        std::unique_ptr<console::RandomFile>& own = own_[slotOf(file)];
+        own = openRandom(console, table);
+        file = own.get();
+    }
+}
+
+void ReportFiles::close(console::RandomFile*& file) {
+    if (!file) return;
+    file->close();
+    file = nullptr;
+    own_[slotOf(file)].reset();
+}
+
+void ReportFiles::close() {
+    close(rrskfct);
+    close(rprthed);
+    close(rsmohed);
 }
 
 void printEmptyLine(console::Console& console) {

@@ -33,13 +33,32 @@ static_assert(creditLines[0].size() == 120 && creditLines[1].size() == 125 &&
               creditLines[2].size() == 121 && creditLines[3].size() == 98);
 
 // The three report text files, opened by the recommendations section of each copy and closed
-// by its closing notes.
+// by its closing notes. Each is the file kept for its table between the opens, opened again in
+// place, or a file of its own while the kept one is open elsewhere.
 struct ReportFiles {
-    std::unique_ptr<console::RandomFile> rrskfct;  // file 2: factor names
-    std::unique_ptr<console::RandomFile> rprthed;  // file 3: wording of each factor value
-    std::unique_ptr<console::RandomFile> rsmohed;  // file 4: wording of the smoking state
+    console::RandomFile* rrskfct = nullptr;  // file 2: factor names
+    console::RandomFile* rprthed = nullptr;  // file 3: wording of each factor value
+    console::RandomFile* rsmohed = nullptr;  // file 4: wording of the smoking state
     // When set, the recommendations section adds the words of each line it prints.
     std::vector<RecommendationWords>* words = nullptr;
+
+    ReportFiles() = default;
+    ReportFiles(const ReportFiles&) = delete;
+    ReportFiles& operator=(const ReportFiles&) = delete;
+    // Closes what is still open (the program ended part-way), last opened first.
+    ~ReportFiles();
+
+    // Opens one of the three tables, through the error handler.
+    void open(console::Console& console, const formats::RandomTable& table);
+    // Closes the three in their order.
+    void close();
+
+  private:
+    console::RandomFile*& placeOf(const formats::RandomTable& table);
+    void close(console::RandomFile*& file);
+    std::size_t slotOf(const console::RandomFile* const& file) const;
+    // The files of their own, in the order of the three.
+    std::array<std::unique_ptr<console::RandomFile>, 3> own_;
 };
 
 // Prints one copy of the report of the person just appraised, ending with a form feed. The

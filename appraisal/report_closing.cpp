@@ -50,9 +50,7 @@ void printClosingNotes(Console& console, const Storage& s, ReportFiles& files) {
         }
     }
     console.lprint([](PrintLine& l) { l.formFeed().endLine(); });
-    files.rrskfct.reset();
-    files.rprthed.reset();
-    files.rsmohed.reset();
+    files.close();
 }
 
 }  // namespace appraisal

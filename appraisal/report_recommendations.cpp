@@ -97,10 +97,10 @@ void printRecommendations(Console& console, const Storage& s, ReportFiles& files
     const Appraisal& a = s.appraisal;
     printEmptyLine(console);
     console.lprint([](PrintLine& l) { l.text(complianceBanner).endLine(); });
-    files.rrskfct = openRandom(console, formats::rrskfct);
-    files.rprthed = openRandom(console, formats::rprthed);
+    files.open(console, formats::rrskfct);
+    files.open(console, formats::rprthed);
     printEmptyLine(console);
-    files.rsmohed = openRandom(console, formats::rsmohed);
+    files.open(console, formats::rsmohed);
 
     if (a.recommendationCount == 0) {
         console.lprint([](PrintLine& l) {
