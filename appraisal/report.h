@@ -78,9 +78,27 @@ void printEmptyLine(console::Console& console);
 // The text lookup of the report: the text field of a record of an open report file, without a
 // copy: a view of the record while the file stays open, or of `into`, a buffer the caller keeps
 // for it (a record cut short or beyond the end), reused from call to call.
-std::string_view reportTextInto(std::string& into, console::Console& console,
-                                console::RandomFile& file, const formats::RandomTable& table,
-                                long recordNo);
+// Inline: a report looks up a hundred texts, nearly all of them whole in a stored record.
+inline std::string_view reportTextInto(std::string& into, console::Console& console,
+                                       console::RandomFile& file, const formats::RandomTable& table,
+                                       long recordNo);
+// The same for a text that is not whole in a stored record: copied into `into`.
+std::string_view reportTextCopied(std::string& into, const console::RandomFile& file,
+                                  const formats::RandomTable& table);
+
+inline std::string_view reportTextInto(std::string& into, console::Console&,
+                                       console::RandomFile& file, const formats::RandomTable& table,
+                                       long recordNo) {
+    // A record is taken from the contents read at the open: nothing can fail for the handler.
+    file.get(recordNo);
+    const formats::Field& field = table.fields.front();
+    const auto offset = std::size_t(field.offset);
+    const auto width = std::size_t(field.width);
+    // Stored records stay where they are until the file is closed.
+    if (offset + width <= std::size_t(file.recordLength()) && file.recordStored())
+        return {reinterpret_cast<const char*>(file.record()) + offset, width};
+    return reportTextCopied(into, file, table);
+}
 
 // A value of a 1-based table taken at a real index made whole; an index outside the table
 // reads as 0, as an unset entry does.

@@ -194,6 +194,23 @@ TEST(Recommendations, RecordsBeyondTheEndOfTheTextFilesPrintZeroBytes) {
         lines[7]);
 }
 
+// A record cut short by the end of a text file reads as the bytes it holds, then zero bytes.
+TEST(Recommendations, ARecordCutShortByTheEndOfATextFilePrintsItsBytesThenZeroBytes) {
+    ReportBench bench;
+    std::string names = fixtures::readFile("RRSKFCT");
+    names.resize(17 * 8 + 4);  // record 18 holds "FACT"
+    fixtures::writeFile("RRSKFCT", names);
+    auto person = fixturePerson();
+    person->appraisal.appraisedValue[18] = 1;
+    person->person.factor[18] = 5;
+    recommend(*person, {18});
+    const auto lines = printSection(bench, *person);
+    const auto field = [](std::string text) { return text + std::string(22 - text.size(), ' '); };
+    EXPECT_EQ(std::string(34, ' ') + "FACT" + std::string(4, '\0') +
+                  "      FROM: " + field("F18 VALUE 1") + "    TO: " + field("F18 VALUE 5"),
+              lines[7]);
+}
+
 // A missing or empty text file is not made: opening it is error 53, for the error handler.
 TEST(Recommendations, MissingOrEmptyTextFilesAreFileNotFoundAndNotCreated) {
     for (const char* name : {"RRSKFCT", "RPRTHED", "RSMOHED"}) {
