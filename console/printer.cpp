@@ -109,9 +109,9 @@ void PrintLine::put(char c) {
     }
 }
 
-void PrintLine::putAll(std::string_view text) {
+void PrintLine::putAll(std::string_view text, bool plain) {
     // Printable bytes that end before the line's width go in at once.
-    if (column_ + int(text.size()) <= width_ && !hasControlByte(text)) {
+    if (column_ + int(text.size()) <= width_ && (plain || !hasControlByte(text))) {
         append(text);
         column_ += int(text.size());
         return;
@@ -120,9 +120,9 @@ void PrintLine::putAll(std::string_view text) {
         put(c);
 }
 
-void PrintLine::putItem(std::string_view item) {
+void PrintLine::putItem(std::string_view item, bool plain) {
     if (column_ > 1 && column_ - 1 + int(item.size()) > width_) endLine();
-    putAll(item);
+    putAll(item, plain);
 }
 
 // Filled in place; a line that needs the byte-by-byte model is taken out and put again.
@@ -161,6 +161,11 @@ PrintLine& PrintLine::tab(int column) {
 
 PrintLine& PrintLine::text(std::string_view text) {
     putItem(text);
+    return *this;
+}
+
+PrintLine& PrintLine::fixedText(FixedText text) {
+    putItem(text.text(), true);
     return *this;
 }
 
