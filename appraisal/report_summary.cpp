@@ -152,6 +152,7 @@ void printSummaryPage(Console& console, const Storage& s) {
     const Tables& tables = s.tables;
     const float raceSexGroup = s.person.factor[f::raceSexGroup];
     const float age = s.person.factor[f::age];
+    const SummaryTemplates& templates = summaryTemplates();
 
     printEmptyLine(console);
     console.lprint([&](PrintLine& l) {
@@ -184,15 +185,14 @@ void printSummaryPage(Console& console, const Storage& s) {
     for (int rank = 1; rank <= 12; ++rank) {
         const std::string& title = titleOf(tables, s.passResult.topCause[rank]);
         console.lprint([&](PrintLine& l) {
-            l.formatted(
-                summaryTemplates().causeRow,
-                {rank, UsingValue::view(title), a.averageChance[rank], a.appraisedChance[rank],
-                 a.achievableChance[rank], a.chanceDifference[rank]});
+            l.formatted(templates.causeRow, {rank, UsingValue::view(title), a.averageChance[rank],
+                                             a.appraisedChance[rank], a.achievableChance[rank],
+                                             a.chanceDifference[rank]});
             l.endLine();
         });
     }
     console.lprint([&](PrintLine& l) {
-        l.formatted(summaryTemplates().remainingRow,
+        l.formatted(templates.remainingRow,
                     {UsingValue::view(tables.causeTitle[formats::cause::remainingCausesTitle]),
                      a.averageChance[13], a.appraisedChance[13], a.achievableChance[13],
                      a.chanceDifference[13]});
@@ -200,7 +200,7 @@ void printSummaryPage(Console& console, const Storage& s) {
     });
     console.lprint([&](PrintLine& l) {
         l.formatted(
-            summaryTemplates().remainingRow,
+            templates.remainingRow,
             {UsingValue::view(tables.causeTitle[formats::cause::totalTitle]), a.averageChanceTotal,
              a.appraisedChance[14], a.achievableChanceTotal, a.chanceDifference[14]});
         l.endLine();
@@ -211,8 +211,7 @@ void printSummaryPage(Console& console, const Storage& s) {
         l.tab(60).fixedText(" ACTUAL   APPRAISED    ACHIEVABLE   DIFFERENCE").endLine();
     });
     console.lprint([&](PrintLine& l) {
-        l.formatted(summaryTemplates().ages,
-                    {age, a.appraisedAge, a.achievableAge, a.ageDifference});
+        l.formatted(templates.ages, {age, a.appraisedAge, a.achievableAge, a.ageDifference});
         l.endLine();
     });
     for (int i = 0; i < 3; ++i)

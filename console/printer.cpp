@@ -152,7 +152,13 @@ PrintLine& PrintLine::tab(int column) {
     if (column_ > column) endLine();
     if (column_ < column) {  // blanks up to a column within the width: no break on the way
         const auto count = std::size_t(column - column_);
-        std::memset(room(count), ' ', count);
+        // Blanks written 16 at a time into the room past them: cheaper than a call to memset
+        // for the few dozen a tab takes.
+        static constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        char* const to = room(count + sizeof blanks);
+        for (std::size_t i = 0; i < count; i += sizeof blanks)
+            std::memcpy(to + i, blanks, sizeof blanks);
         bytes_->took(count);
         column_ = column;
     }
