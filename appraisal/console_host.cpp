@@ -202,4 +202,15 @@ bool appraisePerson(Console& console, Storage& storage) {
     return appraisePerson(host, storage);
 }
 
+// The kept file of a table for a reader without a host (the report); in the order of placeOf.
+std::optional<RandomFile>& keptTableFile(const formats::RandomTable& table) {
+    static constexpr const formats::RandomTable* const tables[] = {
+        &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
+        &formats::rdth,    &formats::rprthed, &formats::rsmohed};
+    static_assert(std::size(tables) == std::tuple_size_v<decltype(keptFiles)>);
+    for (std::size_t i = 0; i < std::size(tables); ++i)
+        if (tables[i] == &table) return keptFiles[i];
+    throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
+}
+
 }  // namespace appraisal

@@ -11,24 +11,30 @@ void forEachStatement(const Rejection& r, const std::function<void(const Stateme
         send([](PrintLine& l) { l.endLine(); });
         send([](PrintLine& l) { l.endLine(); });
         send([&](PrintLine& l) {
-            l.tab(31).text("YOUR ACTUAL AGE WAS INDICATED AS").number(r.value).text(".").endLine();
+            l.tab(31)
+                .fixedText("YOUR ACTUAL AGE WAS INDICATED AS")
+                .number(r.value)
+                .fixedText(".")
+                .endLine();
         });
         send([](PrintLine& l) {
-            l.tab(31).text("THE COMPUTER HAS BEEN PROGRAMMED TO APPRAISE THE").endLine();
+            l.tab(31).fixedText("THE COMPUTER HAS BEEN PROGRAMMED TO APPRAISE THE").endLine();
         });
         send([](PrintLine& l) {
-            l.tab(31).text("RISKS OF PEOPLE WITHIN THE AGES OF 10 THRU 75.").endLine();
+            l.tab(31).fixedText("RISKS OF PEOPLE WITHIN THE AGES OF 10 THRU 75.").endLine();
         });
         send([](PrintLine& l) {
-            l.tab(31).text("OUR BEST WISHES FOR MANY ADDITIONAL YEARS OF GOOD HEALTH.").endLine();
+            l.tab(31)
+                .fixedText("OUR BEST WISHES FOR MANY ADDITIONAL YEARS OF GOOD HEALTH.")
+                .endLine();
         });
         return;
     }
     send([](PrintLine& l) { l.endLine(); });
     send([&](PrintLine& l) {
-        l.text("*** THE VALUE OF ")
+        l.fixedText("*** THE VALUE OF ")
             .number(r.value)
-            .text("IS INVALID FOR ")
+            .fixedText("IS INVALID FOR ")
             .text(r.factorName)
             .endLine();
     });
@@ -55,13 +61,13 @@ void forEachStatement(const TableError& e, const std::function<void(const Statem
     send([](PrintLine& l) { l.endLine(); });
     send([&](PrintLine& l) {
         l.tab(10)
-            .text("*** ERROR; REC.NO.")
+            .fixedText("*** ERROR; REC.NO.")
             .number(int(e.recordNo))
             .text(wording)
             .number(e.cause)
             .text(row)
             .number(e.row)
-            .text(" OF M1 TABLE.")
+            .fixedText(" OF M1 TABLE.")
             .endLine();
     });
 }

@@ -1,6 +1,7 @@
 // One copy of the appraisal report, and the text lookups its sections share.
 #include "appraisal/report.h"
 
+#include "appraisal/kept_tables.h"
 #include "appraisal/tables.h"
 #include "console/basic_number.h"
 
@@ -17,24 +18,66 @@ void printReportCopy(console::Console& console, Storage& storage,
     printClosingNotes(console, storage, files);
 }
 
+ReportFiles::~ReportFiles() {
+    close(rsmohed);
+    close(rprthed);
+    close(rrskfct);
+}
+
+console::RandomFile*& ReportFiles::placeOf(const formats::RandomTable& table) {
+    // The tables are told apart by the object, never by the address of a name.
+    return &table == &formats::rrskfct ? rrskfct : &table == &formats::rprthed ? rprthed : rsmohed;
+}
+
+std::size_t ReportFiles::slotOf(const console::RandomFile* const& file) const {
+    return &file == &rrskfct ? 0 : &file == &rprthed ? 1 : 2;
+}
+
+void ReportFiles::open(console::Console& console, const formats::RandomTable& table) {
+    console::RandomFile*& file = placeOf(table);
+    close(file);
+    std::optional<console::RandomFile>& kept = keptTableFile(table);
+    if (!kept) {
+        console.retry([&] {
+            kept.emplace(std::string(table.fileName), table.recordLength(),
+                         console::WhenMissing::fileNotFound);
+        });
+        file = &*kept;
+    } else if (!kept->isOpen()) {
+        console.retry([&] { kept->reopen(); });
+        file = &*kept;
+    } else {
+        std::unique_ptr<console::RandomFile>& own = own_[slotOf(file)];
+        own = openRandom(console, table);
+        file = own.get();
+    }
+}
+
+void ReportFiles::close(console::RandomFile*& file) {
+    if (!file) return;
+    file->close();
+    file = nullptr;
+    own_[slotOf(file)].reset();
+}
+
+void ReportFiles::close() {
+    close(rrskfct);
+    close(rprthed);
+    close(rsmohed);
+}
+
 void printEmptyLine(console::Console& console) {
     console.lprint([](console::PrintLine& line) { line.endLine(); });
 }
 
-std::string_view reportTextInto(std::string& into, console::Console&, console::RandomFile& file,
-                                const formats::RandomTable& table, long recordNo) {
-    // A record is taken from the contents read at the open: nothing can fail for the handler.
-    file.get(recordNo);
+std::string_view reportTextCopied(std::string& into, const console::RandomFile& file,
+                                  const formats::RandomTable& table) {
     const auto record = recordOf(file);
     const formats::Field& field = table.fields.front();
     // As the text field reads it: the bytes the record holds, NULs past its end.
     const auto offset = std::size_t(field.offset);
     const std::size_t present =
         offset < record.size() ? std::min(std::size_t(field.width), record.size() - offset) : 0;
-    // A text that lies whole in a stored record is viewed where it is: it stays until the file
-    // is closed.
-    if (present == std::size_t(field.width) && file.recordStored())
-        return {reinterpret_cast<const char*>(record.data()) + offset, present};
     into.assign(std::size_t(field.width), '\0');
     if (present > 0)
         into.replace(0, present, reinterpret_cast<const char*>(record.data()) + offset, present);

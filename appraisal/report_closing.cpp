@@ -12,7 +12,7 @@ using console::PrintLine;
 namespace {
 
 constexpr std::string_view endLineText = "********************* END *********************";
-constexpr std::string_view cautionLines[] = {
+constexpr console::FixedText cautionLines[] = {
     "NOTE:  VIVORA IS STILL IN ITS EARLY STAGES OF DEVELOPMENT.  ITS MAIN VALUE IS ITS POTENTIAL "
     "FOR SHOWING THE",
     "  RELATIVE HEALTH RISKS ASSOCIATED WITH THE LIFESTYLE OF A PARTICULAR INDIVIDUAL.  SINCE IT "
@@ -26,23 +26,26 @@ static_assert(endLineText.size() == 47);
 
 void printClosingNotes(Console& console, const Storage& s, ReportFiles& files) {
     const CheckResult& checks = s.checks;
-    console.lprint([](PrintLine& l) { l.tab(44).text(endLineText).endLine(); });
+    console.lprint([](PrintLine& l) { l.tab(44).fixedText(endLineText).endLine(); });
     printEmptyLine(console);
-    for (std::string_view line : creditLines)
-        console.lprint([&](PrintLine& l) { l.tab(7).text(line).endLine(); });
-    for (std::string_view line : cautionLines)
-        console.lprint([&](PrintLine& l) { l.tab(7).text(line).endLine(); });
+    static constexpr console::FixedText credits[] = {creditLines[0], creditLines[1], creditLines[2],
+                                                     creditLines[3]};
+    static_assert(std::size(credits) == creditLines.size());
+    for (console::FixedText line : credits)
+        console.lprint([&](PrintLine& l) { l.tab(7).fixedText(line).endLine(); });
+    for (console::FixedText line : cautionLines)
+        console.lprint([&](PrintLine& l) { l.tab(7).fixedText(line).endLine(); });
 
     const int missing = std::min<int>(checks.missingCount, factorCount);
     if (missing > 0) {
         console.lprint([](PrintLine& l) {
-            l.text(
+            l.fixedText(
                 " --PLEASE NOTE-- THE ABOVE ANALYSIS IS INCOMPLETE DUE TO MISSING ANSWERS TO "
                 "CERTAIN QUESTIONS.");
             l.endLine();
         });
         console.lprint([](PrintLine& l) {
-            l.tab(18).text("THESE QUESTIONS CONCERN THE FOLLOWING CONDITIONS:").endLine();
+            l.tab(18).fixedText("THESE QUESTIONS CONCERN THE FOLLOWING CONDITIONS:").endLine();
         });
         for (int i = 1; i <= missing; ++i) {
             console.lprint(
@@ -50,9 +53,7 @@ void printClosingNotes(Console& console, const Storage& s, ReportFiles& files) {
         }
     }
     console.lprint([](PrintLine& l) { l.formFeed().endLine(); });
-    files.rrskfct.reset();
-    files.rprthed.reset();
-    files.rsmohed.reset();
+    files.close();
 }
 
 }  // namespace appraisal

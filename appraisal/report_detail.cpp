@@ -17,7 +17,7 @@ using console::UsingValue;
 
 namespace {
 
-constexpr std::string_view headLines[] = {
+constexpr console::FixedText headLines[] = {
     " ------------------------------------------------------------------------------------------"
     "-------------------------------- ",
     "|                                            |               APPRAISAL              |       "
@@ -34,8 +34,8 @@ constexpr std::string_view ruleLine =
     "---------------------------------|";
 
 constexpr bool headLengthsHold() {
-    for (std::string_view line : headLines)
-        if (line.size() != 124) return false;
+    for (console::FixedText line : headLines)
+        if (line.text().size() != 124) return false;
     return ruleLine.size() == 124;
 }
 static_assert(headLengthsHold(), "the head lines are 124 characters");
@@ -285,7 +285,7 @@ void printCauseBlock(Console& console, const Storage& s, ReportFiles& files, int
         printFactorLine(console, s, files, place, rank, cause,
                         acc.causeFactor[std::size_t(j)][std::size_t(cause)]);
     }
-    console.lprint([](PrintLine& l) { l.text(ruleLine).endLine(); });
+    console.lprint([](PrintLine& l) { l.fixedText(ruleLine).endLine(); });
 }
 
 }  // namespace
@@ -293,14 +293,14 @@ void printCauseBlock(Console& console, const Storage& s, ReportFiles& files, int
 void printDetailPage(Console& console, const Storage& s, ReportFiles& files) {
     const AnswerRecord& answers = s.answers;
     console.lprint([&](PrintLine& l) {
-        l.formFeed().tab(7).text(answers.idText).text("    ").text(answers.nameText1);
-        l.text(",  ").text(answers.nameText2).tab(59).text("* * * DETAIL * * *");
-        l.tab(116).text("DATE:").text(console.dateText()).endLine();
+        l.formFeed().tab(7).text(answers.idText).fixedText("    ").text(answers.nameText1);
+        l.fixedText(",  ").text(answers.nameText2).tab(59).fixedText("* * * DETAIL * * *");
+        l.tab(116).fixedText("DATE:").text(console.dateText()).endLine();
     });
     printEmptyLine(console);
-    for (std::string_view line : headLines)
-        console.lprint([&](PrintLine& l) { l.text(line).endLine(); });
-    console.lprint([](PrintLine& l) { l.text(ruleLine).endLine(); });
+    for (console::FixedText line : headLines)
+        console.lprint([&](PrintLine& l) { l.fixedText(line).endLine(); });
+    console.lprint([](PrintLine& l) { l.fixedText(ruleLine).endLine(); });
     for (int rank = 1; rank <= 12; ++rank)
         printCauseBlock(console, s, files, rank);
 }

@@ -96,40 +96,40 @@ void printRecommendationLine(Console& console, const Storage& s, ReportFiles& fi
 void printRecommendations(Console& console, const Storage& s, ReportFiles& files) {
     const Appraisal& a = s.appraisal;
     printEmptyLine(console);
-    console.lprint([](PrintLine& l) { l.text(complianceBanner).endLine(); });
-    files.rrskfct = openRandom(console, formats::rrskfct);
-    files.rprthed = openRandom(console, formats::rprthed);
+    console.lprint([](PrintLine& l) { l.fixedText(complianceBanner).endLine(); });
+    files.open(console, formats::rrskfct);
+    files.open(console, formats::rprthed);
     printEmptyLine(console);
-    files.rsmohed = openRandom(console, formats::rsmohed);
+    files.open(console, formats::rsmohed);
 
     if (a.recommendationCount == 0) {
         console.lprint([](PrintLine& l) {
-            l.text(
+            l.fixedText(
                 "                  ALL LIFESTYLE FACTORS ANALYZED BY THE COMPUTER PROGRAM ARE "
                 "WITHIN ACCEPTED LIMITS,");
             l.endLine();
         });
         printEmptyLine(console);
         console.lprint([](PrintLine& l) {
-            l.tab(45).text("AND THEREFORE NO CHANGES HAVE BEEN RECOMMENDED.").endLine();
+            l.tab(45).fixedText("AND THEREFORE NO CHANGES HAVE BEEN RECOMMENDED.").endLine();
         });
         printEmptyLine(console);
     } else {
         printEmptyLine(console);
         console.lprint([](PrintLine& l) {
-            l.tab(2).text(
+            l.tab(2).fixedText(
                 "* AVERAGE CHANCES OF DYING ARE BASED ON 1975-1977 U. S. MORTALITY "
                 "DATA.  (MORVAN VERSION 1.1)");
             l.endLine();
         });
         console.lprint([](PrintLine& l) {
-            l.tab(2).text(
+            l.tab(2).fixedText(
                 "* APPRAISED AGE ( OR 'HEALTH AGE' ) IS AN ESTIMATE OF HOW HEALTHY YOU "
                 "ARE COMPARED TO OTHERS OF YOUR RACE AND SEX.");
             l.endLine();
         });
         console.lprint([](PrintLine& l) {
-            l.tab(2).text(
+            l.tab(2).fixedText(
                 "* ACHIEVABLE AGE IS AN ESTIMATE OF HOW HEALTHY YOU COULD BE BY MAKING "
                 "THE FOLLOWING CHANGES IN YOUR CONDITION/LIFESTYLE:");
             l.endLine();
@@ -140,27 +140,29 @@ void printRecommendations(Console& console, const Storage& s, ReportFiles& files
             printRecommendationLine(console, s, files, a.recommendedFactor[i]);
     }
 
-    console.lprint([](PrintLine& l) { l.tab(34).text(closingRule).endLine(); });
+    console.lprint([](PrintLine& l) { l.tab(34).fixedText(closingRule).endLine(); });
     if (s.passResult.homicideFlag == 1) {
         console.lprint([](PrintLine& l) {
-            l.text(
+            l.fixedText(
                 "* NOTE -- HOMICIDE RISK IS PARTLY BASED ON HIGH-RISK ACTIVITIES INCLUDING USE "
                 "OF WEAPONS, ENCOUNTERS WITH STRANGERS");
             l.endLine();
         });
         console.lprint([](PrintLine& l) {
-            l.tab(12).text("AND THE AMOUNT OF CONTACT WITH HIGH-CRIME AREAS.").endLine();
+            l.tab(12).fixedText("AND THE AMOUNT OF CONTACT WITH HIGH-CRIME AREAS.").endLine();
         });
     }
     if (s.passResult.suicideFlag == 1) {
         console.lprint([](PrintLine& l) {
-            l.text(
+            l.fixedText(
                 "* NOTE -- SUICIDE RISK IS PARTLY BASED ON ANSWERS TO QUESTIONS ABOUT PHYSICAL "
                 "HEALTH, LIFE SATISFACTION, SOCIAL TIES, HOURS");
             l.endLine();
         });
         console.lprint([](PrintLine& l) {
-            l.tab(12).text("OF SLEEP, RECENT LOSS OR MISFORTUNE AND MARITAL STATUS.").endLine();
+            l.tab(12)
+                .fixedText("OF SLEEP, RECENT LOSS OR MISFORTUNE AND MARITAL STATUS.")
+                .endLine();
         });
     }
 }

@@ -51,7 +51,7 @@ const SummaryTemplates& summaryTemplates() {
     return templates;
 }
 
-std::string_view groupLabel(float raceSexGroup) {
+console::FixedText groupLabel(float raceSexGroup) {
     if (raceSexGroup == 1) return "WHITE MALES AGED:";
     if (raceSexGroup == 2) return "WHITE FEMALES AGED:";
     if (raceSexGroup == 3) return "BLACK MALES AGED:";
@@ -66,30 +66,40 @@ const std::string& titleOf(const Tables& tables, int cause) {
 }
 
 void printTableHead(Console& console) {
-    console.lprint([](PrintLine& l) { l.tab(tableRuleColumn).text(tableRule).endLine(); });
+    console.lprint([](PrintLine& l) { l.tab(tableRuleColumn).fixedText(tableRule).endLine(); });
     console.lprint([](PrintLine& l) {
-        l.tab(16).text("|      |").tab(58).text("|").tab(68).text("CHANCES OF DYING PER 100,000");
-        l.tab(107).text("|").endLine();
+        l.tab(16)
+            .fixedText("|      |")
+            .tab(58)
+            .fixedText("|")
+            .tab(68)
+            .fixedText("CHANCES OF DYING PER 100,000");
+        l.tab(107).fixedText("|").endLine();
     });
     console.lprint([](PrintLine& l) {
-        l.tab(16).text("|      |").tab(58).text("|").tab(70).text("WITHIN THE NEXT 10 YEARS");
-        l.tab(107).text("|").endLine();
+        l.tab(16)
+            .fixedText("|      |")
+            .tab(58)
+            .fixedText("|")
+            .tab(70)
+            .fixedText("WITHIN THE NEXT 10 YEARS");
+        l.tab(107).fixedText("|").endLine();
     });
     console.lprint([](PrintLine& l) {
-        l.tab(16).text("| RANK |").tab(33).text("CAUSE OF DEATH").tab(58);
-        l.text("|------------------------------------------------|").endLine();
+        l.tab(16).fixedText("| RANK |").tab(33).fixedText("CAUSE OF DEATH").tab(58);
+        l.fixedText("|------------------------------------------------|").endLine();
     });
     console.lprint([](PrintLine& l) {
-        l.tab(16).text("|      |").tab(58);
-        l.text("|  COL.1  |   COL.2   |   COL.3    ||COL.2-COL.3||").endLine();
+        l.tab(16).fixedText("|      |").tab(58);
+        l.fixedText("|  COL.1  |   COL.2   |   COL.3    ||COL.2-COL.3||").endLine();
     });
     console.lprint([](PrintLine& l) {
-        l.tab(16).text("|      |").tab(58);
-        l.text("| AVERAGE | APPRAISAL | ACHIEVABLE ||DIFFERENCES||").endLine();
+        l.tab(16).fixedText("|      |").tab(58);
+        l.fixedText("| AVERAGE | APPRAISAL | ACHIEVABLE ||DIFFERENCES||").endLine();
     });
     console.lprint([](PrintLine& l) {
         l.tab(16);
-        l.text(
+        l.fixedText(
             "|------|----------------------------------|---------|-----------|------------||"
             "-----------||");
         l.endLine();
@@ -117,16 +127,20 @@ void printWeightParagraph(Console& console, const Storage& s) {
     printEmptyLine(console);
     if (p >= -weightTolerancePercent) {
         console.lprint([&](PrintLine& l) {
-            l.tab(25).number(weight).text(" LBS. IS APPROXIMATELY WHAT IT SHOULD BE FOR HEIGHT ");
-            l.number(height).text(" INCHES AND SMALL OR MEDIUM FRAME.").endLine();
+            l.tab(25).number(weight).fixedText(
+                " LBS. IS APPROXIMATELY WHAT IT SHOULD BE FOR HEIGHT ");
+            l.number(height).fixedText(" INCHES AND SMALL OR MEDIUM FRAME.").endLine();
         });
         return;
     }
     console.lprint([&](PrintLine& l) {
-        l.tab(2).text("FOR HEIGHT ").number(height).text(" INCHES AND ").text(frameName);
-        l.text(" FRAME ").number(weight).text(" LBS. IS APPROXIMATELY ").number(std::fabs(p));
-        l.text("% BELOW THE DESIRABLE WEIGHT OF ");
-        l.number(float(console::roundHalfAway(desirable))).text(" LBS.").endLine();
+        l.tab(2).fixedText("FOR HEIGHT ").number(height).fixedText(" INCHES AND ").text(frameName);
+        l.fixedText(" FRAME ")
+            .number(weight)
+            .fixedText(" LBS. IS APPROXIMATELY ")
+            .number(std::fabs(p));
+        l.fixedText("% BELOW THE DESIRABLE WEIGHT OF ");
+        l.number(float(console::roundHalfAway(desirable))).fixedText(" LBS.").endLine();
     });
 }
 
@@ -138,25 +152,31 @@ void printSummaryPage(Console& console, const Storage& s) {
     const Tables& tables = s.tables;
     const float raceSexGroup = s.person.factor[f::raceSexGroup];
     const float age = s.person.factor[f::age];
+    const SummaryTemplates& templates = summaryTemplates();
 
     printEmptyLine(console);
     console.lprint([&](PrintLine& l) {
-        l.tab(5).text(answers.idText).tab(25).text(reportTitleText).tab(90).text("DATE:");
+        l.tab(5).text(answers.idText).tab(25).fixedText(reportTitleText).tab(90).fixedText("DATE:");
         l.text(console.dateText()).endLine();
     });
     console.lprint([&](PrintLine& l) {
-        l.tab(7).text(answers.nameText1).text(", ").text(answers.nameText2).endLine();
+        l.tab(7).text(answers.nameText1).fixedText(", ").text(answers.nameText2).endLine();
     });
     console.lprint([](PrintLine& l) {
-        l.tab(27).text(
+        l.tab(27).fixedText(
             "YOUR HEALTH RISK DATA HAVE BEEN ANALYZED AND THE RESULTS ARE SUMMARIZED "
             "BELOW");
         l.endLine();
     });
-    const std::string_view label = groupLabel(raceSexGroup);
-    if (!label.empty()) {
+    const console::FixedText label = groupLabel(raceSexGroup);
+    if (!label.text().empty()) {
         console.lprint([&](PrintLine& l) {
-            l.tab(26).text(groupLineText).text(label).number(age).text(".").endLine();
+            l.tab(26)
+                .fixedText(groupLineText)
+                .fixedText(label)
+                .number(age)
+                .fixedText(".")
+                .endLine();
         });
     }
     printEmptyLine(console);
@@ -165,15 +185,14 @@ void printSummaryPage(Console& console, const Storage& s) {
     for (int rank = 1; rank <= 12; ++rank) {
         const std::string& title = titleOf(tables, s.passResult.topCause[rank]);
         console.lprint([&](PrintLine& l) {
-            l.formatted(
-                summaryTemplates().causeRow,
-                {rank, UsingValue::view(title), a.averageChance[rank], a.appraisedChance[rank],
-                 a.achievableChance[rank], a.chanceDifference[rank]});
+            l.formatted(templates.causeRow, {rank, UsingValue::view(title), a.averageChance[rank],
+                                             a.appraisedChance[rank], a.achievableChance[rank],
+                                             a.chanceDifference[rank]});
             l.endLine();
         });
     }
     console.lprint([&](PrintLine& l) {
-        l.formatted(summaryTemplates().remainingRow,
+        l.formatted(templates.remainingRow,
                     {UsingValue::view(tables.causeTitle[formats::cause::remainingCausesTitle]),
                      a.averageChance[13], a.appraisedChance[13], a.achievableChance[13],
                      a.chanceDifference[13]});
@@ -181,19 +200,18 @@ void printSummaryPage(Console& console, const Storage& s) {
     });
     console.lprint([&](PrintLine& l) {
         l.formatted(
-            summaryTemplates().remainingRow,
+            templates.remainingRow,
             {UsingValue::view(tables.causeTitle[formats::cause::totalTitle]), a.averageChanceTotal,
              a.appraisedChance[14], a.achievableChanceTotal, a.chanceDifference[14]});
         l.endLine();
     });
-    console.lprint([](PrintLine& l) { l.tab(tableRuleColumn).text(tableRule).endLine(); });
+    console.lprint([](PrintLine& l) { l.tab(tableRuleColumn).fixedText(tableRule).endLine(); });
 
     console.lprint([](PrintLine& l) {
-        l.tab(60).text(" ACTUAL   APPRAISED    ACHIEVABLE   DIFFERENCE").endLine();
+        l.tab(60).fixedText(" ACTUAL   APPRAISED    ACHIEVABLE   DIFFERENCE").endLine();
     });
     console.lprint([&](PrintLine& l) {
-        l.formatted(summaryTemplates().ages,
-                    {age, a.appraisedAge, a.achievableAge, a.ageDifference});
+        l.formatted(templates.ages, {age, a.appraisedAge, a.achievableAge, a.ageDifference});
         l.endLine();
     });
     for (int i = 0; i < 3; ++i)

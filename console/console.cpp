@@ -97,7 +97,7 @@ void Console::present() {
     renderer_->present(screen_, true);
 }
 
-std::string Console::dateText() {
+const std::string& Console::dateText() {
     // Every report prints the date: the text is made again only when the day has changed.
     const std::tm t = clock_->localTime();
     if (dateText_.empty() || t.tm_mday != datedOn_.tm_mday || t.tm_mon != datedOn_.tm_mon ||

@@ -82,7 +82,8 @@ class Console {
     // Brings the display up to date now.
     void present();
 
-    std::string dateText();
+    // Today's date as the programs print it (MM-DD-YYYY).
+    const std::string& dateText();
     int secondsOfMinute();
 
     // The program's error handler, entered by retry() on every failing operation.

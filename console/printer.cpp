@@ -109,9 +109,9 @@ void PrintLine::put(char c) {
     }
 }
 
-void PrintLine::putAll(std::string_view text) {
+void PrintLine::putAll(std::string_view text, bool plain) {
     // Printable bytes that end before the line's width go in at once.
-    if (column_ + int(text.size()) <= width_ && !hasControlByte(text)) {
+    if (column_ + int(text.size()) <= width_ && (plain || !hasControlByte(text))) {
         append(text);
         column_ += int(text.size());
         return;
@@ -120,9 +120,9 @@ void PrintLine::putAll(std::string_view text) {
         put(c);
 }
 
-void PrintLine::putItem(std::string_view item) {
+void PrintLine::putItem(std::string_view item, bool plain) {
     if (column_ > 1 && column_ - 1 + int(item.size()) > width_) endLine();
-    putAll(item);
+    putAll(item, plain);
 }
 
 // Filled in place; a line that needs the byte-by-byte model is taken out and put again.
@@ -152,7 +152,13 @@ PrintLine& PrintLine::tab(int column) {
     if (column_ > column) endLine();
     if (column_ < column) {  // blanks up to a column within the width: no break on the way
         const auto count = std::size_t(column - column_);
-        std::memset(room(count), ' ', count);
+        // Blanks written 16 at a time into the room past them: cheaper than a call to memset
+        // for the few dozen a tab takes.
+        static constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        char* const to = room(count + sizeof blanks);
+        for (std::size_t i = 0; i < count; i += sizeof blanks)
+            std::memcpy(to + i, blanks, sizeof blanks);
         bytes_->took(count);
         column_ = column;
     }
@@ -161,6 +167,11 @@ PrintLine& PrintLine::tab(int column) {
 
 PrintLine& PrintLine::text(std::string_view text) {
     putItem(text);
+    return *this;
+}
+
+PrintLine& PrintLine::fixedText(FixedText text) {
+    putItem(text.text(), true);
     return *this;
 }
 

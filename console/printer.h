@@ -114,6 +114,21 @@ std::unique_ptr<PrinterTarget> makePrinterTarget(const std::string& setting,
 
 class Printer;
 
+// A text fixed when the program is built and checked then to hold no control byte (below 32):
+// a print statement takes it without looking at its bytes again.
+class FixedText {
+  public:
+    consteval FixedText(std::string_view text) : text_(text) {
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 32) throw "a fixed text holds no control byte";
+    }
+    consteval FixedText(const char* text) : FixedText(std::string_view(text)) {}
+    constexpr std::string_view text() const { return text_; }
+
+  private:
+    std::string_view text_;
+};
+
 // The bytes of one print statement, laid out from the printer's current column.
 class PrintLine {
   public:
@@ -125,6 +140,7 @@ class PrintLine {
 
     PrintLine& tab(int column);              // column tab (1-based)
     PrintLine& text(std::string_view text);  // a plain text item (fit rule)
+    PrintLine& fixedText(FixedText text);    // the same, for a text checked when built
     PrintLine& number(float value);          // a free-form number item (fit rule)
     PrintLine& number(int value);
     PrintLine& zone();                       // the comma: blanks to the next 14-column zone
@@ -161,8 +177,9 @@ class PrintLine {
     char* room(std::size_t count) { return bytes_->room(count); }
     void append(std::string_view bytes) { bytes_->append(bytes); }
     void put(char c);
-    void putAll(std::string_view text);
-    void putItem(std::string_view item);
+    // `plain`: the text is known to hold no control byte.
+    void putAll(std::string_view text, bool plain = false);
+    void putItem(std::string_view item, bool plain = false);
     // Fills the template past the statement's bytes and takes it into the line model.
     PrintLine& placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
                               std::size_t count);

@@ -51,9 +51,9 @@ std::unique_ptr<appraisal::Storage> detailPerson() {
 
 std::vector<std::string> causeLines(ReportBench& bench, const appraisal::Storage& s) {
     appraisal::ReportFiles files;
-    files.rrskfct = appraisal::openRandom(*bench.console, formats::rrskfct);
-    files.rprthed = appraisal::openRandom(*bench.console, formats::rprthed);
-    files.rsmohed = appraisal::openRandom(*bench.console, formats::rsmohed);
+    files.open(*bench.console, formats::rrskfct);
+    files.open(*bench.console, formats::rprthed);
+    files.open(*bench.console, formats::rsmohed);
     appraisal::printDetailPage(*bench.console, s, files);
     const auto lines = bench.lines();
     return std::vector<std::string>(lines.begin() + headLineCount, lines.end());

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "appraisal/console_host.h"
+#include "appraisal/tables.h"
 #include "console/files.h"
 #include "tests/appraisal/report_fixture.h"
 
@@ -192,6 +194,23 @@ TEST(Recommendations, RecordsBeyondTheEndOfTheTextFilesPrintZeroBytes) {
         lines[7]);
 }
 
+// A record cut short by the end of a text file reads as the bytes it holds, then zero bytes.
+TEST(Recommendations, ARecordCutShortByTheEndOfATextFilePrintsItsBytesThenZeroBytes) {
+    ReportBench bench;
+    std::string names = fixtures::readFile("RRSKFCT");
+    names.resize(17 * 8 + 4);  // record 18 holds "FACT"
+    fixtures::writeFile("RRSKFCT", names);
+    auto person = fixturePerson();
+    person->appraisal.appraisedValue[18] = 1;
+    person->person.factor[18] = 5;
+    recommend(*person, {18});
+    const auto lines = printSection(bench, *person);
+    const auto field = [](std::string text) { return text + std::string(22 - text.size(), ' '); };
+    EXPECT_EQ(std::string(34, ' ') + "FACT" + std::string(4, '\0') +
+                  "      FROM: " + field("F18 VALUE 1") + "    TO: " + field("F18 VALUE 5"),
+              lines[7]);
+}
+
 // A missing or empty text file is not made: opening it is error 53, for the error handler.
 TEST(Recommendations, MissingOrEmptyTextFilesAreFileNotFoundAndNotCreated) {
     for (const char* name : {"RRSKFCT", "RPRTHED", "RSMOHED"}) {
@@ -219,3 +238,55 @@ TEST(Recommendations, MissingOrEmptyTextFilesAreFileNotFoundAndNotCreated) {
 }
 
 }  // namespace
+
+// The report's text files are kept from copy to copy and opened again in place, as VITA1's
+// hosts keep their tables: a change between two copies is seen at the second, and while a host
+// holds one of them open the report opens a file of its own, leaving the host's open.
+TEST(Recommendations, TextFilesKeptFromCopyToCopySeeChangesAndLeaveAHostsOpenAlone) {
+    ReportBench bench;
+    auto person = fixturePerson();
+    person->appraisal.appraisedValue[18] = 1;
+    person->person.factor[18] = 5;
+    recommend(*person, {18});
+    const auto nameOfFactor18 = [&] {  // in the copy printed last
+        appraisal::printReportCopy(*bench.console, *person);
+        std::string name = "(no line)";
+        for (const std::string& line : bench.lines())
+            if (line.find("FROM:") != std::string::npos) name = fixtures::columns(line, 35, 42);
+        return name;
+    };
+    const auto rename18 = [](const std::string& name) {
+        std::string bytes = fixtures::readFile("RRSKFCT");
+        bytes.replace(17 * 8, 8, name);
+        fixtures::writeFile("RRSKFCT", bytes);
+    };
+    std::vector<std::string> events;
+    console::fileTracker().events = &events;
+    const int before = console::fileTracker().openCount;
+
+    EXPECT_EQ("FACTOR18", nameOfFactor18());
+    rename18("RENAMED1");
+    EXPECT_EQ("RENAMED1", nameOfFactor18());
+    {
+        appraisal::ConsoleHost host(*bench.console);
+        host.openTable(formats::rrskfct);
+        rename18("RENAMED2");
+        EXPECT_EQ("RENAMED2", nameOfFactor18());
+        EXPECT_EQ(before + 1, console::fileTracker().openCount);  // the host's, still open
+        EXPECT_EQ("RENAMED1", appraisal::factorNameOf(host.readRecord(formats::rrskfct, 18)));
+    }
+    rename18("RENAMED3");
+    EXPECT_EQ("RENAMED3", nameOfFactor18());
+    console::fileTracker().events = nullptr;
+    EXPECT_EQ(before, console::fileTracker().openCount);
+
+    const std::vector<std::string> oneCopy = {"open RRSKFCT",  "open RPRTHED",  "open RSMOHED",
+                                              "close RRSKFCT", "close RPRTHED", "close RSMOHED"};
+    std::vector<std::string> expected;
+    for (int copy = 1; copy <= 4; ++copy) {
+        if (copy == 3) expected.push_back("open RRSKFCT");  // the host's
+        expected.insert(expected.end(), oneCopy.begin(), oneCopy.end());
+        if (copy == 3) expected.push_back("close RRSKFCT");
+    }
+    EXPECT_EQ(expected, events);
+}

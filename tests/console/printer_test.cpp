@@ -82,6 +82,25 @@ TEST(PrinterLine, AutomaticBreakAfterTheLastColumnAndControlBytes) {
     }));
 }
 
+// A fixed text is taken without its bytes being looked at again, and is laid out as the same
+// text is: the fit rule, the break after the last column, wherever the statement stands.
+TEST(PrinterLine, AFixedTextIsLaidOutAsTheSameText) {
+    static constexpr console::FixedText texts[] = {"", "X", "DATE:", "0123456789",
+                                                   "0123456789ABCDEFGHIJ0123456789ABCDE"};
+    for (const console::FixedText fixed : texts) {
+        for (const int width : {10, 20, 132}) {
+            for (int column = 1; column <= width + 1; ++column) {
+                PrintLine asText(1, width), asFixed(1, width);
+                asText.tab(column).text(fixed.text()).text("YZ");
+                asFixed.tab(column).fixedText(fixed).text("YZ");
+                ASSERT_EQ(asText.bytes(), asFixed.bytes())
+                    << fixed.text() << " " << width << " " << column;
+                ASSERT_EQ(asText.column(), asFixed.column());
+            }
+        }
+    }
+}
+
 // A control byte anywhere in a text or a filled template takes no column, also where the
 // line's bytes are looked at eight at a time.
 TEST(PrinterLine, AControlByteAnywhereTakesNoColumn) {
