@@ -134,24 +134,28 @@ std::string_view MemoryHost::readText(const formats::RandomTable& table, long re
     return text_;
 }
 
-RecordResult appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers,
-                            long recordNo) {
-    s.answers = answers;
+void appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers, long recordNo,
+                    RecordResult& result) {
+    // The record may have been read into the storage's own answers.
+    if (&answers != &s.answers) s.answers = answers;
     s.run.recordNo = std::int16_t(recordNo - 1);
+    const auto textAt = [&](const formats::RandomTable& table, long n) {
+        return host.textView(table, n);
+    };
     try {
         translateAnswers(host, s.answers, s.person, s.run);
-        if (!checkRecord(host, s.person, s.checks, s.run))
-            return recordResult(s, s.answers, Outcome::rejected, {});
+        if (!checkRecord(host, s.person, s.checks, s.run)) {
+            recordResultInto(result, s, s.answers, Outcome::rejected, textAt);
+            return;
+        }
         s.run.frameName[1] = "SMALL";
         s.run.frameName[2] = "MEDIUM";
         s.run.frameName[3] = "LARGE";
-        if (!appraisePerson(host, s)) return recordResult(s, s.answers, Outcome::abandoned, {});
-        auto words = allRecommendationWords(
-            s, [&](const formats::RandomTable& table, long n) { return host.textView(table, n); });
-        return recordResult(s, s.answers, Outcome::appraised, std::move(words));
+        const Outcome outcome = appraisePerson(host, s) ? Outcome::appraised : Outcome::abandoned;
+        recordResultInto(result, s, s.answers, outcome, textAt);
     } catch (const console::BasicError& e) {
         // VITA1 would stop at this record and retry it until the operator gives up.
-        return unreadableRecord(answers, e.what());
+        result = unreadableRecord(s.answers, e.what());
     }
 }
 

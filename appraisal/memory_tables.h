@@ -63,8 +63,9 @@ class MemoryHost : public Host {
 
 // The computation of one answer record as VITA1's record loop runs it, from the translation to
 // the results its report prints; `recordNo` is the record's number in its file. A value that
-// does not fit a 16-bit integer (error 6) makes the record unreadable, with the reason.
-RecordResult appraiseRecord(MemoryHost& host, Storage& storage, const AnswerRecord& answers,
-                            long recordNo);
+// does not fit a 16-bit integer (error 6) makes the record unreadable, with the reason. The
+// result goes into `result`, whose room is reused from record to record.
+void appraiseRecord(MemoryHost& host, Storage& storage, const AnswerRecord& answers, long recordNo,
+                    RecordResult& result);
 
 }  // namespace appraisal

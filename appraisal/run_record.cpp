@@ -609,20 +609,25 @@ std::string_view outcomeName(Outcome outcome) {
     return "";
 }
 
-std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
-    std::vector<RecommendationWords> words;
+void allRecommendationWordsInto(std::vector<RecommendationWords>& words, const Storage& s,
+                                const TextAt& textAt) {
+    words.clear();
     const int count = std::min<int>(s.appraisal.recommendationCount, 15);
     words.reserve(std::size_t(std::max(count, 0)));
     for (int i = 1; i <= count; ++i)
         words.push_back(recommendationWords(s, s.appraisal.recommendedFactor[i], textAt));
+}
+
+std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
+    std::vector<RecommendationWords> words;
+    allRecommendationWordsInto(words, s, textAt);
     return words;
 }
 
 namespace {
 
-// The person's fields of a row, as the answer record gives them.
-RecordResult resultFor(const AnswerRecord& answers, Outcome outcome) {
-    RecordResult r;
+// The person's fields of a row, as the answer record gives them, and no lists yet.
+void startResult(RecordResult& r, const AnswerRecord& answers, Outcome outcome) {
     r.idText = answers.idText;
     r.nameText1 = answers.nameText1;
     r.nameText2 = answers.nameText2;
@@ -630,23 +635,26 @@ RecordResult resultFor(const AnswerRecord& answers, Outcome outcome) {
     r.raceCode = answers.raceCode;
     r.age = answers.answer[1];
     r.outcome = outcome;
-    return r;
+    r.reasons.clear();
+    r.missing.clear();
+    r.notes.clear();
+    r.recommendations.clear();
 }
 
-}  // namespace
-
-RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome outcome,
-                          std::vector<RecommendationWords> words) {
-    RecordResult r = resultFor(answers, outcome);
+// Everything of the result but the recommendations; true for an appraised person, whose
+// recommendations come next.
+bool fillResult(RecordResult& r, const Storage& s, const AnswerRecord& answers,
+                Outcome outcome) {
+    startResult(r, answers, outcome);
     for (const Rejection& rejection : s.checks.rejections)
         r.reasons.push_back(noteText(rejection));
     const int missing = std::min<int>(s.checks.missingCount, factorCount);
     for (int i = 1; i <= missing; ++i)
         r.missing.push_back(trimmed(s.checks.missingFactorName[std::size_t(i)]));
-    if (outcome == Outcome::rejected) return r;
+    if (outcome == Outcome::rejected) return false;
     for (const TableError& e : s.appraisal.tableErrors)
         (e.abandons() ? r.reasons : r.notes).push_back(noteText(e));
-    if (outcome != Outcome::appraised) return r;
+    if (outcome != Outcome::appraised) return false;
 
     const Appraisal& a = s.appraisal;
     r.appraisedAge = a.appraisedAge;
@@ -674,6 +682,16 @@ RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome
         c.appraised = a.appraisedChance[std::size_t(rank)];
         c.achievable = a.achievableChance[std::size_t(rank)];
     }
+    return true;
+}
+
+}  // namespace
+
+RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome outcome,
+                          std::vector<RecommendationWords> words) {
+    RecordResult r;
+    if (!fillResult(r, s, answers, outcome)) return r;
+    const Appraisal& a = s.appraisal;
     if (words.empty()) {
         // No report was printed: the factors and their values, without words.
         const int count = std::min<int>(a.recommendationCount, 15);
@@ -690,6 +708,22 @@ RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome
     }
     r.recommendations = std::move(words);
     return r;
+}
+
+void recordResultInto(RecordResult& r, const Storage& s, const AnswerRecord& answers,
+                      Outcome outcome, const TextAt& textAt) {
+    if (outcome != Outcome::appraised) {
+        // No figures of an earlier person may stay (an appraised one has every figure set): a
+        // fresh result, whose texts and lists keep their room (a string assigned an empty one
+        // keeps its buffer).
+        std::vector<std::string> reasons = std::move(r.reasons), missing = std::move(r.missing);
+        std::vector<RecommendationWords> words = std::move(r.recommendations);
+        r = RecordResult{};
+        r.reasons = std::move(reasons);
+        r.missing = std::move(missing);
+        r.recommendations = std::move(words);
+    }
+    if (fillResult(r, s, answers, outcome)) allRecommendationWordsInto(r.recommendations, s, textAt);
 }
 
 std::string csvHeader() {
@@ -826,7 +860,8 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
 }
 
 RecordResult unreadableRecord(const AnswerRecord& a, std::string reason) {
-    RecordResult r = resultFor(a, Outcome::unreadable);
+    RecordResult r;
+    startResult(r, a, Outcome::unreadable);
     r.reasons.push_back(std::move(reason));
     return r;
 }
