@@ -643,8 +643,7 @@ void startResult(RecordResult& r, const AnswerRecord& answers, Outcome outcome) 
 
 // Everything of the result but the recommendations; true for an appraised person, whose
 // recommendations come next.
-bool fillResult(RecordResult& r, const Storage& s, const AnswerRecord& answers,
-                Outcome outcome) {
+bool fillResult(RecordResult& r, const Storage& s, const AnswerRecord& answers, Outcome outcome) {
     startResult(r, answers, outcome);
     for (const Rejection& rejection : s.checks.rejections)
         r.reasons.push_back(noteText(rejection));
@@ -723,7 +722,8 @@ void recordResultInto(RecordResult& r, const Storage& s, const AnswerRecord& ans
         r.missing = std::move(missing);
         r.recommendations = std::move(words);
     }
-    if (fillResult(r, s, answers, outcome)) allRecommendationWordsInto(r.recommendations, s, textAt);
+    if (fillResult(r, s, answers, outcome))
+        allRecommendationWordsInto(r.recommendations, s, textAt);
 }
 
 std::string csvHeader() {
