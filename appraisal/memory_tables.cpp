@@ -86,16 +86,17 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
             set->textBeyondEnd[i] = textOf(zeros, table);
         }
         set->fieldCounts[i] = int(table.fields.size());
+        const std::vector<float>& fields = set->decodedFields[i];
+        if (!fields.empty()) {
+            set->decoded[i] = {fields.data(), long(fields.size() / table.fields.size()),
+                               set->fieldCounts[i]};
+        }
     }
     return set;
 }
 
 DecodedTable MemoryHost::decodedTable(const formats::RandomTable& table) const {
-    const std::size_t i = indexOf(table);
-    const std::vector<float>& fields = set_.decodedFields[i];
-    if (fields.empty()) return {};
-    const int count = set_.fieldCounts[i];
-    return {fields.data(), long(fields.size() / std::size_t(count)), count};
+    return set_.decoded[indexOf(table)];
 }
 
 std::span<const std::uint8_t> MemoryHost::readRecord(const formats::RandomTable& table,

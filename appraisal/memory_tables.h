@@ -3,8 +3,10 @@
 // the threads of the batch command), and the appraisal of one answer record on them: no
 // trace, no printer, no pauses.
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "appraisal/host.h"
@@ -14,6 +16,9 @@
 namespace appraisal {
 
 struct TableSet {
+    TableSet() = default;
+    TableSet(const TableSet&) = delete;  // `decoded` points into its own decodedFields
+    TableSet& operator=(const TableSet&) = delete;
     Tables tables;
     formats::EdtLimits edtLimit{};
     // The bytes of each random-access table, in the order of ConsoleHost's tables.
@@ -22,6 +27,7 @@ struct TableSet {
     // The tables of number fields decoded (empty for the tables of texts).
     std::array<std::vector<float>, 7> decodedFields;
     std::array<int, 7> fieldCounts{};
+    std::array<DecodedTable, 7> decoded{};  // the decoded fields as the host hands them out
     // The texts of the tables of one text field, by record, and the text beyond their end.
     std::array<std::vector<std::string>, 7> texts;
     std::array<std::string, 7> textBeyondEnd;
@@ -40,7 +46,11 @@ class MemoryHost : public Host {
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
     DecodedTable decodedTable(const formats::RandomTable& table) const override;
-    void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
+    void loadEdt(formats::EdtLimits& limits) override {
+        // One library copy of the 1.4 KB of floats: the assignment moved them eight bytes a step.
+        static_assert(std::is_trivially_copyable_v<formats::EdtLimits>);
+        std::memcpy(&limits, &set_.edtLimit, sizeof limits);
+    }
     bool tracing() const override { return false; }
     void screenLine(std::string_view) override {}
     void printStatement(const std::function<void(console::PrintLine&)>&) override {}
