@@ -849,7 +849,10 @@ void SequentialFile::readText(std::string& into) {
                 next = 0;
             }
             if (next != 0) {
-                into.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
+                // Appended to the emptied text: a plain copy into its room, where assign takes
+                // the general replacing path.
+                into.clear();
+                into.append(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
                 pos_ = windowStart_ + next;
                 return;
             }
