@@ -3,10 +3,8 @@
 // the threads of the batch command), and the appraisal of one answer record on them: no
 // trace, no printer, no pauses.
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "appraisal/host.h"
@@ -46,11 +44,7 @@ class MemoryHost : public Host {
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
     DecodedTable decodedTable(const formats::RandomTable& table) const override;
-    void loadEdt(formats::EdtLimits& limits) override {
-        // One library copy of the 1.4 KB of floats: the assignment moved them eight bytes a step.
-        static_assert(std::is_trivially_copyable_v<formats::EdtLimits>);
-        std::memcpy(&limits, &set_.edtLimit, sizeof limits);
-    }
+    void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
     bool tracing() const override { return false; }
     void screenLine(std::string_view) override {}
     void printStatement(const std::function<void(console::PrintLine&)>&) override {}

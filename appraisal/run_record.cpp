@@ -464,9 +464,21 @@ void writeCsvRecommendationsField(RowRoom& room, const std::vector<Recommendatio
     quoteWrittenField(room, start);
 }
 
+// The text of a number that recurs, written afresh at p and kept.
+[[gnu::noinline]] char* writeKeptNumber(char* p, float value, KeptNumber& k) {
+    char* const end = writeRowNumber(p, value);
+    const std::size_t length = std::size_t(end - p);
+    if (length != 0 && length <= sizeof k.text) {
+        std::memcpy(&k.bits, &value, sizeof k.bits);
+        k.length = std::uint8_t(length);
+        std::memcpy(k.text, p, length);
+    }
+    return end;
+}
+
 // A comma and a number that recurs from row to row, its text kept as appendRecurringNumber
-// keeps it (the same cache).
-char* writeRecurringNumberField(char* p, float value) {
+// keeps it (the same cache). Inline, with the text made afresh out of line: most are kept.
+[[gnu::always_inline]] inline char* writeRecurringNumberField(char* p, float value) {
     KeptNumber& k = keptNumber(value);
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -475,14 +487,7 @@ char* writeRecurringNumberField(char* p, float value) {
         std::memcpy(p, k.text, sizeof k.text);
         return p + k.length;
     }
-    char* const end = writeRowNumber(p, value);
-    const std::size_t length = std::size_t(end - p);
-    if (length != 0 && length <= sizeof k.text) {
-        k.bits = bits;
-        k.length = std::uint8_t(length);
-        std::memcpy(k.text, p, length);
-    }
-    return end;
+    return writeKeptNumber(p, value, k);
 }
 
 // A number's text at p; a value with the bits of `earlier`, whose text was written just before
