@@ -509,13 +509,17 @@ char* writeIntegerField(char* p, long value) {
     return std::to_chars(p, p + 20, value).ptr;
 }
 
-// A cause title's field with its comma, kept per thread with the text it was made from.
+// Room a cause title's kept field takes.
+constexpr std::size_t titleRoom = 63;
+
+// A cause title's field with its comma, kept per thread with the text it was made from; in
+// titleRoom bytes, or with the room it makes for itself and three numbers after it.
 void writeTitleField(RowRoom& room, std::string_view text) {
     struct KeptTitle {
         std::string text;
         bool made = false;
         std::uint8_t length = 0;  // 0: too long to keep; written afresh
-        char field[63] = {};
+        char field[titleRoom] = {};
     };
     // Slots for every title of a table set: the titles lie 32 bytes apart where they are short.
     constexpr std::size_t slots = 256;
@@ -534,9 +538,9 @@ void writeTitleField(RowRoom& room, std::string_view text) {
     }
     if (k.length == 0) {
         writeCsvTextField(room, text);
+        room.need(3 * numberRoom);
         return;
     }
-    room.need(sizeof k.field);
     std::memcpy(room.p, k.field, sizeof k.field);
     room.p += k.length;
 }
@@ -571,15 +575,15 @@ void appendCsvTail(std::string& out, const RecordResult& r) {
     writeCsvRecommendationsField(room, r.recommendations);
     for (int rank = 1; rank <= otherCausesRank; ++rank) {
         const CauseFigures& c = r.causes[std::size_t(rank - 1)];
+        // One test of the room for the title and the three numbers (and the line end).
+        room.need(titleRoom + 3 * numberRoom + 2);
         if (rank <= leadingRanks) {
             if (appraised) {
                 writeTitleField(room, c.title);
             } else {
-                room.need(1);
                 *room.p++ = ',';
             }
         }
-        room.need(3 * numberRoom);
         if (appraised) {
             char* const average = room.p + 1;
             room.p = writeRecurringNumberField(room.p, c.average);
@@ -593,7 +597,6 @@ void appendCsvTail(std::string& out, const RecordResult& r) {
             room.p += 3;
         }
     }
-    room.need(2);
     std::memcpy(room.p, "\r\n", 2);
     room.p += 2;
 }
