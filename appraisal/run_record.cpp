@@ -774,7 +774,12 @@ void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
 }
 
 void appendRowHeadNumber(std::string& out, long recordNo) {
-    appendInteger(out, recordNo);
+    char text[rowHeadNumberRoom];
+    out.append(text, writeRowHeadNumber(text, recordNo));
+}
+
+char* writeRowHeadNumber(char* p, long recordNo) {
+    return std::to_chars(p, p + rowHeadNumberRoom, recordNo).ptr;
 }
 
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {

@@ -80,6 +80,9 @@ void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
                         std::string_view file);
 // The record number that ends a head.
 void appendRowHeadNumber(std::string& out, long recordNo);
+// The same written at `p`, which has rowHeadNumberRoom bytes of room; returns its end.
+inline constexpr std::size_t rowHeadNumberRoom = 20;
+char* writeRowHeadNumber(char* p, long recordNo);
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& result);
 // The row of a record that could not be read as an answer record.
 RecordResult unreadableRecord(const AnswerRecord& partlyRead, std::string reason);

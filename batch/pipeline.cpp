@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -39,27 +40,43 @@ struct Done {
 
 }  // namespace
 
+// The rows go out a megabyte at a time.
+constexpr std::size_t flushBytes = 1u << 20;
+
 void RowOutput::add(std::string_view bytes) {
-    buffer_ += bytes;
-    if (buffer_.size() >= (1u << 20)) flush();
+    if (bytes.empty()) return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
+    if (size_ >= flushBytes) flush();
 }
 
 void RowOutput::addRow(std::string_view headStart, long recordNo, std::string_view tail) {
-    buffer_ += headStart;
-    appraisal::appendRowHeadNumber(buffer_, recordNo);
-    buffer_ += tail;
-    if (buffer_.size() >= (1u << 20)) flush();
+    char* const start = room(headStart.size() + appraisal::rowHeadNumberRoom + tail.size());
+    char* p = start;
+    std::memcpy(p, headStart.data(), headStart.size());
+    p = appraisal::writeRowHeadNumber(p + headStart.size(), recordNo);
+    std::memcpy(p, tail.data(), tail.size());
+    size_ += std::size_t(p + tail.size() - start);
+    if (size_ >= flushBytes) flush();
+}
+
+void RowOutput::grow(std::size_t bytes) {
+    const std::size_t capacity = std::max({2 * capacity_, size_ + bytes, flushBytes + 65536});
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ != 0) std::memcpy(buffer.get(), buffer_.get(), size_);
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
 }
 
 void RowOutput::flush() {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < size_) {
+        const ssize_t n = ::write(fd_, buffer_.get() + done, size_ - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) throw std::runtime_error("cannot write " + name_ + ": " + std::strerror(errno));
         done += std::size_t(n);
     }
-    buffer_.clear();
+    size_ = 0;
 }
 
 Appraiser::Appraiser(const appraisal::TableSet& tables)

@@ -23,9 +23,18 @@ class RowOutput {
     void flush();
 
   private:
+    // At least `bytes` of room at the end of the buffer, where the next bytes go.
+    char* room(std::size_t bytes) {
+        if (capacity_ - size_ < bytes) grow(bytes);
+        return buffer_.get() + size_;
+    }
+    void grow(std::size_t bytes);
+
     int fd_;
     std::string name_;
-    std::string buffer_;
+    // Written into directly (not a string, which fills what it is made to hold).
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0, capacity_ = 0;
 };
 
 struct BatchResult {
