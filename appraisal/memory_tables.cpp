@@ -84,6 +84,7 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
             }
             const std::vector<std::uint8_t> zeros(length);
             set->textBeyondEnd[i] = textOf(zeros, table);
+            set->heldTexts.push_back({&table, &set->texts[i], &set->textBeyondEnd[i]});
         }
         set->fieldCounts[i] = int(table.fields.size());
         const std::vector<float>& fields = set->decodedFields[i];
@@ -119,15 +120,6 @@ std::int16_t MemoryHost::whole(double value, std::string_view where) {
 
 std::string MemoryHost::textAt(const formats::RandomTable& table, long recordNo) {
     return std::string(textView(table, recordNo));
-}
-
-std::string_view MemoryHost::textView(const formats::RandomTable& table, long recordNo) {
-    const std::size_t i = indexOf(table);
-    const std::vector<std::string>& texts = set_.texts[i];
-    if (texts.empty()) return readText(table, recordNo);
-    if (recordNo >= 1 && std::size_t(recordNo - 1) < texts.size())
-        return texts[std::size_t(recordNo - 1)];
-    return set_.textBeyondEnd[i];
 }
 
 std::string_view MemoryHost::readText(const formats::RandomTable& table, long recordNo) {

@@ -29,6 +29,13 @@ struct TableSet {
     // The texts of the tables of one text field, by record, and the text beyond their end.
     std::array<std::vector<std::string>, 7> texts;
     std::array<std::string, 7> textBeyondEnd;
+    // The tables of one text field with their texts, which textView looks through first.
+    struct HeldTexts {
+        const formats::RandomTable* table;
+        const std::vector<std::string>* texts;
+        const std::string* beyondEnd;
+    };
+    std::vector<HeldTexts> heldTexts;
 };
 
 // Loads every table file of `directory`. Throws console::BasicError naming the file that is
@@ -54,7 +61,15 @@ class MemoryHost : public Host {
     std::string textAt(const formats::RandomTable& table, long recordNo);
     // The same text, viewed: valid until the next call (the texts of a table of one text
     // field are the table set's own, kept for the run).
-    std::string_view textView(const formats::RandomTable& table, long recordNo);
+    std::string_view textView(const formats::RandomTable& table, long recordNo) {
+        for (const TableSet::HeldTexts& held : set_.heldTexts) {
+            if (held.table != &table) continue;
+            if (recordNo >= 1 && std::size_t(recordNo - 1) < held.texts->size())
+                return (*held.texts)[std::size_t(recordNo - 1)];
+            return *held.beyondEnd;
+        }
+        return readText(table, recordNo);
+    }
 
   private:
     // The text of a table of other fields, read into text_ (out of the way of textView).
