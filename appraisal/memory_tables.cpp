@@ -84,18 +84,20 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
             }
             const std::vector<std::uint8_t> zeros(length);
             set->textBeyondEnd[i] = textOf(zeros, table);
+            set->heldTexts.push_back({&table, &set->texts[i], &set->textBeyondEnd[i]});
         }
         set->fieldCounts[i] = int(table.fields.size());
+        const std::vector<float>& fields = set->decodedFields[i];
+        if (!fields.empty()) {
+            set->decoded[i] = {fields.data(), long(fields.size() / table.fields.size()),
+                               set->fieldCounts[i]};
+        }
     }
     return set;
 }
 
 DecodedTable MemoryHost::decodedTable(const formats::RandomTable& table) const {
-    const std::size_t i = indexOf(table);
-    const std::vector<float>& fields = set_.decodedFields[i];
-    if (fields.empty()) return {};
-    const int count = set_.fieldCounts[i];
-    return {fields.data(), long(fields.size() / std::size_t(count)), count};
+    return set_.decoded[indexOf(table)];
 }
 
 std::span<const std::uint8_t> MemoryHost::readRecord(const formats::RandomTable& table,
@@ -120,38 +122,33 @@ std::string MemoryHost::textAt(const formats::RandomTable& table, long recordNo)
     return std::string(textView(table, recordNo));
 }
 
-std::string_view MemoryHost::textView(const formats::RandomTable& table, long recordNo) {
-    const std::size_t i = indexOf(table);
-    const std::vector<std::string>& texts = set_.texts[i];
-    if (texts.empty()) return readText(table, recordNo);
-    if (recordNo >= 1 && std::size_t(recordNo - 1) < texts.size())
-        return texts[std::size_t(recordNo - 1)];
-    return set_.textBeyondEnd[i];
-}
-
 std::string_view MemoryHost::readText(const formats::RandomTable& table, long recordNo) {
     text_ = textOf(readRecord(table, recordNo), table);
     return text_;
 }
 
-RecordResult appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers,
-                            long recordNo) {
-    s.answers = answers;
+void appraiseRecord(MemoryHost& host, Storage& s, const AnswerRecord& answers, long recordNo,
+                    RecordResult& result) {
+    // The record may have been read into the storage's own answers.
+    if (&answers != &s.answers) s.answers = answers;
     s.run.recordNo = std::int16_t(recordNo - 1);
+    const auto textAt = [&](const formats::RandomTable& table, long n) {
+        return host.textView(table, n);
+    };
     try {
         translateAnswers(host, s.answers, s.person, s.run);
-        if (!checkRecord(host, s.person, s.checks, s.run))
-            return recordResult(s, s.answers, Outcome::rejected, {});
+        if (!checkRecord(host, s.person, s.checks, s.run)) {
+            recordResultInto(result, s, s.answers, Outcome::rejected, textAt);
+            return;
+        }
         s.run.frameName[1] = "SMALL";
         s.run.frameName[2] = "MEDIUM";
         s.run.frameName[3] = "LARGE";
-        if (!appraisePerson(host, s)) return recordResult(s, s.answers, Outcome::abandoned, {});
-        auto words = allRecommendationWords(
-            s, [&](const formats::RandomTable& table, long n) { return host.textView(table, n); });
-        return recordResult(s, s.answers, Outcome::appraised, std::move(words));
+        const Outcome outcome = appraisePerson(host, s) ? Outcome::appraised : Outcome::abandoned;
+        recordResultInto(result, s, s.answers, outcome, textAt);
     } catch (const console::BasicError& e) {
         // VITA1 would stop at this record and retry it until the operator gives up.
-        return unreadableRecord(answers, e.what());
+        result = unreadableRecord(s.answers, e.what());
     }
 }
 

@@ -14,6 +14,9 @@
 namespace appraisal {
 
 struct TableSet {
+    TableSet() = default;
+    TableSet(const TableSet&) = delete;  // `decoded` points into its own decodedFields
+    TableSet& operator=(const TableSet&) = delete;
     Tables tables;
     formats::EdtLimits edtLimit{};
     // The bytes of each random-access table, in the order of ConsoleHost's tables.
@@ -22,9 +25,17 @@ struct TableSet {
     // The tables of number fields decoded (empty for the tables of texts).
     std::array<std::vector<float>, 7> decodedFields;
     std::array<int, 7> fieldCounts{};
+    std::array<DecodedTable, 7> decoded{};  // the decoded fields as the host hands them out
     // The texts of the tables of one text field, by record, and the text beyond their end.
     std::array<std::vector<std::string>, 7> texts;
     std::array<std::string, 7> textBeyondEnd;
+    // The tables of one text field with their texts, which textView looks through first.
+    struct HeldTexts {
+        const formats::RandomTable* table;
+        const std::vector<std::string>* texts;
+        const std::string* beyondEnd;
+    };
+    std::vector<HeldTexts> heldTexts;
 };
 
 // Loads every table file of `directory`. Throws console::BasicError naming the file that is
@@ -50,7 +61,15 @@ class MemoryHost : public Host {
     std::string textAt(const formats::RandomTable& table, long recordNo);
     // The same text, viewed: valid until the next call (the texts of a table of one text
     // field are the table set's own, kept for the run).
-    std::string_view textView(const formats::RandomTable& table, long recordNo);
+    std::string_view textView(const formats::RandomTable& table, long recordNo) {
+        for (const TableSet::HeldTexts& held : set_.heldTexts) {
+            if (held.table != &table) continue;
+            if (recordNo >= 1 && std::size_t(recordNo - 1) < held.texts->size())
+                return (*held.texts)[std::size_t(recordNo - 1)];
+            return *held.beyondEnd;
+        }
+        return readText(table, recordNo);
+    }
 
   private:
     // The text of a table of other fields, read into text_ (out of the way of textView).
@@ -63,8 +82,9 @@ class MemoryHost : public Host {
 
 // The computation of one answer record as VITA1's record loop runs it, from the translation to
 // the results its report prints; `recordNo` is the record's number in its file. A value that
-// does not fit a 16-bit integer (error 6) makes the record unreadable, with the reason.
-RecordResult appraiseRecord(MemoryHost& host, Storage& storage, const AnswerRecord& answers,
-                            long recordNo);
+// does not fit a 16-bit integer (error 6) makes the record unreadable, with the reason. The
+// result goes into `result`, whose room is reused from record to record.
+void appraiseRecord(MemoryHost& host, Storage& storage, const AnswerRecord& answers, long recordNo,
+                    RecordResult& result);
 
 }  // namespace appraisal

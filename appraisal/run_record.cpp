@@ -464,9 +464,21 @@ void writeCsvRecommendationsField(RowRoom& room, const std::vector<Recommendatio
     quoteWrittenField(room, start);
 }
 
+// The text of a number that recurs, written afresh at p and kept.
+[[gnu::noinline]] char* writeKeptNumber(char* p, float value, KeptNumber& k) {
+    char* const end = writeRowNumber(p, value);
+    const std::size_t length = std::size_t(end - p);
+    if (length != 0 && length <= sizeof k.text) {
+        std::memcpy(&k.bits, &value, sizeof k.bits);
+        k.length = std::uint8_t(length);
+        std::memcpy(k.text, p, length);
+    }
+    return end;
+}
+
 // A comma and a number that recurs from row to row, its text kept as appendRecurringNumber
-// keeps it (the same cache).
-char* writeRecurringNumberField(char* p, float value) {
+// keeps it (the same cache). Inline, with the text made afresh out of line: most are kept.
+[[gnu::always_inline]] inline char* writeRecurringNumberField(char* p, float value) {
     KeptNumber& k = keptNumber(value);
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
@@ -475,14 +487,7 @@ char* writeRecurringNumberField(char* p, float value) {
         std::memcpy(p, k.text, sizeof k.text);
         return p + k.length;
     }
-    char* const end = writeRowNumber(p, value);
-    const std::size_t length = std::size_t(end - p);
-    if (length != 0 && length <= sizeof k.text) {
-        k.bits = bits;
-        k.length = std::uint8_t(length);
-        std::memcpy(k.text, p, length);
-    }
-    return end;
+    return writeKeptNumber(p, value, k);
 }
 
 // A number's text at p; a value with the bits of `earlier`, whose text was written just before
@@ -504,13 +509,17 @@ char* writeIntegerField(char* p, long value) {
     return std::to_chars(p, p + 20, value).ptr;
 }
 
-// A cause title's field with its comma, kept per thread with the text it was made from.
+// Room a cause title's kept field takes.
+constexpr std::size_t titleRoom = 63;
+
+// A cause title's field with its comma, kept per thread with the text it was made from; in
+// titleRoom bytes, or with the room it makes for itself and three numbers after it.
 void writeTitleField(RowRoom& room, std::string_view text) {
     struct KeptTitle {
         std::string text;
         bool made = false;
         std::uint8_t length = 0;  // 0: too long to keep; written afresh
-        char field[63] = {};
+        char field[titleRoom] = {};
     };
     // Slots for every title of a table set: the titles lie 32 bytes apart where they are short.
     constexpr std::size_t slots = 256;
@@ -529,9 +538,9 @@ void writeTitleField(RowRoom& room, std::string_view text) {
     }
     if (k.length == 0) {
         writeCsvTextField(room, text);
+        room.need(3 * numberRoom);
         return;
     }
-    room.need(sizeof k.field);
     std::memcpy(room.p, k.field, sizeof k.field);
     room.p += k.length;
 }
@@ -566,15 +575,15 @@ void appendCsvTail(std::string& out, const RecordResult& r) {
     writeCsvRecommendationsField(room, r.recommendations);
     for (int rank = 1; rank <= otherCausesRank; ++rank) {
         const CauseFigures& c = r.causes[std::size_t(rank - 1)];
+        // One test of the room for the title and the three numbers (and the line end).
+        room.need(titleRoom + 3 * numberRoom + 2);
         if (rank <= leadingRanks) {
             if (appraised) {
                 writeTitleField(room, c.title);
             } else {
-                room.need(1);
                 *room.p++ = ',';
             }
         }
-        room.need(3 * numberRoom);
         if (appraised) {
             char* const average = room.p + 1;
             room.p = writeRecurringNumberField(room.p, c.average);
@@ -588,7 +597,6 @@ void appendCsvTail(std::string& out, const RecordResult& r) {
             room.p += 3;
         }
     }
-    room.need(2);
     std::memcpy(room.p, "\r\n", 2);
     room.p += 2;
 }
@@ -609,20 +617,25 @@ std::string_view outcomeName(Outcome outcome) {
     return "";
 }
 
-std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
-    std::vector<RecommendationWords> words;
+void allRecommendationWordsInto(std::vector<RecommendationWords>& words, const Storage& s,
+                                const TextAt& textAt) {
+    words.clear();
     const int count = std::min<int>(s.appraisal.recommendationCount, 15);
     words.reserve(std::size_t(std::max(count, 0)));
     for (int i = 1; i <= count; ++i)
         words.push_back(recommendationWords(s, s.appraisal.recommendedFactor[i], textAt));
+}
+
+std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
+    std::vector<RecommendationWords> words;
+    allRecommendationWordsInto(words, s, textAt);
     return words;
 }
 
 namespace {
 
-// The person's fields of a row, as the answer record gives them.
-RecordResult resultFor(const AnswerRecord& answers, Outcome outcome) {
-    RecordResult r;
+// The person's fields of a row, as the answer record gives them, and no lists yet.
+void startResult(RecordResult& r, const AnswerRecord& answers, Outcome outcome) {
     r.idText = answers.idText;
     r.nameText1 = answers.nameText1;
     r.nameText2 = answers.nameText2;
@@ -630,23 +643,25 @@ RecordResult resultFor(const AnswerRecord& answers, Outcome outcome) {
     r.raceCode = answers.raceCode;
     r.age = answers.answer[1];
     r.outcome = outcome;
-    return r;
+    r.reasons.clear();
+    r.missing.clear();
+    r.notes.clear();
+    r.recommendations.clear();
 }
 
-}  // namespace
-
-RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome outcome,
-                          std::vector<RecommendationWords> words) {
-    RecordResult r = resultFor(answers, outcome);
+// Everything of the result but the recommendations; true for an appraised person, whose
+// recommendations come next.
+bool fillResult(RecordResult& r, const Storage& s, const AnswerRecord& answers, Outcome outcome) {
+    startResult(r, answers, outcome);
     for (const Rejection& rejection : s.checks.rejections)
         r.reasons.push_back(noteText(rejection));
     const int missing = std::min<int>(s.checks.missingCount, factorCount);
     for (int i = 1; i <= missing; ++i)
         r.missing.push_back(trimmed(s.checks.missingFactorName[std::size_t(i)]));
-    if (outcome == Outcome::rejected) return r;
+    if (outcome == Outcome::rejected) return false;
     for (const TableError& e : s.appraisal.tableErrors)
         (e.abandons() ? r.reasons : r.notes).push_back(noteText(e));
-    if (outcome != Outcome::appraised) return r;
+    if (outcome != Outcome::appraised) return false;
 
     const Appraisal& a = s.appraisal;
     r.appraisedAge = a.appraisedAge;
@@ -674,6 +689,16 @@ RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome
         c.appraised = a.appraisedChance[std::size_t(rank)];
         c.achievable = a.achievableChance[std::size_t(rank)];
     }
+    return true;
+}
+
+}  // namespace
+
+RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome outcome,
+                          std::vector<RecommendationWords> words) {
+    RecordResult r;
+    if (!fillResult(r, s, answers, outcome)) return r;
+    const Appraisal& a = s.appraisal;
     if (words.empty()) {
         // No report was printed: the factors and their values, without words.
         const int count = std::min<int>(a.recommendationCount, 15);
@@ -690,6 +715,23 @@ RecordResult recordResult(const Storage& s, const AnswerRecord& answers, Outcome
     }
     r.recommendations = std::move(words);
     return r;
+}
+
+void recordResultInto(RecordResult& r, const Storage& s, const AnswerRecord& answers,
+                      Outcome outcome, const TextAt& textAt) {
+    if (outcome != Outcome::appraised) {
+        // No figures of an earlier person may stay (an appraised one has every figure set): a
+        // fresh result, whose texts and lists keep their room (a string assigned an empty one
+        // keeps its buffer).
+        std::vector<std::string> reasons = std::move(r.reasons), missing = std::move(r.missing);
+        std::vector<RecommendationWords> words = std::move(r.recommendations);
+        r = RecordResult{};
+        r.reasons = std::move(reasons);
+        r.missing = std::move(missing);
+        r.recommendations = std::move(words);
+    }
+    if (fillResult(r, s, answers, outcome))
+        allRecommendationWordsInto(r.recommendations, s, textAt);
 }
 
 std::string csvHeader() {
@@ -732,7 +774,12 @@ void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
 }
 
 void appendRowHeadNumber(std::string& out, long recordNo) {
-    appendInteger(out, recordNo);
+    char text[rowHeadNumberRoom];
+    out.append(text, writeRowHeadNumber(text, recordNo));
+}
+
+char* writeRowHeadNumber(char* p, long recordNo) {
+    return std::to_chars(p, p + rowHeadNumberRoom, recordNo).ptr;
 }
 
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
@@ -826,7 +873,8 @@ void appendRowTail(std::string& out, RowFormat format, const RecordResult& r) {
 }
 
 RecordResult unreadableRecord(const AnswerRecord& a, std::string reason) {
-    RecordResult r = resultFor(a, Outcome::unreadable);
+    RecordResult r;
+    startResult(r, a, Outcome::unreadable);
     r.reasons.push_back(std::move(reason));
     return r;
 }

@@ -59,9 +59,16 @@ struct RecordResult {
 // (when the report was not printed, the factor numbers and values alone).
 RecordResult recordResult(const Storage& storage, const AnswerRecord& answers, Outcome outcome,
                           std::vector<RecommendationWords> words);
+// The same into `result`, whose texts and lists keep their room from record to record; the
+// words of an appraised person's recommendations read through `textAt`.
+void recordResultInto(RecordResult& result, const Storage& storage, const AnswerRecord& answers,
+                      Outcome outcome, const TextAt& textAt);
 // The words of every recommendation of an appraised person, read through `textAt`.
 std::vector<RecommendationWords> allRecommendationWords(const Storage& storage,
                                                         const TextAt& textAt);
+// The same into `words`, emptied first.
+void allRecommendationWordsInto(std::vector<RecommendationWords>& words, const Storage& storage,
+                                const TextAt& textAt);
 
 // The CSV header line (with its line end).
 std::string csvHeader();
@@ -73,6 +80,9 @@ void appendRowHeadStart(std::string& out, RowFormat format, const RunInfo& run,
                         std::string_view file);
 // The record number that ends a head.
 void appendRowHeadNumber(std::string& out, long recordNo);
+// The same written at `p`, which has rowHeadNumberRoom bytes of room; returns its end.
+inline constexpr std::size_t rowHeadNumberRoom = 20;
+char* writeRowHeadNumber(char* p, long recordNo);
 void appendRowTail(std::string& out, RowFormat format, const RecordResult& result);
 // The row of a record that could not be read as an answer record.
 RecordResult unreadableRecord(const AnswerRecord& partlyRead, std::string reason);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -39,32 +40,54 @@ struct Done {
 
 }  // namespace
 
+// The rows go out a megabyte at a time.
+constexpr std::size_t flushBytes = 1u << 20;
+
 void RowOutput::add(std::string_view bytes) {
-    buffer_ += bytes;
-    if (buffer_.size() >= (1u << 20)) flush();
+    if (bytes.empty()) return;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    size_ += bytes.size();
+    if (size_ >= flushBytes) flush();
 }
 
 void RowOutput::addRow(std::string_view headStart, long recordNo, std::string_view tail) {
-    buffer_ += headStart;
-    appraisal::appendRowHeadNumber(buffer_, recordNo);
-    buffer_ += tail;
-    if (buffer_.size() >= (1u << 20)) flush();
+    char* const start = room(headStart.size() + appraisal::rowHeadNumberRoom + tail.size());
+    char* p = start;
+    std::memcpy(p, headStart.data(), headStart.size());
+    p = appraisal::writeRowHeadNumber(p + headStart.size(), recordNo);
+    std::memcpy(p, tail.data(), tail.size());
+    size_ += std::size_t(p + tail.size() - start);
+    if (size_ >= flushBytes) flush();
+}
+
+void RowOutput::grow(std::size_t bytes) {
+    const std::size_t capacity = std::max({2 * capacity_, size_ + bytes, flushBytes + 65536});
+    auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ != 0) std::memcpy(buffer.get(), buffer_.get(), size_);
+    buffer_ = std::move(buffer);
+    capacity_ = capacity;
 }
 
 void RowOutput::flush() {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < size_) {
+        const ssize_t n = ::write(fd_, buffer_.get() + done, size_ - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) throw std::runtime_error("cannot write " + name_ + ": " + std::strerror(errno));
         done += std::size_t(n);
     }
-    buffer_.clear();
+    size_ = 0;
 }
 
-void appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage, RowFormat format,
-                   const std::string& name, std::string_view bytes, bool lastPiece,
-                   long firstRecordNo, PieceRows& rows) {
+Appraiser::Appraiser(const appraisal::TableSet& tables)
+    : host(tables), storage(std::make_unique<appraisal::Storage>()) {
+    storage->tables = tables.tables;
+}
+
+void appraisePiece(Appraiser& appraiser, RowFormat format, const std::string& name,
+                   std::string_view bytes, bool lastPiece, long firstRecordNo, PieceRows& rows) {
+    appraisal::Storage& storage = *appraiser.storage;
+    appraisal::RecordResult& result = appraiser.result;
     rows.tails.clear();
     rows.ends.clear();
     rows.renumber.clear();
@@ -75,14 +98,17 @@ void appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage, Row
     rows.ends.reserve(bytes.size() / 64 + 16);
     console::SequentialFile file(name, bytes);
     long recordNo = firstRecordNo;
-    const auto add = [&](const appraisal::RecordResult& result) {
-        appraisal::appendRowTail(rows.tails, format, result);
+    const auto add = [&](const appraisal::RecordResult& r) {
+        appraisal::appendRowTail(rows.tails, format, r);
         rows.ends.push_back(rows.tails.size());
         ++recordNo;
     };
+    // Each record is read into the storage's answers, made as a fresh record's first (their
+    // texts keep their room), so that an unreadable one shows only what was read of it.
+    appraisal::AnswerRecord& answers = storage.answers;
     while (!file.atEnd() && !file.atEndIgnoringBlanks()) {
         const std::size_t start = file.position();
-        appraisal::AnswerRecord answers;
+        answers = appraisal::AnswerRecord{};
         try {
             formats::readAnswerItems(file, answers);
         } catch (const console::BasicError& e) {
@@ -104,8 +130,7 @@ void appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage, Row
             file.seek(lineEnd + 1 + (bytes.substr(lineEnd, 2) == "\r\n" ? 1 : 0));
             continue;
         }
-        const appraisal::RecordResult result =
-            appraisal::appraiseRecord(host, storage, answers, recordNo);
+        appraisal::appraiseRecord(appraiser.host, storage, answers, recordNo, result);
         if (result.outcome == appraisal::Outcome::unreadable) ++rows.unreadable;
         if (result.outcome != appraisal::Outcome::rejected &&
             !storage.appraisal.tableErrors.empty())
@@ -222,9 +247,7 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
     std::vector<std::thread> workers;
     for (int w = 0; w < jobs; ++w) {
         workers.emplace_back([&] {
-            appraisal::MemoryHost host(tables);
-            auto storage = std::make_unique<appraisal::Storage>();
-            storage->tables = tables.tables;
+            Appraiser appraiser(tables);
             for (;;) {
                 std::unique_ptr<Done> done;
                 {
@@ -235,8 +258,8 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
                     waiting.pop_front();
                 }
                 const Piece& piece = done->piece;
-                appraisePiece(host, *storage, format, nameOf(piece.input), piece.bytes, piece.last,
-                              1, done->rows);
+                appraisePiece(appraiser, format, nameOf(piece.input), piece.bytes, piece.last, 1,
+                              done->rows);
                 std::lock_guard lock(mutex);
                 const long sequence = piece.sequence;
                 slotOf(sequence) = std::move(done);
@@ -246,9 +269,7 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
     }
 
     // The writer: pieces in their order, records numbered within their file.
-    appraisal::MemoryHost host(tables);
-    auto storage = std::make_unique<appraisal::Storage>();
-    storage->tables = tables.tables;
+    Appraiser appraiser(tables);
     std::string headStart;  // of the rows of the current input
     std::string carried;    // the start of a record that ran on past its piece
     std::size_t currentInput = std::size_t(-1);
@@ -274,14 +295,14 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
         PieceRows& rows = done->rows;
         if (!carried.empty()) {
             // The piece does not start at a record: read the record begun before it again.
-            appraisePiece(host, *storage, format, name, carried + piece.bytes, piece.last,
-                          recordNo + 1, rows);
+            appraisePiece(appraiser, format, name, carried + piece.bytes, piece.last, recordNo + 1,
+                          rows);
         } else {
             for (auto& [index, answers] : rows.renumber) {
-                const appraisal::RecordResult again =
-                    appraisal::appraiseRecord(host, *storage, answers, recordNo + 1 + long(index));
+                appraisal::appraiseRecord(appraiser.host, *appraiser.storage, answers,
+                                          recordNo + 1 + long(index), appraiser.result);
                 std::string tail;
-                appraisal::appendRowTail(tail, format, again);
+                appraisal::appendRowTail(tail, format, appraiser.result);
                 const std::size_t from = index == 0 ? 0 : rows.ends[index - 1];
                 const long grow = long(tail.size()) - long(rows.ends[index] - from);
                 rows.tails.replace(from, rows.ends[index] - from, tail);

@@ -3,6 +3,7 @@
 // by one of the worker threads, and the rows written in input order. A piece holds whole
 // lines; a record that runs on past the end of its piece is read again, with the next piece,
 // in order. Pieces in flight are bounded, so memory does not grow with the records.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,18 @@ class RowOutput {
     void flush();
 
   private:
+    // At least `bytes` of room at the end of the buffer, where the next bytes go.
+    char* room(std::size_t bytes) {
+        if (capacity_ - size_ < bytes) grow(bytes);
+        return buffer_.get() + size_;
+    }
+    void grow(std::size_t bytes);
+
     int fd_;
     std::string name_;
-    std::string buffer_;
+    // Written into directly (not a string, which fills what it is made to hold).
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0, capacity_ = 0;
 };
 
 struct BatchResult {
@@ -49,9 +59,16 @@ struct PieceRows {
     std::size_t incompleteAt = std::string::npos;
     long unreadable = 0;
 };
+// What one thread appraises with: its host, its storage (which the records are read into) and
+// the result it fills, all reused from record to record.
+struct Appraiser {
+    explicit Appraiser(const appraisal::TableSet& tables);
+    appraisal::MemoryHost host;
+    std::unique_ptr<appraisal::Storage> storage;
+    appraisal::RecordResult result;
+};
 // The rows are made in `rows`, emptied first; its buffers are reused from piece to piece.
-void appraisePiece(appraisal::MemoryHost& host, appraisal::Storage& storage,
-                   appraisal::RowFormat format, const std::string& name, std::string_view bytes,
-                   bool lastPiece, long firstRecordNo, PieceRows& rows);
+void appraisePiece(Appraiser& appraiser, appraisal::RowFormat format, const std::string& name,
+                   std::string_view bytes, bool lastPiece, long firstRecordNo, PieceRows& rows);
 
 }  // namespace batch

@@ -703,6 +703,13 @@ namespace {
 // The usual number item at w[at] within the `length` bytes read: up to nine digits alone, then
 // a comma or a line end. The place after it, with its value; 0 for any other item.
 inline std::size_t usualNumberEnd(const char* w, std::size_t at, std::size_t length, float& value) {
+    // Most answers are one digit and a comma.
+    if (at + 1 < length) {
+        if (const unsigned digit = unsigned(w[at] - '0'); digit < 10u && w[at + 1] == ',') {
+            value = float(digit);
+            return at + 2;
+        }
+    }
     const std::size_t last = std::min(length, at + 9);
     std::size_t i = at;
     // Digits alone are the whole number they spell, as the decimal grammar reads them.
@@ -842,7 +849,10 @@ void SequentialFile::readText(std::string& into) {
                 next = 0;
             }
             if (next != 0) {
-                into.assign(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
+                // Appended to the emptied text: a plain copy into its room, where assign takes
+                // the general replacing path.
+                into.clear();
+                into.append(w + first + 1, std::min<std::size_t>(close - first - 1, 255));
                 pos_ = windowStart_ + next;
                 return;
             }

@@ -735,4 +735,53 @@ TEST_F(AtomicWrite, ReplacesWholeOrKeepsTheOldFile) {
     EXPECT_EQ(std::vector<std::string>{"PRINTSTY"}, fixtures::directoryEntries("."));
 }
 
+// A number item read with others at once, as the answers are, against the same item read the
+// general way (a blank before it): the digits followed by every byte, with and without more
+// bytes after them, so that an item ends a piece too.
+TEST(SequentialNumbers, ReadTogetherAreTheItemsTheyStandFor) {
+    struct Read {
+        float value = 0;
+        int error = 0;
+        std::size_t after = 0;  // where reading stopped
+    };
+    const auto readFirst = [](const std::string& bytes, bool together) {
+        console::SequentialFile file("N", bytes);
+        Read r;
+        try {
+            if (together) {
+                float values[1] = {-1};
+                file.readNumbers(values);
+                r.value = values[0];
+            } else {
+                r.value = file.readNumber();
+            }
+        } catch (const console::BasicError& e) {
+            r.error = e.number();
+        }
+        r.after = file.position();
+        return r;
+    };
+    int usual = 0;
+    for (const std::string digits : {"0", "7", "9", "07", "10", "99", "123", "123456789"}) {
+        for (int b = 0; b < 256; ++b) {
+            for (const std::string tail : {"", "5", "5,6\r\n", "\n5"}) {
+                const std::string item = digits + char(b) + tail;
+                SCOPED_TRACE(testing::PrintToString(item));
+                const Read together = readFirst(item, true);
+                const Read general = readFirst(" " + item, false);
+                EXPECT_EQ(general.error, together.error);
+                if (general.error != 0) continue;
+                EXPECT_EQ(general.value, together.value);
+                EXPECT_EQ(general.after, together.after + 1);
+                if (b == ',') {
+                    EXPECT_EQ(std::stof(digits), together.value);
+                    EXPECT_EQ(digits.size() + 1, together.after);
+                    ++usual;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(8 * 4, usual);
+}
+
 }  // namespace

@@ -67,6 +67,56 @@ TEST(Appraise, GivesVita1sRowsWithOneThreadAndWithEight) {
     }
 }
 
+// A thread reuses what it appraises with from record to record: each row is what the record
+// gives alone, whatever came before it (appraised, rejected or unreadable), in both formats.
+TEST(Appraise, EachRowIsWhatItsRecordGivesAlone) {
+    const std::string bundled = fixtures::bundledAnswers();
+    std::vector<std::string> records;
+    for (std::size_t start = 0; start < bundled.size();) {
+        std::size_t end = bundled.find("\r\n", start);
+        if (end == std::string::npos) end = bundled.size();
+        records.push_back(bundled.substr(start, end - start) + "\r\n");
+        start = end + 2;
+    }
+    ASSERT_EQ(25u, records.size());
+    // Read as far as the sex code: the row shows the texts read and nothing of the record
+    // before it.
+    records.insert(records.begin() + 3,
+                   "\"A BROKEN RECORD WITH A LONG NAME\",\"SECOND\",\"\",\"BAD-1\",X,1,44\r\n");
+    std::string all;
+    for (const std::string& record : records)
+        all += record;
+    DefaultDiskette disk(all);
+    // A row from its id on: the file and record number differ between the runs.
+    const auto fromId = [](const std::string& row) {
+        if (row.starts_with("{")) return row.substr(row.find("\"id\":"));
+        return row.substr(row.find(',', row.find(',') + 1) + 1);
+    };
+    for (const char* format : {"csv", "jsonl"}) {
+        SCOPED_TRACE(format);
+        const std::string options = std::string("--jobs 1 --format ") + format;
+        // An unreadable record makes the status 1.
+        ASSERT_EQ(1, disk.appraise(options + " HDATA")) << disk.file("err.log");
+        auto together = rowsWithoutRunFields(disk.file("out.txt"));
+        const std::size_t header = std::string(format) == "csv" ? 1 : 0;
+        ASSERT_EQ(records.size() + header, together.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(records[i]);
+            fixtures::writeFile(disk.dir + "/ONE", records[i]);
+            ASSERT_EQ(i == 3 ? 1 : 0, disk.appraise(options + " ONE", "one.txt"))
+                << disk.file("err.log");
+            const auto alone = rowsWithoutRunFields(disk.file("one.txt"));
+            ASSERT_EQ(1 + header, alone.size());
+            std::string row = fromId(alone.back());
+            // The unreadable record's reason names its file.
+            if (const std::size_t at = row.find("reading ONE"); at != std::string::npos)
+                row.replace(at, 11, "reading HDATA");
+            EXPECT_EQ(row, fromId(together[i + header]));
+        }
+        EXPECT_NE(std::string::npos, together[3 + header].find("unreadable"));
+    }
+}
+
 // Each case: the command line, what is on the diskette, the exit status, and words that
 // stderr (or the rows) must hold.
 TEST(Appraise, CommandLineAndFailures) {
