@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "appraisal/answers.h"
+#include "appraisal/kept_tables.h"
 #include "appraisal/risk.h"
 #include "appraisal/tables.h"
 #include "console/basic_number.h"
@@ -95,6 +96,16 @@ namespace {
 // open of an unchanged table is then a check.
 thread_local std::array<std::optional<RandomFile>, 7> keptFiles;
 
+// The tables of the kept files, in the order of formats::.
+constexpr const formats::RandomTable* keptTables[] = {
+    &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
+    &formats::rdth,    &formats::rprthed, &formats::rsmohed};
+static_assert(std::size(keptTables) == std::tuple_size_v<decltype(keptFiles)>);
+
+[[noreturn]] void notATableOfTheAppraisal(const formats::RandomTable& table) {
+    throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
+}
+
 }  // namespace
 
 ConsoleHost::~ConsoleHost() {
@@ -103,18 +114,15 @@ ConsoleHost::~ConsoleHost() {
 }
 
 std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) {
-    static constexpr const formats::RandomTable* const tables[] = {
-        &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
-        &formats::rdth,    &formats::rprthed, &formats::rsmohed};
-    static_assert(std::size(tables) == std::tuple_size_v<decltype(keptFiles)>);
+    static_assert(std::size(keptTables) == std::tuple_size_v<decltype(files_)>);
     for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (tables[i] == &table) {
+        if (keptTables[i] == &table) {
             lastTable_ = &table;
             lastIndex_ = i;
             return i;
         }
     }
-    throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
+    notATableOfTheAppraisal(table);
 }
 
 void ConsoleHost::openTable(const formats::RandomTable& table) {
@@ -202,15 +210,11 @@ bool appraisePerson(Console& console, Storage& storage) {
     return appraisePerson(host, storage);
 }
 
-// The kept file of a table for a reader without a host (the report); in the order of placeOf.
+// The kept file of a table, for a reader without a host (the report).
 std::optional<RandomFile>& keptTableFile(const formats::RandomTable& table) {
-    static constexpr const formats::RandomTable* const tables[] = {
-        &formats::rrskfct, &formats::rm2,     &formats::rwttab, &formats::rtop12,
-        &formats::rdth,    &formats::rprthed, &formats::rsmohed};
-    static_assert(std::size(tables) == std::tuple_size_v<decltype(keptFiles)>);
-    for (std::size_t i = 0; i < std::size(tables); ++i)
-        if (tables[i] == &table) return keptFiles[i];
-    throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
+    for (std::size_t i = 0; i < keptFiles.size(); ++i)
+        if (keptTables[i] == &table) return keptFiles[i];
+    notATableOfTheAppraisal(table);
 }
 
 }  // namespace appraisal
