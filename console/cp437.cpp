@@ -229,7 +229,8 @@ bool hasControlByte(std::string_view bytes) {
             return e;
 #endif
         },
-        [](std::uint64_t w) { return below32(w); }, [](std::uint8_t b) { return b < 32; });
+        [](std::uint64_t w) { return below32(w); },
+        [](std::uint8_t b) { return isControlByte(b); });
 }
 
 void appendCp437AsUtf8(std::string& out, std::string_view bytes) {

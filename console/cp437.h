@@ -20,7 +20,11 @@ std::string cp437ToUtf8(std::string_view bytes);
 void appendCp437AsUtf8(std::string& out, std::string_view bytes);
 // Whether every byte is printable ASCII (32..126), which code page 437 and UTF-8 share.
 bool isPlainAscii(std::string_view bytes);
-// Whether any byte is a control code (below 32).
+// Whether a byte is a control code: below 32.
+constexpr bool isControlByte(unsigned char b) {
+    return b < 32;
+}
+// Whether any byte is a control code.
 bool hasControlByte(std::string_view bytes);
 // Converts UTF-8 text to code page 437; characters it lacks become '?'.
 std::string utf8ToCp437(std::string_view text);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/basic_number.h"
+#include "console/cp437.h"
 
 namespace console {
 
@@ -120,7 +121,8 @@ class FixedText {
   public:
     consteval FixedText(std::string_view text) : text_(text) {
         for (char c : text)
-            if (static_cast<unsigned char>(c) < 32) throw "a fixed text holds no control byte";
+            if (isControlByte(static_cast<unsigned char>(c)))
+                throw "a fixed text holds no control byte";
     }
     consteval FixedText(const char* text) : FixedText(std::string_view(text)) {}
     constexpr std::string_view text() const { return text_; }
