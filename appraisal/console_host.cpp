@@ -128,20 +128,7 @@ std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) {
 void ConsoleHost::openTable(const formats::RandomTable& table) {
     const std::size_t i = placeOf(table);
     closePlace(i);
-    std::optional<RandomFile>& kept = keptFiles[i];
-    if (!kept) {
-        console_.retry([&] {
-            kept.emplace(std::string(table.fileName), table.recordLength(),
-                         console::WhenMissing::fileNotFound);
-        });
-        files_[i] = &*kept;
-    } else if (!kept->isOpen()) {
-        console_.retry([&] { kept->reopen(); });
-        files_[i] = &*kept;
-    } else {
-        ownFiles_[i] = openRandom(console_, table);
-        files_[i] = ownFiles_[i].get();
-    }
+    files_[i] = &openTableFile(console_, table, keptFiles[i], ownFiles_[i]);
 }
 
 void ConsoleHost::closeTable(const formats::RandomTable& table) {
@@ -208,6 +195,23 @@ bool checkRecord(Console& console, Person& person, CheckResult& checks, RunState
 bool appraisePerson(Console& console, Storage& storage) {
     ConsoleHost host(console);
     return appraisePerson(host, storage);
+}
+
+RandomFile& openTableFile(Console& console, const formats::RandomTable& table,
+                          std::optional<RandomFile>& kept, std::unique_ptr<RandomFile>& own) {
+    if (!kept) {
+        console.retry([&] {
+            kept.emplace(std::string(table.fileName), table.recordLength(),
+                         console::WhenMissing::fileNotFound);
+        });
+        return *kept;
+    }
+    if (!kept->isOpen()) {
+        console.retry([&] { kept->reopen(); });
+        return *kept;
+    }
+    own = openRandom(console, table);
+    return *own;
 }
 
 // The kept file of a table, for a reader without a host (the report).

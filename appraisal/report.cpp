@@ -36,21 +36,7 @@ std::size_t ReportFiles::slotOf(const console::RandomFile* const& file) const {
 void ReportFiles::open(console::Console& console, const formats::RandomTable& table) {
     console::RandomFile*& file = placeOf(table);
     close(file);
-    std::optional<console::RandomFile>& kept = keptTableFile(table);
-    if (!kept) {
-        console.retry([&] {
-            kept.emplace(std::string(table.fileName), table.recordLength(),
-                         console::WhenMissing::fileNotFound);
-        });
-        file = &*kept;
-    } else if (!kept->isOpen()) {
-        console.retry([&] { kept->reopen(); });
-        file = &*kept;
-    } else {
-        std::unique_ptr<console::RandomFile>& own = own_[slotOf(file)];
-        own = openRandom(console, table);
-        file = own.get();
-    }
+    file = &openTableFile(console, table, keptTableFile(table), own_[slotOf(file)]);
 }
 
 void ReportFiles::close(console::RandomFile*& file) {

@@ -626,12 +626,6 @@ void allRecommendationWordsInto(std::vector<RecommendationWords>& words, const S
         words.push_back(recommendationWords(s, s.appraisal.recommendedFactor[i], textAt));
 }
 
-std::vector<RecommendationWords> allRecommendationWords(const Storage& s, const TextAt& textAt) {
-    std::vector<RecommendationWords> words;
-    allRecommendationWordsInto(words, s, textAt);
-    return words;
-}
-
 namespace {
 
 // The person's fields of a row, as the answer record gives them, and no lists yet.

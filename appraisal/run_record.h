@@ -63,10 +63,8 @@ RecordResult recordResult(const Storage& storage, const AnswerRecord& answers, O
 // words of an appraised person's recommendations read through `textAt`.
 void recordResultInto(RecordResult& result, const Storage& storage, const AnswerRecord& answers,
                       Outcome outcome, const TextAt& textAt);
-// The words of every recommendation of an appraised person, read through `textAt`.
-std::vector<RecommendationWords> allRecommendationWords(const Storage& storage,
-                                                        const TextAt& textAt);
-// The same into `words`, emptied first.
+// The words of every recommendation of an appraised person, read through `textAt`, into
+// `words` (emptied first).
 void allRecommendationWordsInto(std::vector<RecommendationWords>& words, const Storage& storage,
                                 const TextAt& textAt);
 

@@ -81,8 +81,10 @@ TEST(RecommendationWords, AreTheTextFilesTextsWholeThroughBothHosts) {
     // The tables held in memory give the same words.
     const auto set = appraisal::loadTableSet(".");
     appraisal::MemoryHost host(*set);
-    const auto held = appraisal::allRecommendationWords(
-        s, [&](const formats::RandomTable& table, long n) { return host.textView(table, n); });
+    std::vector<appraisal::RecommendationWords> held;
+    appraisal::allRecommendationWordsInto(held, s, [&](const formats::RandomTable& table, long n) {
+        return host.textView(table, n);
+    });
     {
         SCOPED_TRACE("memory");
         check(held);

@@ -178,6 +178,10 @@ TEST(AudioSetting, OffIsSilentAndWavWritesAFile) {
 // No sound device: live sound opens nothing, the tones pass in silence, and what the audio
 // libraries say about the missing device (ALSA prints its failures) stays off the screen.
 TEST(AudioSetting, LiveSoundWithoutADeviceIsSilentAndQuiet) {
+    // The sound server's client makes a runtime folder when it finds none (in TMPDIR): it gets
+    // one of the test's own, removed with it.
+    TempDirectory runtime;
+    ::setenv("PULSE_RUNTIME_PATH", runtime.path().c_str(), 1);
     for (const char* driver : {"no-such-driver", "alsa", "pulseaudio"}) {
         SCOPED_TRACE(driver);
         ::setenv("SDL_AUDIODRIVER", driver, 1);
@@ -198,6 +202,7 @@ TEST(AudioSetting, LiveSoundWithoutADeviceIsSilentAndQuiet) {
         EXPECT_EQ("", testing::internal::GetCapturedStderr());
     }
     ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("PULSE_RUNTIME_PATH");
 }
 
 // SDL's disk driver stands for a sound card and writes what it plays to a file: the tones of
