@@ -654,8 +654,6 @@ int digitCount(std::uint64_t n) {
     return p;
 }
 
-// The same through the fields written last: a report fills the same fields with the same
-// table figures again and again.
 // The key of a field's shape among the kept fields, placed above a value's 32 bits; 0 for a
 // shape that is not kept.
 constexpr std::uint64_t keptShape(int width, int decimals, bool hasPoint) {
@@ -663,34 +661,51 @@ constexpr std::uint64_t keptShape(int width, int decimals, bool hasPoint) {
     return std::uint64_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0)) << 32;
 }
 
-[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
-                                                      bool hasPoint, std::uint64_t shape) {
-    // The key is the value's bits and the shape above them; a key is never 0 in use, as a
-    // shape is not. The text's length is its last byte, so a hit is one compare and one copy.
-    struct Slot {
-        std::uint64_t key = 0;
-        char text[24] = {};
-    };
-    static_assert(sizeof(Slot) == 32);
-    constexpr std::size_t lengthAt = sizeof(Slot::text) - 1;
-    constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
-    if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
-    thread_local std::array<Slot, std::size_t(1) << slotBits> seen{};
-    const std::uint64_t want = std::bit_cast<std::uint32_t>(value) | shape;
-    // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
-    Slot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
-    if (slot.key == want) {
-        std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
-        return p + static_cast<unsigned char>(slot.text[lengthAt]);
-    }
+// A kept field: the key is the value's bits and the shape above them (never 0 in use, as a
+// shape is not); the text's length is its last byte, so a hit is one compare and one copy.
+struct KeptField {
+    std::uint64_t key = 0;
+    char text[24] = {};
+};
+static_assert(sizeof(KeptField) == 32);
+constexpr std::size_t keptLengthAt = sizeof(KeptField::text) - 1;
+
+// A slot of the kept fields. Wrapped and read through a pointer: so GCC addresses the key and
+// the text from one register, two instructions a field fewer than from a plain array's element.
+struct alignas(32) KeptFieldSlot {
+    KeptField field;
+};
+
+// A field not kept, made and kept. Out of line, so that a field found saves no registers and
+// keeps nothing across a call.
+[[gnu::noinline]] char* keepNumericField(char* p, float value, int width, int decimals,
+                                         bool hasPoint, KeptFieldSlot& slot, std::uint64_t want) {
     char* const end = computeNumericField(p, value, width, decimals, hasPoint);
     const auto length = std::size_t(end - p);
-    if (length <= lengthAt) {
-        std::memcpy(slot.text, p, lengthAt);
-        slot.text[lengthAt] = char(length);
-        slot.key = want;
+    if (length <= keptLengthAt) {
+        KeptField& kept = slot.field;
+        std::memcpy(kept.text, p, keptLengthAt);
+        kept.text[keptLengthAt] = char(length);
+        kept.key = want;
     }
     return end;
+}
+
+// A numeric field through the fields written last: a report fills the same fields with the same
+// table figures again and again.
+[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
+                                                      bool hasPoint, std::uint64_t shape) {
+    constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
+    if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
+    thread_local std::array<KeptFieldSlot, std::size_t(1) << slotBits> seen{};
+    const std::uint64_t want = std::bit_cast<std::uint32_t>(value) | shape;
+    // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
+    KeptFieldSlot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
+    const KeptField* const kept = &slot.field;
+    if (kept->key != want) [[unlikely]]
+        return keepNumericField(p, value, width, decimals, hasPoint, slot, want);
+    std::memcpy(p, kept->text, sizeof kept->text);  // the room of a field holds the text
+    return p + static_cast<unsigned char>(kept->text[keptLengthAt]);
 }
 
 void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
