@@ -264,20 +264,41 @@ Seven roundedEight(std::uint64_t eight, int p, std::uint32_t negative) {
     return roundedSevenElsewhere(value, shift, mantissa, ((e2 * 78913) >> 18) + 1);
 }
 
-[[gnu::always_inline]] inline Seven roundedSeven(float value) {
+// About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^scale < 2^64 for the one
+// product of roundedSevenByProduct. Zero, the subnormals, infinities and NaN all lie outside.
+struct SevenProduct {
+    int p = 0;      // the count of digits before the point or one less
+    int scale = 0;  // 8 - p
+    int shift = 0;  // magnitude = mantissa * 2^shift
+    bool inRange = false;
+};
+
+[[gnu::always_inline]] inline SevenProduct sevenProduct(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const auto biasedExponent = int((bits >> 23) & 0xffu);
+    SevenProduct sp;
     // A normal value has its top mantissa bit at 2^23, so 2^e2 <= magnitude < 2^(e2 + 1) with
-    // e2 = biasedExponent - 127; p is the count of digits before the point or one less.
-    const int p = (((biasedExponent - 127) * 78913) >> 18) + 1;
-    const int scale = 8 - p;
-    const int shift = biasedExponent - 150;  // magnitude = mantissa * 2^shift
-    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64. Zero, the
-    // subnormals, infinities and NaN all lie outside.
-    if (unsigned(scale) > 12 || shift > 0 || biasedExponent == 0) return roundedSevenOther(value);
+    // e2 = biasedExponent - 127.
+    sp.p = (((biasedExponent - 127) * 78913) >> 18) + 1;
+    sp.scale = 8 - sp.p;
+    sp.shift = biasedExponent - 150;
+    sp.inRange = unsigned(sp.scale) <= 12 && sp.shift <= 0 && biasedExponent != 0;
+    return sp;
+}
+
+// The seven digits of a value in the range of sevenProduct.
+[[gnu::always_inline]] inline Seven roundedSevenByProduct(float value, const SevenProduct& sp) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
-    return roundedEight((std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift, p,
-                        bits >> 31);
+    return roundedEight(
+        (std::uint64_t(mantissa) * powersOf10u64[std::size_t(sp.scale)]) >> -sp.shift, sp.p,
+        bits >> 31);
+}
+
+[[gnu::always_inline]] inline Seven roundedSeven(float value) {
+    const SevenProduct sp = sevenProduct(value);
+    if (!sp.inRange) return roundedSevenOther(value);
+    return roundedSevenByProduct(value, sp);
 }
 
 // The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
@@ -302,8 +323,7 @@ struct Digits7 {
     std::uint64_t chars = eightZeros;
 };
 
-[[gnu::always_inline]] inline Digits7 computeDecimal7(float value) {
-    const Seven s = roundedSeven(value);
+[[gnu::always_inline]] inline Digits7 digits7(const Seven& s) {
     Digits7 d;
     if (s.digits == 0) return d;
     const std::uint64_t bytes = digitBytes(s.digits * 10);
@@ -315,7 +335,7 @@ struct Digits7 {
 }
 
 [[gnu::always_inline]] inline Digits7 decimal7(float value) {
-    return computeDecimal7(value);
+    return digits7(roundedSeven(value));
 }
 
 // Eight characters stored at once; the callers' buffers have room past what they keep.
@@ -405,8 +425,20 @@ void appendNumberText(std::string& out, float value) {
     appendNumberText(out, decimal7(value));
 }
 
-char* writeNumberText(char* p, float value) {
+namespace {
+
+// Values past the one product, by a jump from writeNumberText.
+[[gnu::noinline]] char* writeNumberTextOther(char* p, float value) {
     return writeNumberText(p, decimal7(value));
+}
+
+}  // namespace
+
+// The common way calls nothing, so it saves no registers.
+char* writeNumberText(char* p, float value) {
+    const SevenProduct sp = sevenProduct(value);
+    if (!sp.inRange) return writeNumberTextOther(p, value);
+    return writeNumberText(p, digits7(roundedSevenByProduct(value, sp)));
 }
 
 // The free form written at `p`, which has room for 19 characters; returns the end.
@@ -490,7 +522,8 @@ constexpr std::size_t numericFieldSlack = UsingTemplate::fieldSlack;
 // One numeric field, written at `p`, digit by digit: the whole part and the field's places of the
 // seven-digit decimal as one run of digits, rounded on the next place (halves away from zero).
 // Returns the end; at most width + numericFieldSlack characters.
-char* computeNumericFieldByDigits(char* p, float value, int width, int decimals, bool hasPoint) {
+[[gnu::noinline]] char* computeNumericFieldByDigits(char* p, float value, int width, int decimals,
+                                                    bool hasPoint) {
     const Digits7 d = decimal7(value);
     char digits[8];
     store8(digits, d.chars);
@@ -605,13 +638,17 @@ int digitCount(std::uint64_t n) {
 // One numeric field from the seven-digit decimal, written at `p` (the digit-run form below for
 // runs past 64 bits). The whole part and the field's places are one whole number, rounded on
 // the next place (halves away from zero).
+// Values past the one product and runs past 64 bits go the digit-run way by a jump, so the
+// common way calls nothing and saves no registers.
 [[gnu::noinline]] char* computeNumericField(char* p, float value, int width, int decimals,
                                             bool hasPoint) {
-    const Seven s = roundedSeven(value);
+    const SevenProduct sp = sevenProduct(value);
+    if (!sp.inRange || decimals < 0 || decimals > 19)
+        return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
+    const Seven s = roundedSevenByProduct(value, sp);
     // run = digits x 10^shift, with the point `decimals` places from the right.
     const int shift = s.pointPosition + decimals - 7;
-    if (decimals < 0 || decimals > 19 || shift > 12)
-        return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
+    if (shift > 12) return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
     std::uint64_t run = 0;
     if (shift >= 0) {
         run = std::uint64_t(s.digits) * powersOf10u64[std::size_t(shift)];
