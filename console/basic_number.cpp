@@ -839,6 +839,8 @@ constexpr std::size_t copyChunk = UsingTemplate::copyChunk;
 // (the room and the template's blanks have a chunk past every run).
 [[gnu::always_inline]] inline void copyLiteral(char* to, const char* from, std::size_t count) {
     std::memcpy(to, from, copyChunk);
+    if (count <= copyChunk) [[likely]]
+        return;
     for (std::size_t i = copyChunk; i < count; i += copyChunk)
         std::memcpy(to + i, from + i, copyChunk);
 }
@@ -853,20 +855,20 @@ constexpr std::uint32_t below32(std::uint32_t w) {
 
 #if defined(__SSE2__)
 // A text value of 16 bytes or more copied 16 at a time (the last 16 overlapping); non-zero when
-// a byte is below 32, that is where its unsigned minimum with 31 is the byte itself.
+// a byte is below 32. The bytes' unsigned minimum is kept across the chunks and tested once: a
+// byte is below 32 where its maximum with 31 is 31.
 [[gnu::always_inline]] inline std::uint64_t copyWideTextFlagged(char* to, const char* from,
                                                                 std::size_t count) {
-    const __m128i under32 = _mm_set1_epi8(31);
     const auto copy16 = [&](std::size_t at) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), w);
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(w, under32), w));
+        return w;
     };
-    int below = 0;
+    __m128i least = copy16(count - 16);
     for (std::size_t i = 0; i + 16 < count; i += 16)
-        below |= copy16(i);
-    below |= copy16(count - 16);
-    return unsigned(below);
+        least = _mm_min_epu8(least, copy16(i));
+    const __m128i under32 = _mm_set1_epi8(31);
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(least, under32), under32)));
 }
 #endif
 
