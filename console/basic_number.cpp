@@ -713,14 +713,17 @@ struct alignas(32) KeptFieldSlot {
     KeptField field;
 };
 
-// A field not kept, made and kept. Out of line, so that a field found saves no registers and
-// keeps nothing across a call.
-[[gnu::noinline]] char* keepNumericField(char* p, float value, int width, int decimals,
-                                         bool hasPoint, KeptFieldSlot& slot, std::uint64_t want) {
-    char* const end = computeNumericField(p, value, width, decimals, hasPoint);
+using Field = UsingTemplate::Field;
+
+// A field not kept, made, and kept when there is a slot. Out of line and given the field, so that
+// a field found saves no registers and reads no more of the field than its shape.
+[[gnu::noinline]] char* keepNumericField(char* p, float value, const Field& field,
+                                         KeptFieldSlot* slot, std::uint64_t want) {
+    char* const end =
+        computeNumericField(p, value, int(field.length), field.decimals, field.hasPoint);
     const auto length = std::size_t(end - p);
-    if (length <= keptLengthAt) {
-        KeptField& kept = slot.field;
+    if (slot != nullptr && length <= keptLengthAt) {
+        KeptField& kept = slot->field;
         std::memcpy(kept.text, p, keptLengthAt);
         kept.text[keptLengthAt] = char(length);
         kept.key = want;
@@ -730,17 +733,17 @@ struct alignas(32) KeptFieldSlot {
 
 // A numeric field through the fields written last: a report fills the same fields with the same
 // table figures again and again.
-[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
-                                                      bool hasPoint, std::uint64_t shape) {
+[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, const Field& field) {
     constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
-    if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
+    const std::uint64_t shape = field.keptShape;
+    if (shape == 0) return keepNumericField(p, value, field, nullptr, 0);
     thread_local std::array<KeptFieldSlot, std::size_t(1) << slotBits> seen{};
     const std::uint64_t want = std::bit_cast<std::uint32_t>(value) | shape;
     // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
     KeptFieldSlot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
     const KeptField* const kept = &slot.field;
     if (kept->key != want) [[unlikely]]
-        return keepNumericField(p, value, width, decimals, hasPoint, slot, want);
+        return keepNumericField(p, value, field, &slot, want);
     std::memcpy(p, kept->text, sizeof kept->text);  // the room of a field holds the text
     return p + static_cast<unsigned char>(kept->text[keptLengthAt]);
 }
@@ -748,8 +751,13 @@ struct alignas(32) KeptFieldSlot {
 void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
     const std::size_t start = out.size();
     out.resize(start + std::size_t(std::max(width, 0)) + numericFieldSlack);
-    char* const end = writeNumericField(out.data() + start, value, width, decimals, hasPoint,
-                                        keptShape(width, decimals, hasPoint));
+    Field field;
+    field.kind = Field::numeric;
+    field.hasPoint = hasPoint;
+    field.decimals = decimals;
+    field.keptShape = keptShape(width, decimals, hasPoint);
+    field.length = std::size_t(width);  // read back as the int it was
+    char* const end = writeNumericField(out.data() + start, value, field);
     out.resize(std::size_t(end - out.data()));
 }
 
@@ -775,8 +783,6 @@ UsingValue& UsingValue::assignOwned(const UsingValue& other) {
 }
 
 namespace {
-
-using Field = UsingTemplate::Field;
 
 // The characters that may begin a field; every other one is a literal.
 constexpr std::array<bool, 256> mayBeginField = [] {
@@ -963,8 +969,7 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
         p += literal;
         source += literal + length;
         if (f->kind == Field::numeric) {
-            p = writeNumericField(p, values->numberOrZero(), int(length), f->decimals, f->hasPoint,
-                                  f->keptShape);
+            p = writeNumericField(p, values->numberOrZero(), *f);
             continue;
         }
         // Cut to the field, or filled with blanks.
