@@ -734,7 +734,9 @@ using Field = UsingTemplate::Field;
 // A numeric field through the fields written last: a report fills the same fields with the same
 // table figures again and again.
 [[gnu::always_inline]] inline char* writeNumericField(char* p, float value, const Field& field) {
-    constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
+    // 512 KB, within a core's second-level cache: at 256 KB a quarter of the fields made afresh
+    // were ones kept before and pushed out.
+    constexpr int slotBits = 14;
     const std::uint64_t shape = field.keptShape;
     if (shape == 0) return keepNumericField(p, value, field, nullptr, 0);
     thread_local std::array<KeptFieldSlot, std::size_t(1) << slotBits> seen{};
