@@ -671,8 +671,10 @@ int digitCount(std::uint64_t n) {
     if (overflow) {
         *p++ = '%';
     } else {
+        // The first 16 blanks at once: the room has them, and the body is written over them.
         static constexpr char blanks[17] = "                ";
-        for (int i = 0; i < width - bodyLength; i += 16)
+        std::memcpy(p, blanks, 16);
+        for (int i = 16; i < width - bodyLength; i += 16)
             std::memcpy(p + i, blanks, 16);
         p += width - bodyLength;
     }
