@@ -264,20 +264,41 @@ Seven roundedEight(std::uint64_t eight, int p, std::uint32_t negative) {
     return roundedSevenElsewhere(value, shift, mantissa, ((e2 * 78913) >> 18) + 1);
 }
 
-[[gnu::always_inline]] inline Seven roundedSeven(float value) {
+// About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^scale < 2^64 for the one
+// product of roundedSevenByProduct. Zero, the subnormals, infinities and NaN all lie outside.
+struct SevenProduct {
+    int p = 0;      // the count of digits before the point or one less
+    int scale = 0;  // 8 - p
+    int shift = 0;  // magnitude = mantissa * 2^shift
+    bool inRange = false;
+};
+
+[[gnu::always_inline]] inline SevenProduct sevenProduct(float value) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const auto biasedExponent = int((bits >> 23) & 0xffu);
+    SevenProduct sp;
     // A normal value has its top mantissa bit at 2^23, so 2^e2 <= magnitude < 2^(e2 + 1) with
-    // e2 = biasedExponent - 127; p is the count of digits before the point or one less.
-    const int p = (((biasedExponent - 127) * 78913) >> 18) + 1;
-    const int scale = 8 - p;
-    const int shift = biasedExponent - 150;  // magnitude = mantissa * 2^shift
-    // About 1e-5 to 1.6e7, every figure of the reports: mantissa * 10^12 < 2^64. Zero, the
-    // subnormals, infinities and NaN all lie outside.
-    if (unsigned(scale) > 12 || shift > 0 || biasedExponent == 0) return roundedSevenOther(value);
+    // e2 = biasedExponent - 127.
+    sp.p = (((biasedExponent - 127) * 78913) >> 18) + 1;
+    sp.scale = 8 - sp.p;
+    sp.shift = biasedExponent - 150;
+    sp.inRange = unsigned(sp.scale) <= 12 && sp.shift <= 0 && biasedExponent != 0;
+    return sp;
+}
+
+// The seven digits of a value in the range of sevenProduct.
+[[gnu::always_inline]] inline Seven roundedSevenByProduct(float value, const SevenProduct& sp) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t mantissa = (bits & 0x7fffffu) | 0x800000u;
-    return roundedEight((std::uint64_t(mantissa) * powersOf10u64[std::size_t(scale)]) >> -shift, p,
-                        bits >> 31);
+    return roundedEight(
+        (std::uint64_t(mantissa) * powersOf10u64[std::size_t(sp.scale)]) >> -sp.shift, sp.p,
+        bits >> 31);
+}
+
+[[gnu::always_inline]] inline Seven roundedSeven(float value) {
+    const SevenProduct sp = sevenProduct(value);
+    if (!sp.inRange) return roundedSevenOther(value);
+    return roundedSevenByProduct(value, sp);
 }
 
 // The eight digits of a number below 10^8 as the bytes 0..9, the first digit in the lowest byte:
@@ -302,8 +323,7 @@ struct Digits7 {
     std::uint64_t chars = eightZeros;
 };
 
-[[gnu::always_inline]] inline Digits7 computeDecimal7(float value) {
-    const Seven s = roundedSeven(value);
+[[gnu::always_inline]] inline Digits7 digits7(const Seven& s) {
     Digits7 d;
     if (s.digits == 0) return d;
     const std::uint64_t bytes = digitBytes(s.digits * 10);
@@ -315,7 +335,7 @@ struct Digits7 {
 }
 
 [[gnu::always_inline]] inline Digits7 decimal7(float value) {
-    return computeDecimal7(value);
+    return digits7(roundedSeven(value));
 }
 
 // Eight characters stored at once; the callers' buffers have room past what they keep.
@@ -405,8 +425,20 @@ void appendNumberText(std::string& out, float value) {
     appendNumberText(out, decimal7(value));
 }
 
-char* writeNumberText(char* p, float value) {
+namespace {
+
+// Values past the one product, by a jump from writeNumberText.
+[[gnu::noinline]] char* writeNumberTextOther(char* p, float value) {
     return writeNumberText(p, decimal7(value));
+}
+
+}  // namespace
+
+// The common way calls nothing, so it saves no registers.
+char* writeNumberText(char* p, float value) {
+    const SevenProduct sp = sevenProduct(value);
+    if (!sp.inRange) return writeNumberTextOther(p, value);
+    return writeNumberText(p, digits7(roundedSevenByProduct(value, sp)));
 }
 
 // The free form written at `p`, which has room for 19 characters; returns the end.
@@ -490,7 +522,8 @@ constexpr std::size_t numericFieldSlack = UsingTemplate::fieldSlack;
 // One numeric field, written at `p`, digit by digit: the whole part and the field's places of the
 // seven-digit decimal as one run of digits, rounded on the next place (halves away from zero).
 // Returns the end; at most width + numericFieldSlack characters.
-char* computeNumericFieldByDigits(char* p, float value, int width, int decimals, bool hasPoint) {
+[[gnu::noinline]] char* computeNumericFieldByDigits(char* p, float value, int width, int decimals,
+                                                    bool hasPoint) {
     const Digits7 d = decimal7(value);
     char digits[8];
     store8(digits, d.chars);
@@ -605,13 +638,17 @@ int digitCount(std::uint64_t n) {
 // One numeric field from the seven-digit decimal, written at `p` (the digit-run form below for
 // runs past 64 bits). The whole part and the field's places are one whole number, rounded on
 // the next place (halves away from zero).
+// Values past the one product and runs past 64 bits go the digit-run way by a jump, so the
+// common way calls nothing and saves no registers.
 [[gnu::noinline]] char* computeNumericField(char* p, float value, int width, int decimals,
                                             bool hasPoint) {
-    const Seven s = roundedSeven(value);
+    const SevenProduct sp = sevenProduct(value);
+    if (!sp.inRange || decimals < 0 || decimals > 19)
+        return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
+    const Seven s = roundedSevenByProduct(value, sp);
     // run = digits x 10^shift, with the point `decimals` places from the right.
     const int shift = s.pointPosition + decimals - 7;
-    if (decimals < 0 || decimals > 19 || shift > 12)
-        return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
+    if (shift > 12) return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
     std::uint64_t run = 0;
     if (shift >= 0) {
         run = std::uint64_t(s.digits) * powersOf10u64[std::size_t(shift)];
@@ -634,8 +671,10 @@ int digitCount(std::uint64_t n) {
     if (overflow) {
         *p++ = '%';
     } else {
+        // The first 16 blanks at once: the room has them, and the body is written over them.
         static constexpr char blanks[17] = "                ";
-        for (int i = 0; i < width - bodyLength; i += 16)
+        std::memcpy(p, blanks, 16);
+        for (int i = 16; i < width - bodyLength; i += 16)
             std::memcpy(p + i, blanks, 16);
         p += width - bodyLength;
     }
@@ -654,8 +693,6 @@ int digitCount(std::uint64_t n) {
     return p;
 }
 
-// The same through the fields written last: a report fills the same fields with the same
-// table figures again and again.
 // The key of a field's shape among the kept fields, placed above a value's 32 bits; 0 for a
 // shape that is not kept.
 constexpr std::uint64_t keptShape(int width, int decimals, bool hasPoint) {
@@ -663,41 +700,68 @@ constexpr std::uint64_t keptShape(int width, int decimals, bool hasPoint) {
     return std::uint64_t(1 + width + (decimals << 5) + (hasPoint ? 1 << 10 : 0)) << 32;
 }
 
-[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, int width, int decimals,
-                                                      bool hasPoint, std::uint64_t shape) {
-    // The key is the value's bits and the shape above them; a key is never 0 in use, as a
-    // shape is not. The text's length is its last byte, so a hit is one compare and one copy.
-    struct Slot {
-        std::uint64_t key = 0;
-        char text[24] = {};
-    };
-    static_assert(sizeof(Slot) == 32);
-    constexpr std::size_t lengthAt = sizeof(Slot::text) - 1;
-    constexpr int slotBits = 13;  // 256 KB: a report's table figures, within a core's cache
-    if (shape == 0) return computeNumericField(p, value, width, decimals, hasPoint);
-    thread_local std::array<Slot, std::size_t(1) << slotBits> seen{};
-    const std::uint64_t want = std::bit_cast<std::uint32_t>(value) | shape;
-    // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
-    Slot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
-    if (slot.key == want) {
-        std::memcpy(p, slot.text, sizeof slot.text);  // the room of a field holds the slot
-        return p + static_cast<unsigned char>(slot.text[lengthAt]);
-    }
-    char* const end = computeNumericField(p, value, width, decimals, hasPoint);
+// A kept field: the key is the value's bits and the shape above them (never 0 in use, as a
+// shape is not); the text's length is its last byte, so a hit is one compare and one copy.
+struct KeptField {
+    std::uint64_t key = 0;
+    char text[24] = {};
+};
+static_assert(sizeof(KeptField) == 32);
+constexpr std::size_t keptLengthAt = sizeof(KeptField::text) - 1;
+
+// A slot of the kept fields. Wrapped and read through a pointer: so GCC addresses the key and
+// the text from one register, two instructions a field fewer than from a plain array's element.
+struct alignas(32) KeptFieldSlot {
+    KeptField field;
+};
+
+using Field = UsingTemplate::Field;
+
+// A field not kept, made, and kept when there is a slot. Out of line and given the field, so that
+// a field found saves no registers and reads no more of the field than its shape.
+[[gnu::noinline]] char* keepNumericField(char* p, float value, const Field& field,
+                                         KeptFieldSlot* slot, std::uint64_t want) {
+    char* const end =
+        computeNumericField(p, value, int(field.length), field.decimals, field.hasPoint);
     const auto length = std::size_t(end - p);
-    if (length <= lengthAt) {
-        std::memcpy(slot.text, p, lengthAt);
-        slot.text[lengthAt] = char(length);
-        slot.key = want;
+    if (slot != nullptr && length <= keptLengthAt) {
+        KeptField& kept = slot->field;
+        std::memcpy(kept.text, p, keptLengthAt);
+        kept.text[keptLengthAt] = char(length);
+        kept.key = want;
     }
     return end;
+}
+
+// A numeric field through the fields written last: a report fills the same fields with the same
+// table figures again and again.
+[[gnu::always_inline]] inline char* writeNumericField(char* p, float value, const Field& field) {
+    // 512 KB, within a core's second-level cache: at 256 KB a quarter of the fields made afresh
+    // were ones kept before and pushed out.
+    constexpr int slotBits = 14;
+    const std::uint64_t shape = field.keptShape;
+    if (shape == 0) return keepNumericField(p, value, field, nullptr, 0);
+    thread_local std::array<KeptFieldSlot, std::size_t(1) << slotBits> seen{};
+    const std::uint64_t want = std::bit_cast<std::uint32_t>(value) | shape;
+    // Multiplicative hashing: every bit of the value and the shape reaches the slot number.
+    KeptFieldSlot& slot = seen[(want * 0x9E3779B97F4A7C15ull) >> (64 - slotBits)];
+    const KeptField* const kept = &slot.field;
+    if (kept->key != want) [[unlikely]]
+        return keepNumericField(p, value, field, &slot, want);
+    std::memcpy(p, kept->text, sizeof kept->text);  // the room of a field holds the text
+    return p + static_cast<unsigned char>(kept->text[keptLengthAt]);
 }
 
 void appendNumericField(std::string& out, float value, int width, int decimals, bool hasPoint) {
     const std::size_t start = out.size();
     out.resize(start + std::size_t(std::max(width, 0)) + numericFieldSlack);
-    char* const end = writeNumericField(out.data() + start, value, width, decimals, hasPoint,
-                                        keptShape(width, decimals, hasPoint));
+    Field field;
+    field.kind = Field::numeric;
+    field.hasPoint = hasPoint;
+    field.decimals = decimals;
+    field.keptShape = keptShape(width, decimals, hasPoint);
+    field.length = std::size_t(width);  // read back as the int it was
+    char* const end = writeNumericField(out.data() + start, value, field);
     out.resize(std::size_t(end - out.data()));
 }
 
@@ -723,8 +787,6 @@ UsingValue& UsingValue::assignOwned(const UsingValue& other) {
 }
 
 namespace {
-
-using Field = UsingTemplate::Field;
 
 // The characters that may begin a field; every other one is a literal.
 constexpr std::array<bool, 256> mayBeginField = [] {
@@ -787,6 +849,8 @@ constexpr std::size_t copyChunk = UsingTemplate::copyChunk;
 // (the room and the template's blanks have a chunk past every run).
 [[gnu::always_inline]] inline void copyLiteral(char* to, const char* from, std::size_t count) {
     std::memcpy(to, from, copyChunk);
+    if (count <= copyChunk) [[likely]]
+        return;
     for (std::size_t i = copyChunk; i < count; i += copyChunk)
         std::memcpy(to + i, from + i, copyChunk);
 }
@@ -801,20 +865,20 @@ constexpr std::uint32_t below32(std::uint32_t w) {
 
 #if defined(__SSE2__)
 // A text value of 16 bytes or more copied 16 at a time (the last 16 overlapping); non-zero when
-// a byte is below 32, that is where its unsigned minimum with 31 is the byte itself.
+// a byte is below 32. The bytes' unsigned minimum is kept across the chunks and tested once: a
+// byte is below 32 where its maximum with 31 is 31.
 [[gnu::always_inline]] inline std::uint64_t copyWideTextFlagged(char* to, const char* from,
                                                                 std::size_t count) {
-    const __m128i under32 = _mm_set1_epi8(31);
     const auto copy16 = [&](std::size_t at) {
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), w);
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(w, under32), w));
+        return w;
     };
-    int below = 0;
+    __m128i least = copy16(count - 16);
     for (std::size_t i = 0; i + 16 < count; i += 16)
-        below |= copy16(i);
-    below |= copy16(count - 16);
-    return unsigned(below);
+        least = _mm_min_epu8(least, copy16(i));
+    const __m128i under32 = _mm_set1_epi8(31);
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(least, under32), under32)));
 }
 #endif
 
@@ -909,8 +973,7 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
         p += literal;
         source += literal + length;
         if (f->kind == Field::numeric) {
-            p = writeNumericField(p, values->numberOrZero(), int(length), f->decimals, f->hasPoint,
-                                  f->keptShape);
+            p = writeNumericField(p, values->numberOrZero(), *f);
             continue;
         }
         // Cut to the field, or filled with blanks.

@@ -88,6 +88,42 @@ TEST_P(Decimal7AcrossTheRange, SameDigitsAsTheExactExpansion) {
 
 INSTANTIATE_TEST_SUITE_P(Slices, Decimal7AcrossTheRange, ::testing::Range(0u, sliceCount));
 
+// writeNumberText takes the one product for most values and the general way for the rest:
+// across the range, at the edges of the product's range (1e-5 and 1.6e7), for zeros,
+// subnormals, infinities and NaN, it writes what numberText makes.
+TEST(NumberText, WrittenAtAPointerAsTheTextAcrossTheRange) {
+    std::vector<float> values = {0.0f,         -0.0f,       1e-45f,       -1e-45f, 1.17549435e-38f,
+                                 INFINITY,     -INFINITY,   NAN,          -NAN,    3.4028235e38f,
+                                 1e-5f,        1.25e-5f,    9.999999e-6f, 1.6e7f,  16777216.0f,
+                                 1.6777215e7f, 99999995.0f, 9999999.5f,   0.5f,    -2.5f};
+    for (std::uint32_t k = 0; k < patternCount; k += 5) {
+        const std::uint32_t bits = 1 + k * patternStep;
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(-v);
+    }
+    for (float centre : {1e-5f, 1.6e7f, 3.0e7f, 1e-4f}) {
+        for (int step = -300; step <= 300; ++step) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &centre, sizeof bits);
+            bits = std::uint32_t(std::int64_t(bits) + step);
+            float v;
+            std::memcpy(&v, &bits, sizeof v);
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    for (float v : values) {
+        char room[16];
+        const char* const end = console::writeNumberText(room, v);
+        const std::string written(room, std::size_t(end - room));
+        if (written != console::numberText(v)) {
+            ASSERT_EQ(console::numberText(v), written) << v;
+        }
+    }
+}
+
 TEST(Decimal7, SameDigitsForEveryFloatNearCommonReportValues) {
     // All floats within a few thousand steps of values the programs print often.
     for (float centre : {1.0f, 10.0f, 100.0f, 150.0f, 1000.0f, 100000.0f, 0.5f, 2.5f}) {
