@@ -226,7 +226,7 @@ PrintLine& PrintLine::formatted(const UsingTemplate& tmpl, const UsingValue* val
 Printer::Printer(std::unique_ptr<PrinterTarget> target)
     : target_(std::move(target)), room_(target_ ? target_->statementRoom() : nullptr) {}
 
-void Printer::send(const PrintLine& line) {
+void Printer::sendToTarget(const PrintLine& line) {
     const std::size_t size = line.bytes().size();
     try {
         if (line.builtIn(room_)) {
@@ -334,7 +334,11 @@ std::size_t writeAll(int fd, std::string_view bytes, int& err) {
 // file never keeps part of one, and the rest stays gathered for the next push.
 class FilePrinterTarget : public PrinterTarget {
   public:
-    explicit FilePrinterTarget(std::string path) : path_(std::move(path)) {}
+    // A statement that leaves the gathered bytes under the push threshold is closed in place by
+    // the printer: writeOpen would only close it.
+    explicit FilePrinterTarget(std::string path) : path_(std::move(path)) {
+        pending_.closeInPlaceBelow(pushThreshold);
+    }
     ~FilePrinterTarget() override {
         if (fd_ >= 0) ::close(fd_);
     }

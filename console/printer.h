@@ -53,6 +53,15 @@ class StatementBytes {
         size_ = end_;
         ends_.push_back(size_);
     }
+    // The owner (a target) lets the printer close the open statement itself while the whole
+    // statements then stay under `bytes`: the owner would do nothing more with it (no push).
+    void closeInPlaceBelow(std::size_t bytes) { closeInPlaceBelow_ = bytes; }
+    // Closes the open statement when the owner lets it (see closeInPlaceBelow).
+    bool closeInPlace() {
+        if (end_ >= closeInPlaceBelow_) return false;
+        closeOpen();
+        return true;
+    }
     // A whole statement, put before the open one.
     void add(std::string_view statement);
     void dropLast() { keepFirst(ends_.size() - 1); }
@@ -73,10 +82,11 @@ class StatementBytes {
     // The open statement moved to follow `size` bytes of whole statements.
     void moveOpenTo(std::size_t size);
 
-    std::string buffer_;             // the whole statements, the open one, then room
-    std::size_t size_ = 0;           // the whole statements
-    std::size_t end_ = 0;            // the end of the open statement
-    std::vector<std::size_t> ends_;  // where each whole statement ends
+    std::string buffer_;                 // the whole statements, the open one, then room
+    std::size_t size_ = 0;               // the whole statements
+    std::size_t end_ = 0;                // the end of the open statement
+    std::vector<std::size_t> ends_;      // where each whole statement ends
+    std::size_t closeInPlaceBelow_ = 0;  // 0: every statement goes to the owner
 };
 
 // Where the printer's bytes go. A target takes one statement at a time: it delivers it at once,
@@ -209,7 +219,16 @@ class Printer {
     // is built at a time, and statements sent meanwhile go before it.
     void beginInPlace(PrintLine& line) const { line.restart(column_, width_, room_); }
     // Sends the statement whole; on a failure the column stays as it was and the error is thrown.
-    void send(const PrintLine& line);
+    // Inline: a statement built in the target's room that the target lets close there needs no
+    // call to the target, and a report sends a hundred statements.
+    void send(const PrintLine& line) {
+        if (line.builtIn(room_) && room_->closeInPlace()) {
+            rejected_ = false;
+            column_ = line.column();
+            return;
+        }
+        sendToTarget(line);
+    }
     // A statement made of one text followed by a line end.
     void printLine(std::string_view text);
     // The target's push and end of job (see PrinterTarget).
@@ -226,6 +245,8 @@ class Printer {
     PrinterTarget& target() { return *target_; }
 
   private:
+    void sendToTarget(const PrintLine& line);
+
     std::unique_ptr<PrinterTarget> target_;
     StatementBytes* room_;  // the target's statementRoom()
     int width_ = 80;
