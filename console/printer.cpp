@@ -170,11 +170,6 @@ PrintLine& PrintLine::text(std::string_view text) {
     return *this;
 }
 
-PrintLine& PrintLine::fixedText(FixedText text) {
-    putItem(text.text(), true);
-    return *this;
-}
-
 PrintLine& PrintLine::number(float value) {
     putItem(freeForm(value));
     return *this;

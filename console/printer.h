@@ -152,8 +152,19 @@ class PrintLine {
 
     PrintLine& tab(int column);              // column tab (1-based)
     PrintLine& text(std::string_view text);  // a plain text item (fit rule)
-    PrintLine& fixedText(FixedText text);    // the same, for a text checked when built
-    PrintLine& number(float value);          // a free-form number item (fit rule)
+    // The same, for a text checked when built. Inline: a report prints fifty a copy, nearly all
+    // of them ending before the width, and those are copied at once.
+    PrintLine& fixedText(FixedText text) {
+        const std::string_view t = text.text();
+        if (column_ + int(t.size()) > width_) {
+            putItem(t, true);
+            return *this;
+        }
+        append(t);
+        column_ += int(t.size());
+        return *this;
+    }
+    PrintLine& number(float value);  // a free-form number item (fit rule)
     PrintLine& number(int value);
     PrintLine& zone();                       // the comma: blanks to the next 14-column zone
     PrintLine& raw(std::string_view bytes);  // bytes as they are; those below 32 take no column
