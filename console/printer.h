@@ -231,8 +231,9 @@ class Printer {
     void beginInPlace(PrintLine& line) const { line.restart(column_, width_, room_); }
     // Sends the statement whole; on a failure the column stays as it was and the error is thrown.
     // Inline: a statement built in the target's room that the target lets close there needs no
-    // call to the target, and a report sends a hundred statements.
-    void send(const PrintLine& line) {
+    // call to the target, and a report sends a hundred statements (forced: out of line, GCC
+    // saved and restored six registers around the few instructions of a statement closed).
+    [[gnu::always_inline]] void send(const PrintLine& line) {
         if (line.builtIn(room_) && room_->closeInPlace()) {
             rejected_ = false;
             column_ = line.column();
