@@ -125,44 +125,10 @@ void PrintLine::putItem(std::string_view item, bool plain) {
     putAll(item, plain);
 }
 
-// Filled in place; a line that needs the byte-by-byte model is taken out and put again.
-inline PrintLine& PrintLine::placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
-                                            std::size_t count) {
-    char* const start = room(usingRoom(tmpl, count));
-    bool hasControl = false;
-    const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
-    if (column_ + int(added) <= width_ && !hasControl) {
-        bytes_->took(added);
-        column_ += int(added);
-        return *this;
-    }
-    putAgain(added);
-    return *this;
-}
-
 void PrintLine::putAgain(std::size_t added) {
     const std::string text(room(added), added);
     for (char c : text)
         put(c);
-}
-
-PrintLine& PrintLine::tab(int column) {
-    if (column < 1) column = 1;
-    if (column > width_) column = width_;
-    if (column_ > column) endLine();
-    if (column_ < column) {  // blanks up to a column within the width: no break on the way
-        const auto count = std::size_t(column - column_);
-        // Blanks written 16 at a time into the room past them: cheaper than a call to memset
-        // for the few dozen a tab takes.
-        static constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-        char* const to = room(count + sizeof blanks);
-        for (std::size_t i = 0; i < count; i += sizeof blanks)
-            std::memcpy(to + i, blanks, sizeof blanks);
-        bytes_->took(count);
-        column_ = column;
-    }
-    return *this;
 }
 
 PrintLine& PrintLine::text(std::string_view text) {
@@ -206,16 +172,6 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, std::initializer_list<Usi
 PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
                                 std::size_t count) {
     return placeFormatted(usingTemplateOf(tmpl), values, count);
-}
-
-PrintLine& PrintLine::formatted(const UsingTemplate& tmpl,
-                                std::initializer_list<UsingValue> values) {
-    return formatted(tmpl, values.begin(), values.size());
-}
-
-PrintLine& PrintLine::formatted(const UsingTemplate& tmpl, const UsingValue* values,
-                                std::size_t count) {
-    return placeFormatted(tmpl, values, count);
 }
 
 Printer::Printer(std::unique_ptr<PrinterTarget> target)

@@ -150,7 +150,26 @@ class PrintLine {
     PrintLine(const PrintLine& other);
     PrintLine& operator=(const PrintLine& other);
 
-    PrintLine& tab(int column);              // column tab (1-based)
+    // Column tab (1-based). Inline: a report tabs some forty times a copy, mostly to fixed
+    // columns.
+    PrintLine& tab(int column) {
+        if (column < 1) column = 1;
+        if (column > width_) column = width_;
+        if (column_ > column) endLine();
+        if (column_ < column) {  // blanks up to a column within the width: no break on the way
+            const auto count = std::size_t(column - column_);
+            // Blanks written 16 at a time into the room past them: cheaper than a call to memset
+            // for the few dozen a tab takes.
+            static constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+            char* const to = room(count + sizeof blanks);
+            for (std::size_t i = 0; i < count; i += sizeof blanks)
+                std::memcpy(to + i, blanks, sizeof blanks);
+            bytes_->took(count);
+            column_ = column;
+        }
+        return *this;
+    }
     PrintLine& text(std::string_view text);  // a plain text item (fit rule)
     // The same, for a text checked when built. Inline: a report prints fifty a copy, nearly all
     // of them ending before the width, and those are copied at once.
@@ -171,8 +190,13 @@ class PrintLine {
     PrintLine& spaces(int count);
     PrintLine& formatted(std::string_view tmpl, std::initializer_list<UsingValue> values);
     PrintLine& formatted(std::string_view tmpl, const UsingValue* values, std::size_t count);
-    PrintLine& formatted(const UsingTemplate& tmpl, std::initializer_list<UsingValue> values);
-    PrintLine& formatted(const UsingTemplate& tmpl, const UsingValue* values, std::size_t count);
+    // A parsed template, filled in place. Inline: a report fills sixty a copy.
+    PrintLine& formatted(const UsingTemplate& tmpl, std::initializer_list<UsingValue> values) {
+        return placeFormatted(tmpl, values.begin(), values.size());
+    }
+    PrintLine& formatted(const UsingTemplate& tmpl, const UsingValue* values, std::size_t count) {
+        return placeFormatted(tmpl, values, count);
+    }
     PrintLine& formFeed() { return raw("\x0c"); }
     PrintLine& endLine() {  // carriage return and line feed
         std::memcpy(room(2), "\r\n", 2);
@@ -203,9 +227,21 @@ class PrintLine {
     // `plain`: the text is known to hold no control byte.
     void putAll(std::string_view text, bool plain = false);
     void putItem(std::string_view item, bool plain = false);
-    // Fills the template past the statement's bytes and takes it into the line model.
+    // Fills the template past the statement's bytes and takes it into the line model; a line
+    // that needs the byte-by-byte model (a break, a control byte) is put again.
     PrintLine& placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
-                              std::size_t count);
+                              std::size_t count) {
+        char* const start = room(usingRoom(tmpl, count));
+        bool hasControl = false;
+        const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
+        if (column_ + int(added) <= width_ && !hasControl) {
+            bytes_->took(added);
+            column_ += int(added);
+            return *this;
+        }
+        putAgain(added);
+        return *this;
+    }
     // Puts the `added` characters written past the statement's bytes byte by byte.
     [[gnu::noinline]] void putAgain(std::size_t added);
     StatementBytes own_;
@@ -232,7 +268,7 @@ class Printer {
     // Sends the statement whole; on a failure the column stays as it was and the error is thrown.
     // Inline: a statement built in the target's room that the target lets close there needs no
     // call to the target, and a report sends a hundred statements (forced: out of line, GCC
-    // saved and restored six registers around the few instructions of a statement closed).
+    // saved and restored registers around the few instructions of a statement closed).
     [[gnu::always_inline]] void send(const PrintLine& line) {
         if (line.builtIn(room_) && room_->closeInPlace()) {
             rejected_ = false;
