@@ -168,7 +168,8 @@ struct LineValues {
     std::size_t count = 0;
     std::size_t split = 0;
     std::array<std::string, 3> texts;  // the line's texts where a record cannot be viewed
-    void add(const UsingValue& value) { values[count++] = value; }
+    void add(float value) { values[count++].setNumber(value); }
+    void addView(std::string_view text) { values[count++].setView(text); }
 };
 
 // Reads the line's texts and gathers its values, with the cause title and the total risks
@@ -187,12 +188,12 @@ const LineValues& factorLineValues(Console& console, const Storage& s, ReportFil
     thread_local LineValues line;
     line.split = 0;
     line.count = 0;
-    const auto add = [&](float value) { line.add(UsingValue(value)); };
+    const auto add = [&](float value) { line.add(value); };
     const auto text = [&](std::size_t i, console::RandomFile& file,
                           const formats::RandomTable& table, long recordNo) {
-        line.add(UsingValue::view(reportTextInto(line.texts[i], console, file, table, recordNo)));
+        line.addView(reportTextInto(line.texts[i], console, file, table, recordNo));
     };
-    if (showsTitle) line.add(UsingValue::view(s.tables.causeTitle[ci]));
+    if (showsTitle) line.addView(s.tables.causeTitle[ci]);
     const auto appraisedTotal = [&] {
         if (showsTotals) add(a.appraisedTotalRisk[std::size_t(rank)]);
         line.split = line.count;

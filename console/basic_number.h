@@ -121,10 +121,24 @@ class UsingValue {
     // A text held elsewhere, which must outlive the value (a line's texts in a buffer reused).
     static UsingValue view(std::string_view v) {
         UsingValue value(0.0f);
-        value.isText_ = true;
-        value.data_ = v.data();
-        value.size_ = v.size();
+        value.setView(v);
         return value;
+    }
+    // The value made again in place, as the constructor or view() makes it: a slot kept from
+    // line to line is set with no temporary and no copy.
+    void setNumber(float v) {
+        if (owned_) owned_.reset();
+        number_ = v;
+        isText_ = false;
+        data_ = nullptr;
+        size_ = 0;
+    }
+    void setView(std::string_view v) {
+        if (owned_) owned_.reset();
+        number_ = 0.0f;
+        isText_ = true;
+        data_ = v.data();
+        size_ = v.size();
     }
     UsingValue(const UsingValue& other)
         : number_(other.number_), isText_(other.isText_), data_(other.data_), size_(other.size_) {

@@ -125,53 +125,14 @@ void PrintLine::putItem(std::string_view item, bool plain) {
     putAll(item, plain);
 }
 
-// Filled in place; a line that needs the byte-by-byte model is taken out and put again.
-inline PrintLine& PrintLine::placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
-                                            std::size_t count) {
-    char* const start = room(usingRoom(tmpl, count));
-    bool hasControl = false;
-    const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
-    if (column_ + int(added) <= width_ && !hasControl) {
-        bytes_->took(added);
-        column_ += int(added);
-        return *this;
-    }
-    putAgain(added);
-    return *this;
-}
-
 void PrintLine::putAgain(std::size_t added) {
     const std::string text(room(added), added);
     for (char c : text)
         put(c);
 }
 
-PrintLine& PrintLine::tab(int column) {
-    if (column < 1) column = 1;
-    if (column > width_) column = width_;
-    if (column_ > column) endLine();
-    if (column_ < column) {  // blanks up to a column within the width: no break on the way
-        const auto count = std::size_t(column - column_);
-        // Blanks written 16 at a time into the room past them: cheaper than a call to memset
-        // for the few dozen a tab takes.
-        static constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                            ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-        char* const to = room(count + sizeof blanks);
-        for (std::size_t i = 0; i < count; i += sizeof blanks)
-            std::memcpy(to + i, blanks, sizeof blanks);
-        bytes_->took(count);
-        column_ = column;
-    }
-    return *this;
-}
-
 PrintLine& PrintLine::text(std::string_view text) {
     putItem(text);
-    return *this;
-}
-
-PrintLine& PrintLine::fixedText(FixedText text) {
-    putItem(text.text(), true);
     return *this;
 }
 
@@ -213,20 +174,10 @@ PrintLine& PrintLine::formatted(std::string_view tmpl, const UsingValue* values,
     return placeFormatted(usingTemplateOf(tmpl), values, count);
 }
 
-PrintLine& PrintLine::formatted(const UsingTemplate& tmpl,
-                                std::initializer_list<UsingValue> values) {
-    return formatted(tmpl, values.begin(), values.size());
-}
-
-PrintLine& PrintLine::formatted(const UsingTemplate& tmpl, const UsingValue* values,
-                                std::size_t count) {
-    return placeFormatted(tmpl, values, count);
-}
-
 Printer::Printer(std::unique_ptr<PrinterTarget> target)
     : target_(std::move(target)), room_(target_ ? target_->statementRoom() : nullptr) {}
 
-void Printer::send(const PrintLine& line) {
+void Printer::sendToTarget(const PrintLine& line) {
     const std::size_t size = line.bytes().size();
     try {
         if (line.builtIn(room_)) {
@@ -334,7 +285,11 @@ std::size_t writeAll(int fd, std::string_view bytes, int& err) {
 // file never keeps part of one, and the rest stays gathered for the next push.
 class FilePrinterTarget : public PrinterTarget {
   public:
-    explicit FilePrinterTarget(std::string path) : path_(std::move(path)) {}
+    // A statement that leaves the gathered bytes under the push threshold is closed in place by
+    // the printer: writeOpen would only close it.
+    explicit FilePrinterTarget(std::string path) : path_(std::move(path)) {
+        pending_.closeInPlaceBelow(pushThreshold);
+    }
     ~FilePrinterTarget() override {
         if (fd_ >= 0) ::close(fd_);
     }

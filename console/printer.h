@@ -53,6 +53,15 @@ class StatementBytes {
         size_ = end_;
         ends_.push_back(size_);
     }
+    // The owner (a target) lets the printer close the open statement itself while the whole
+    // statements then stay under `bytes`: the owner would do nothing more with it (no push).
+    void closeInPlaceBelow(std::size_t bytes) { closeInPlaceBelow_ = bytes; }
+    // Closes the open statement when the owner lets it (see closeInPlaceBelow).
+    bool closeInPlace() {
+        if (end_ >= closeInPlaceBelow_) return false;
+        closeOpen();
+        return true;
+    }
     // A whole statement, put before the open one.
     void add(std::string_view statement);
     void dropLast() { keepFirst(ends_.size() - 1); }
@@ -73,10 +82,11 @@ class StatementBytes {
     // The open statement moved to follow `size` bytes of whole statements.
     void moveOpenTo(std::size_t size);
 
-    std::string buffer_;             // the whole statements, the open one, then room
-    std::size_t size_ = 0;           // the whole statements
-    std::size_t end_ = 0;            // the end of the open statement
-    std::vector<std::size_t> ends_;  // where each whole statement ends
+    std::string buffer_;                 // the whole statements, the open one, then room
+    std::size_t size_ = 0;               // the whole statements
+    std::size_t end_ = 0;                // the end of the open statement
+    std::vector<std::size_t> ends_;      // where each whole statement ends
+    std::size_t closeInPlaceBelow_ = 0;  // 0: every statement goes to the owner
 };
 
 // Where the printer's bytes go. A target takes one statement at a time: it delivers it at once,
@@ -140,18 +150,53 @@ class PrintLine {
     PrintLine(const PrintLine& other);
     PrintLine& operator=(const PrintLine& other);
 
-    PrintLine& tab(int column);              // column tab (1-based)
+    // Column tab (1-based). Inline: a report tabs some forty times a copy, mostly to fixed
+    // columns.
+    PrintLine& tab(int column) {
+        if (column < 1) column = 1;
+        if (column > width_) column = width_;
+        if (column_ > column) endLine();
+        if (column_ < column) {  // blanks up to a column within the width: no break on the way
+            const auto count = std::size_t(column - column_);
+            // Blanks written 16 at a time into the room past them: cheaper than a call to memset
+            // for the few dozen a tab takes.
+            static constexpr char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                                ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+            char* const to = room(count + sizeof blanks);
+            for (std::size_t i = 0; i < count; i += sizeof blanks)
+                std::memcpy(to + i, blanks, sizeof blanks);
+            bytes_->took(count);
+            column_ = column;
+        }
+        return *this;
+    }
     PrintLine& text(std::string_view text);  // a plain text item (fit rule)
-    PrintLine& fixedText(FixedText text);    // the same, for a text checked when built
-    PrintLine& number(float value);          // a free-form number item (fit rule)
+    // The same, for a text checked when built. Inline: a report prints fifty a copy, nearly all
+    // of them ending before the width, and those are copied at once.
+    PrintLine& fixedText(FixedText text) {
+        const std::string_view t = text.text();
+        if (column_ + int(t.size()) > width_) {
+            putItem(t, true);
+            return *this;
+        }
+        append(t);
+        column_ += int(t.size());
+        return *this;
+    }
+    PrintLine& number(float value);  // a free-form number item (fit rule)
     PrintLine& number(int value);
     PrintLine& zone();                       // the comma: blanks to the next 14-column zone
     PrintLine& raw(std::string_view bytes);  // bytes as they are; those below 32 take no column
     PrintLine& spaces(int count);
     PrintLine& formatted(std::string_view tmpl, std::initializer_list<UsingValue> values);
     PrintLine& formatted(std::string_view tmpl, const UsingValue* values, std::size_t count);
-    PrintLine& formatted(const UsingTemplate& tmpl, std::initializer_list<UsingValue> values);
-    PrintLine& formatted(const UsingTemplate& tmpl, const UsingValue* values, std::size_t count);
+    // A parsed template, filled in place. Inline: a report fills sixty a copy.
+    PrintLine& formatted(const UsingTemplate& tmpl, std::initializer_list<UsingValue> values) {
+        return placeFormatted(tmpl, values.begin(), values.size());
+    }
+    PrintLine& formatted(const UsingTemplate& tmpl, const UsingValue* values, std::size_t count) {
+        return placeFormatted(tmpl, values, count);
+    }
     PrintLine& formFeed() { return raw("\x0c"); }
     PrintLine& endLine() {  // carriage return and line feed
         std::memcpy(room(2), "\r\n", 2);
@@ -182,9 +227,21 @@ class PrintLine {
     // `plain`: the text is known to hold no control byte.
     void putAll(std::string_view text, bool plain = false);
     void putItem(std::string_view item, bool plain = false);
-    // Fills the template past the statement's bytes and takes it into the line model.
+    // Fills the template past the statement's bytes and takes it into the line model; a line
+    // that needs the byte-by-byte model (a break, a control byte) is put again.
     PrintLine& placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
-                              std::size_t count);
+                              std::size_t count) {
+        char* const start = room(usingRoom(tmpl, count));
+        bool hasControl = false;
+        const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
+        if (column_ + int(added) <= width_ && !hasControl) {
+            bytes_->took(added);
+            column_ += int(added);
+            return *this;
+        }
+        putAgain(added);
+        return *this;
+    }
     // Puts the `added` characters written past the statement's bytes byte by byte.
     [[gnu::noinline]] void putAgain(std::size_t added);
     StatementBytes own_;
@@ -209,7 +266,17 @@ class Printer {
     // is built at a time, and statements sent meanwhile go before it.
     void beginInPlace(PrintLine& line) const { line.restart(column_, width_, room_); }
     // Sends the statement whole; on a failure the column stays as it was and the error is thrown.
-    void send(const PrintLine& line);
+    // Inline: a statement built in the target's room that the target lets close there needs no
+    // call to the target, and a report sends a hundred statements (forced: out of line, GCC
+    // saved and restored registers around the few instructions of a statement closed).
+    [[gnu::always_inline]] void send(const PrintLine& line) {
+        if (line.builtIn(room_) && room_->closeInPlace()) {
+            rejected_ = false;
+            column_ = line.column();
+            return;
+        }
+        sendToTarget(line);
+    }
     // A statement made of one text followed by a line end.
     void printLine(std::string_view text);
     // The target's push and end of job (see PrinterTarget).
@@ -226,6 +293,8 @@ class Printer {
     PrinterTarget& target() { return *target_; }
 
   private:
+    void sendToTarget(const PrintLine& line);
+
     std::unique_ptr<PrinterTarget> target_;
     StatementBytes* room_;  // the target's statementRoom()
     int width_ = 80;

@@ -202,6 +202,47 @@ TEST(FileTarget, TheStatementWhosePushFailsIsSentAgainByTheRetry) {
     EXPECT_EQ(statements(1, filling), fixtures::readFile(path));
 }
 
+// Statements built in place where the file gathers are closed there by the printer until one
+// reaches 64 KB: that one goes to the target, which pushes, and when the push fails it is given
+// back whole for the retry, as a statement sent from a buffer of its own is.
+TEST(FileTarget, StatementsBuiltInPlaceArePushedAndSentAgainAsOthersAre) {
+    TempDir dir;
+    const std::string path = dir / "LPT1.PRN";
+    FileSizeLimit limit(16 * 100);
+    Printer printer(console::makePrinterTarget(path));
+    PrintLine line(1, 80);
+    const auto sendInPlace = [&](int n) {
+        printer.beginInPlace(line);
+        line.text(statement(n).substr(0, 14)).endLine();
+        printer.send(line);
+    };
+    const int filling = (1 << 16) / 16;
+    for (int n = 1; n < filling; ++n)
+        sendInPlace(n);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(filling - 1, printer.undelivered().statements);
+    const auto failure = failureOf([&] { sendInPlace(filling); });
+    ASSERT_TRUE(failure);
+    EXPECT_NE(std::string::npos, std::string(failure->what()).find("File too large"));
+    EXPECT_TRUE(statements(1, 100) == fixtures::readFile(path));
+    EXPECT_EQ(filling - 100, printer.undelivered().statements);
+    EXPECT_EQ(std::size_t(16 * (filling - 100)), printer.undelivered().bytes);
+    EXPECT_EQ(1, printer.column());
+    limit.lift();
+    // What failed went out of the gathered bytes; the retry's statement is gathered again.
+    sendInPlace(filling);
+    EXPECT_EQ(filling - 100, printer.undelivered().statements);
+    printer.endJob();
+    EXPECT_TRUE(statements(1, filling) == fixtures::readFile(path));
+    // After the job the next statements are gathered in place again.
+    for (int n = filling + 1; n <= filling + 3; ++n)
+        sendInPlace(n);
+    EXPECT_EQ(3, printer.undelivered().statements);
+    EXPECT_EQ(std::size_t(16 * filling), fs::file_size(path));
+    printer.endJob();
+    EXPECT_TRUE(statements(1, filling + 3) == fixtures::readFile(path));
+}
+
 TEST(DeviceTarget, OutOfPaperNamesTheDeviceAndTheReason) {
     ASSERT_TRUE(fs::exists("/dev/full")) << "this test needs the full device /dev/full";
     Printer printer(console::makePrinterTarget("/dev/full"));

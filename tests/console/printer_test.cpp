@@ -101,6 +101,37 @@ TEST(PrinterLine, AFixedTextIsLaidOutAsTheSameText) {
     }
 }
 
+// A value kept in a slot and set again in place fills a template as a value made fresh does,
+// whatever the slot held before: a number, an owned text or a viewed one.
+TEST(PrinterLine, AValueSetAgainInPlaceFillsAsAFreshOne) {
+    using console::UsingValue;
+    const std::string owned = "OWNED TEXT";
+    const std::string viewed = "VIEW";
+    const auto before = [&](int held) {
+        return held == 0   ? UsingValue(7.5f)
+               : held == 1 ? UsingValue(owned)
+                           : UsingValue::view(owned);
+    };
+    for (int held = 0; held < 3; ++held) {
+        for (const bool toNumber : {true, false}) {
+            UsingValue slot = before(held);
+            if (toNumber) {
+                slot.setNumber(-12.25f);
+            } else {
+                slot.setView(viewed);
+            }
+            const UsingValue fresh = toNumber ? UsingValue(-12.25f) : UsingValue::view(viewed);
+            SCOPED_TRACE(std::to_string(held) + (toNumber ? " to a number" : " to a view"));
+            EXPECT_EQ(fresh.isText(), slot.isText());
+            EXPECT_EQ(fresh.text(), slot.text());
+            EXPECT_EQ(fresh.number(), slot.number());
+            for (const std::string_view tmpl : {"|\\    \\|", "|###.##|", "|&|"})
+                EXPECT_EQ(console::formatUsing(tmpl, &fresh, 1),
+                          console::formatUsing(tmpl, &slot, 1));
+        }
+    }
+}
+
 // A control byte anywhere in a text or a filled template takes no column, also where the
 // line's bytes are looked at eight at a time.
 TEST(PrinterLine, AControlByteAnywhereTakesNoColumn) {
