@@ -188,6 +188,23 @@ std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(OpenTable& rdth
     return dyingChancesOf(rdth.read(recordNo));
 }
 
+void decodeTable(const formats::RandomTable& table, std::span<const std::uint8_t> bytes,
+                 std::vector<float>& decoded) {
+    for (const formats::Field& field : table.fields) {
+        if (field.kind == formats::FieldKind::text) return;
+    }
+    if (table.fields.size() > std::size_t(maxDecodedFields)) return;
+    const auto length = std::size_t(table.recordLength());
+    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+        const RecordBytes record = bytes.subspan(at, length);
+        for (const formats::Field& field : table.fields) {
+            decoded.push_back(field.kind == formats::FieldKind::int16
+                                  ? float(formats::integerField(field, record))
+                                  : formats::singleField(field, record));
+        }
+    }
+}
+
 std::string textOf(RecordBytes record, const formats::RandomTable& table) {
     return formats::textField(table.fields.front(), record);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "appraisal/console_host.h"
 #include "appraisal/memory_tables.h"
@@ -223,3 +224,58 @@ TEST(TableFiles, EachHostHoldsItsOwnOpenOfATable) {
 }
 
 }  // namespace
+
+// VITA1's hosts hand out the number tables decoded whole while they hold the kept file: every
+// field as the record read from the file gives it, a record cut short by the end of the file
+// included, and a change to a table between two opens is seen at the second.
+TEST(TableFiles, DecodedKeptTablesAreTheRecordsOfTheFileAsItIsAtTheOpen) {
+    fixtures::Diskette disk;
+    auto set = fixtures::neutralTables();
+    for (int n = 1; n <= 112; ++n)
+        set.rm2[std::size_t(n)] = {0, 0.1f * float(n), -2.5f, 1e-7f, 3e9f, 1, 0.93f, float(n)};
+    for (int n = 1; n <= 264; ++n) {
+        set.topCause[std::size_t(n)][1] = std::int16_t(n % 52 + 1);
+        set.topCause[std::size_t(n)][14] = std::int16_t(-n);
+        set.dyingChance[std::size_t(n)][13] = 1234.5f + float(n);
+    }
+    auto console = fixtures::testConsole("VITA1.EXE");
+    const auto expectRecordsRead = [&](const formats::RandomTable& t) {
+        SCOPED_TRACE(t.fileName);
+        console::RandomFile file(t.fileName, t.recordLength());
+        ConsoleHost host(*console);
+        OpenTable table;
+        table.open(host, t);
+        ASSERT_NE(nullptr, table.decoded(1));
+        for (long n = -1; n <= file.recordCount() + 2; ++n) {
+            file.get(n);
+            if (&t == &formats::rm2) {
+                for (int k = 1; k <= 7; ++k)
+                    ASSERT_EQ(rm2FieldOf(file, k), rm2FieldOf(table, n, k)) << n;
+            } else if (&t == &formats::rwttab) {
+                ASSERT_EQ(desirableWeightsOf(file), desirableWeightsOf(table, n)) << n;
+            } else if (&t == &formats::rtop12) {
+                ASSERT_EQ(topCausesOf(file), topCausesOf(table, n)) << n;
+            } else {
+                ASSERT_EQ(dyingChancesOf(file), dyingChancesOf(table, n)) << n;
+            }
+        }
+    };
+    const formats::RandomTable* const numberTables[] = {&formats::rm2, &formats::rwttab,
+                                                        &formats::rtop12, &formats::rdth};
+    // Whole records; then each table changed in place (same size) and cut short by a record's
+    // part, of nonzero bytes and of zero bytes.
+    for (const std::string& tail :
+         {std::string(), std::string(), std::string("\x81\x40\x7f", 3), std::string(5, '\0')}) {
+        set.rm2[7][2] += 1.0f;
+        set.topCause[9][3] = std::int16_t(set.topCause[9][3] + 1);
+        set.rwtTab[3][1] += 2.0f;
+        set.dyingChance[11][4] += 0.5f;
+        set.write(".");
+        for (const formats::RandomTable* t : numberTables) {
+            if (!tail.empty()) {
+                std::ofstream(t->fileName, std::ios::binary | std::ios::app) << tail;
+            }
+            expectRecordsRead(*t);
+        }
+    }
+}
