@@ -30,6 +30,9 @@ class ConsoleHost : public Host {
 
     bool tracing() const override { return true; }
     void screenLine(std::string_view line) override { screen_.printLine(line); }
+    void screenPlainLine(std::string_view line, std::size_t shownLength) override {
+        screen_.printPlainLine(line, shownLength);
+    }
     void printStatement(const std::function<void(console::PrintLine&)>& build) override {
         console_.lprint(build);
     }

@@ -48,6 +48,12 @@ class Host {
     // Whether screen trace lines are wanted at all: when not, they are not even built.
     virtual bool tracing() const = 0;
     virtual void screenLine(std::string_view line) = 0;
+    // A screen line its caller knows to be plain ASCII (bytes 32-126) with no blank after its
+    // first `shownLength` bytes, as a line kept from one record to the next is: the screen need
+    // not check it again.
+    virtual void screenPlainLine(std::string_view line, std::size_t /*shownLength*/) {
+        screenLine(line);
+    }
     // A printer statement (a rejection line, a table error): built on a line of the printer's
     // line model, perhaps again when the printer fails.
     virtual void printStatement(const std::function<void(console::PrintLine&)>& build) = 0;

@@ -54,6 +54,7 @@ class MemoryHost : public Host {
     void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
     bool tracing() const override { return false; }
     void screenLine(std::string_view) override {}
+    void screenPlainLine(std::string_view, std::size_t) override {}
     void printStatement(const std::function<void(console::PrintLine&)>&) override {}
     std::int16_t whole(double value, std::string_view where) override;
 
