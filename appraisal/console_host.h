@@ -14,7 +14,7 @@ namespace appraisal {
 class ConsoleHost : public Host {
   public:
     explicit ConsoleHost(console::Console& console)
-        : console_(console), screen_(console.screen()) {}
+        : Host(true), console_(console), screen_(console.screen()) {}
     ~ConsoleHost() override;
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
@@ -28,7 +28,6 @@ class ConsoleHost : public Host {
     }
     void loadEdt(formats::EdtLimits& limits) override;
 
-    bool tracing() const override { return true; }
     void screenLine(std::string_view line) override { screen_.printLine(line); }
     void screenPlainLine(std::string_view line, std::size_t shownLength) override {
         screen_.printPlainLine(line, shownLength);

@@ -45,8 +45,9 @@ class Host {
     // The per-record load of EDT.
     virtual void loadEdt(formats::EdtLimits& limits) = 0;
 
-    // Whether screen trace lines are wanted at all: when not, they are not even built.
-    virtual bool tracing() const = 0;
+    // Whether screen trace lines are wanted at all: when not, they are not even built. Asked
+    // for every trace line, so it is a flag the host sets once, not a virtual call.
+    bool tracing() const { return tracing_; }
     virtual void screenLine(std::string_view line) = 0;
     // A screen line its caller knows to be plain ASCII (bytes 32-126) with no blank after its
     // first `shownLength` bytes, as a line kept from one record to the next is: the screen need
@@ -60,6 +61,12 @@ class Host {
 
     // A real made whole into a 16-bit integer (error 6, overflow, when it does not fit).
     virtual std::int16_t whole(double value, std::string_view where) = 0;
+
+  protected:
+    explicit Host(bool tracing) : tracing_(tracing) {}
+
+  private:
+    bool tracing_;
 };
 
 // A random-access table held open by a stage, closed when the handle goes (also when the

@@ -45,14 +45,13 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory);
 // The host of one thread on a table set.
 class MemoryHost : public Host {
   public:
-    explicit MemoryHost(const TableSet& set) : set_(set) {}
+    explicit MemoryHost(const TableSet& set) : Host(false), set_(set) {}
     void openTable(const formats::RandomTable&) override {}
     void closeTable(const formats::RandomTable&) override {}
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
     DecodedTable decodedTable(const formats::RandomTable& table) const override;
     void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
-    bool tracing() const override { return false; }
     void screenLine(std::string_view) override {}
     void screenPlainLine(std::string_view, std::size_t) override {}
     void printStatement(const std::function<void(console::PrintLine&)>&) override {}
