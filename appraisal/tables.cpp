@@ -195,12 +195,13 @@ void decodeTable(const formats::RandomTable& table, std::span<const std::uint8_t
     }
     if (table.fields.size() > std::size_t(maxDecodedFields)) return;
     const auto length = std::size_t(table.recordLength());
+    decoded.reserve(decoded.size() + bytes.size() / length * table.fields.size());
     for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
         const RecordBytes record = bytes.subspan(at, length);
         for (const formats::Field& field : table.fields) {
             decoded.push_back(field.kind == formats::FieldKind::int16
-                                  ? float(formats::integerField(field, record))
-                                  : formats::singleField(field, record));
+                                  ? float(integerAt(field, record))
+                                  : singleAt(field, record));
         }
     }
 }
