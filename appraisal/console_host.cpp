@@ -156,7 +156,7 @@ ConsoleHost::~ConsoleHost() {
         if (file) file->close();
 }
 
-std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) const {
+std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) {
     static_assert(std::size(keptTables) == std::tuple_size_v<decltype(files_)>);
     for (std::size_t i = 0; i < files_.size(); ++i) {
         if (keptTables[i] == &table) {
@@ -168,12 +168,13 @@ std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) const {
     notATableOfTheAppraisal(table);
 }
 
-void ConsoleHost::openTable(const formats::RandomTable& table) {
+DecodedTable ConsoleHost::openTable(const formats::RandomTable& table) {
     const std::size_t i = placeOf(table);
     closePlace(i);
     files_[i] = &openTableFile(console_, table, keptFiles[i], ownFiles_[i]);
-    decoded_[i] = files_[i] == &*keptFiles[i] ? decodedKeptFile(table, *files_[i], keptDecodes[i])
-                                              : DecodedTable{};
+    // A file of its own, while the kept one is open elsewhere, is read record by record.
+    return files_[i] == &*keptFiles[i] ? decodedKeptFile(table, *files_[i], keptDecodes[i])
+                                       : DecodedTable{};
 }
 
 void ConsoleHost::closeTable(const formats::RandomTable& table) {
@@ -184,7 +185,6 @@ void ConsoleHost::closePlace(std::size_t i) {
     if (!files_[i]) return;
     files_[i]->close();
     files_[i] = nullptr;
-    decoded_[i] = {};
     ownFiles_[i].reset();
 }
 

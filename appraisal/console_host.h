@@ -19,13 +19,10 @@ class ConsoleHost : public Host {
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-    void openTable(const formats::RandomTable& table) override;
+    DecodedTable openTable(const formats::RandomTable& table) override;
     void closeTable(const formats::RandomTable& table) override;
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
-    DecodedTable decodedTable(const formats::RandomTable& table) const override {
-        return decoded_[placeOf(table)];
-    }
     void loadEdt(formats::EdtLimits& limits) override;
 
     void screenLine(std::string_view line) override { screen_.printLine(line); }
@@ -42,12 +39,12 @@ class ConsoleHost : public Host {
   private:
     // The place of a table: the one found last is kept, as a pass reads one table many times
     // in a row, and that test is made inline.
-    std::size_t placeOf(const formats::RandomTable& table) const {
+    std::size_t placeOf(const formats::RandomTable& table) {
         if (&table == lastTable_) [[likely]]
             return lastIndex_;
         return findPlace(table);
     }
-    std::size_t findPlace(const formats::RandomTable& table) const;
+    std::size_t findPlace(const formats::RandomTable& table);
     // Closes the table at a place, if this host holds it open.
     void closePlace(std::size_t i);
 
@@ -62,11 +59,9 @@ class ConsoleHost : public Host {
     // open to the next, or one of its own while the kept one is open elsewhere.
     std::array<console::RandomFile*, 7> files_{};
     std::array<std::unique_ptr<console::RandomFile>, 7> ownFiles_;
-    // Per place, the number fields of the open table decoded whole, when it is the kept file.
-    std::array<DecodedTable, 7> decoded_{};
     // The table found last and its place.
-    mutable const formats::RandomTable* lastTable_ = nullptr;
-    mutable std::size_t lastIndex_ = 0;
+    const formats::RandomTable* lastTable_ = nullptr;
+    std::size_t lastIndex_ = 0;
 };
 
 }  // namespace appraisal

@@ -32,16 +32,15 @@ class Host {
   public:
     virtual ~Host() = default;
 
-    // A stage opens a random-access table, reads records of it, and closes it.
-    virtual void openTable(const formats::RandomTable& table) = 0;
+    // A stage opens a random-access table, reads records of it, and closes it. The open gives
+    // the table's number fields decoded once, when the host holds them so (the batch command's
+    // tables in memory, VITA1's kept files); none when the computation is to read the records.
+    virtual DecodedTable openTable(const formats::RandomTable& table) = 0;
     virtual void closeTable(const formats::RandomTable& table) = 0;
     // Record n of an open table; a record beyond the end reads as zero bytes. The bytes stay
     // valid until the next read of the same table.
     virtual std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                                      long recordNo) = 0;
-    // The number fields of a table decoded once, when the host holds its tables so (the batch
-    // command's tables in memory); none when the computation is to read the records.
-    virtual DecodedTable decodedTable(const formats::RandomTable&) const { return {}; }
     // The per-record load of EDT.
     virtual void loadEdt(formats::EdtLimits& limits) = 0;
 
@@ -80,10 +79,9 @@ class OpenTable {
 
     void open(Host& host, const formats::RandomTable& table) {
         close();
-        host.openTable(table);
+        const DecodedTable decoded = host.openTable(table);
         host_ = &host;
         table_ = &table;
-        const DecodedTable decoded = host.decodedTable(table);
         fields_ = decoded.fields;
         recordCount_ = std::size_t(decoded.recordCount);
         fieldCount_ = std::size_t(decoded.fieldCount);

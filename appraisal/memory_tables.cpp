@@ -78,7 +78,7 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
     return set;
 }
 
-DecodedTable MemoryHost::decodedTable(const formats::RandomTable& table) const {
+DecodedTable MemoryHost::openTable(const formats::RandomTable& table) {
     return set_.decoded[indexOf(table)];
 }
 

@@ -46,11 +46,10 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory);
 class MemoryHost : public Host {
   public:
     explicit MemoryHost(const TableSet& set) : Host(false), set_(set) {}
-    void openTable(const formats::RandomTable&) override {}
+    DecodedTable openTable(const formats::RandomTable& table) override;
     void closeTable(const formats::RandomTable&) override {}
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
-    DecodedTable decodedTable(const formats::RandomTable& table) const override;
     void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
     void screenLine(std::string_view) override {}
     void screenPlainLine(std::string_view, std::size_t) override {}
