@@ -209,7 +209,7 @@ void ConsoleHost::loadEdt(formats::EdtLimits& limits) {
     edtIdentity_ = file->identity();
 }
 
-std::int16_t ConsoleHost::whole(double value, std::string_view where) {
+std::int16_t ConsoleHost::wholeOutOfRange(double value, std::string_view where) {
     return console_.retry([&] { return console::toInt16(value, where); });
 }
 

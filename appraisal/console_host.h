@@ -32,9 +32,11 @@ class ConsoleHost : public Host {
     void printStatement(const std::function<void(console::PrintLine&)>& build) override {
         console_.lprint(build);
     }
-    std::int16_t whole(double value, std::string_view where) override;
 
     console::Console& console() { return console_; }
+
+  protected:
+    std::int16_t wholeOutOfRange(double value, std::string_view where) override;
 
   private:
     // The place of a table: the one found last is kept, as a pass reads one table many times

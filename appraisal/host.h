@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
 
+#include "console/basic_number.h"
 #include "console/printer.h"
 #include "formats/records.h"
 #include "formats/table_files.h"
@@ -58,11 +60,20 @@ class Host {
     // line model, perhaps again when the printer fails.
     virtual void printStatement(const std::function<void(console::PrintLine&)>& build) = 0;
 
-    // A real made whole into a 16-bit integer (error 6, overflow, when it does not fit).
-    virtual std::int16_t whole(double value, std::string_view where) = 0;
+    // A real made whole into a 16-bit integer (error 6, overflow, when it does not fit). The
+    // usual value, one that fits, is made whole here; the host handles the error its own way.
+    std::int16_t whole(double value, std::string_view where) {
+        const double r = console::roundHalfAway(value);
+        if (r >= double(std::numeric_limits<std::int16_t>::min()) &&
+            r <= double(std::numeric_limits<std::int16_t>::max())) [[likely]]
+            return std::int16_t(r);
+        return wholeOutOfRange(value, where);
+    }
 
   protected:
     explicit Host(bool tracing) : tracing_(tracing) {}
+    // whole() of a value that does not fit (console::toInt16's error), as the host handles it.
+    virtual std::int16_t wholeOutOfRange(double value, std::string_view where) = 0;
 
   private:
     bool tracing_;

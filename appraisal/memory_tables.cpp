@@ -96,7 +96,7 @@ std::span<const std::uint8_t> MemoryHost::readRecord(const formats::RandomTable&
     return {record_.data(), length};
 }
 
-std::int16_t MemoryHost::whole(double value, std::string_view where) {
+std::int16_t MemoryHost::wholeOutOfRange(double value, std::string_view where) {
     return console::toInt16(value, where);
 }
 

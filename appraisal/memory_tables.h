@@ -54,7 +54,6 @@ class MemoryHost : public Host {
     void screenLine(std::string_view) override {}
     void screenPlainLine(std::string_view, std::size_t) override {}
     void printStatement(const std::function<void(console::PrintLine&)>&) override {}
-    std::int16_t whole(double value, std::string_view where) override;
 
     // A text of a report text file, as the report reads it.
     std::string textAt(const formats::RandomTable& table, long recordNo);
@@ -69,6 +68,9 @@ class MemoryHost : public Host {
         }
         return readText(table, recordNo);
     }
+
+  protected:
+    std::int16_t wholeOutOfRange(double value, std::string_view where) override;
 
   private:
     // The text of a table of other fields, read into text_ (out of the way of textView).

@@ -3,10 +3,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
+#include <optional>
 
 #include "appraisal/console_host.h"
 #include "appraisal/memory_tables.h"
 #include "appraisal/tables.h"
+#include "console/basic_error.h"
+#include "console/basic_number.h"
 #include "tests/appraisal/run_helpers.h"
 #include "tests/support/test_console.h"
 
@@ -276,6 +280,54 @@ TEST(TableFiles, DecodedKeptTablesAreTheRecordsOfTheFileAsItIsAtTheOpen) {
                 std::ofstream(t->fileName, std::ios::binary | std::ios::app) << tail;
             }
             expectRecordsRead(*t);
+        }
+    }
+}
+
+// A real made whole by a host is console::toInt16's answer, the 16-bit bounds and the halves
+// included; a value that does not fit is error 6 with the place named (the batch command's
+// host, which passes the error on).
+TEST(Hosts, WholeIsTheSixteenBitIntegerOrErrorSix) {
+    const double values[] = {0.0,
+                             0.49,
+                             0.5,
+                             -0.5,
+                             2.5,
+                             -2.5,
+                             32767.0,
+                             32767.49,
+                             32767.5,
+                             -32768.0,
+                             -32768.49,
+                             -32768.5,
+                             65535.0,
+                             1e10,
+                             -1e300,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    const TableSet set;
+    MemoryHost host(set);
+    fixtures::Diskette disk;
+    auto console = fixtures::testConsole("VITA1.EXE");
+    ConsoleHost vita1(*console);
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        std::optional<std::int16_t> expected;
+        try {
+            expected = console::toInt16(v, "here");
+        } catch (const console::BasicError&) {
+        }
+        if (expected) {
+            EXPECT_EQ(*expected, host.whole(v, "here"));
+            EXPECT_EQ(*expected, vita1.whole(v, "here"));
+            continue;
+        }
+        try {
+            host.whole(v, "computing the age class");
+            ADD_FAILURE() << "no error";
+        } catch (const console::BasicError& e) {
+            EXPECT_EQ(console::error::overflow, e.number());
+            EXPECT_EQ("computing the age class", e.where());
         }
     }
 }
