@@ -177,6 +177,8 @@ std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(OpenTable
     const float* fields = rtop12.decoded(recordNo);
     if (!fields) return topCausesOf(rtop12.read(recordNo));
     std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
+    // Unrolled: the loop's own count and test cost more than its conversions.
+#pragma GCC unroll 16
     for (std::size_t j = 1; j < causes.size(); ++j)
         causes[j] = std::int16_t(fields[j - 1]);
     return causes;
