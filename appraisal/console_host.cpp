@@ -2,6 +2,7 @@
 // console.
 #include "appraisal/console_host.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -102,6 +103,48 @@ constexpr const formats::RandomTable* keptTables[] = {
     &formats::rdth,    &formats::rprthed, &formats::rsmohed};
 static_assert(std::size(keptTables) == std::tuple_size_v<decltype(keptFiles)>);
 
+// The number fields of a kept file decoded whole, with the contents they were decoded from:
+// a table unchanged from one open to the next is not decoded again, and the walk reads its
+// fields with no record read. The contents are told by where record 1 lies and how many
+// records there are: the kept file holds those bytes until its next open, which is made here
+// (the other reader of kept files, the report, opens only tables of texts), so they cannot
+// have been freed and the place reused by other contents in between.
+struct KeptDecode {
+    const std::uint8_t* firstRecord = nullptr;
+    int recordCount = 0;
+    std::vector<float> fields;
+    DecodedTable decoded;
+};
+thread_local std::array<KeptDecode, 7> keptDecodes;
+
+// The decoded fields of a kept file just opened, decoded again when its contents are new.
+DecodedTable decodedKeptFile(const formats::RandomTable& table, RandomFile& file,
+                             KeptDecode& kept) {
+    const int count = file.recordCount();
+    if (count == 0) return {};  // no record lies in the contents: nothing to tell them by
+    file.get(1);
+    if (file.record() == kept.firstRecord && count == kept.recordCount) return kept.decoded;
+    kept = KeptDecode{};
+    const auto length = std::size_t(table.recordLength());
+    decodeTable(table, {file.record(), std::size_t(count) * length}, kept.fields);
+    if (!kept.fields.empty()) {
+        long records = count;
+        // A record cut short by the end of the file reads as its bytes and zeros after them;
+        // decoded as that, unless it is all zeros as the records beyond it are.
+        file.get(count + 1);
+        const RecordBytes cutShort = recordOf(file);
+        if (std::any_of(cutShort.begin(), cutShort.end(), [](std::uint8_t b) { return b != 0; })) {
+            decodeTable(table, cutShort, kept.fields);
+            ++records;
+        }
+        kept.decoded = {kept.fields.data(), records, int(table.fields.size())};
+    }
+    file.get(1);
+    kept.firstRecord = file.record();
+    kept.recordCount = count;
+    return kept.decoded;
+}
+
 [[noreturn]] void notATableOfTheAppraisal(const formats::RandomTable& table) {
     throw std::logic_error(std::string("not a table of the appraisal: ") + table.fileName);
 }
@@ -125,10 +168,13 @@ std::size_t ConsoleHost::findPlace(const formats::RandomTable& table) {
     notATableOfTheAppraisal(table);
 }
 
-void ConsoleHost::openTable(const formats::RandomTable& table) {
+DecodedTable ConsoleHost::openTable(const formats::RandomTable& table) {
     const std::size_t i = placeOf(table);
     closePlace(i);
     files_[i] = &openTableFile(console_, table, keptFiles[i], ownFiles_[i]);
+    // A file of its own, while the kept one is open elsewhere, is read record by record.
+    return files_[i] == &*keptFiles[i] ? decodedKeptFile(table, *files_[i], keptDecodes[i])
+                                       : DecodedTable{};
 }
 
 void ConsoleHost::closeTable(const formats::RandomTable& table) {
@@ -163,7 +209,7 @@ void ConsoleHost::loadEdt(formats::EdtLimits& limits) {
     edtIdentity_ = file->identity();
 }
 
-std::int16_t ConsoleHost::whole(double value, std::string_view where) {
+std::int16_t ConsoleHost::wholeOutOfRange(double value, std::string_view where) {
     return console_.retry([&] { return console::toInt16(value, where); });
 }
 

@@ -14,25 +14,29 @@ namespace appraisal {
 class ConsoleHost : public Host {
   public:
     explicit ConsoleHost(console::Console& console)
-        : console_(console), screen_(console.screen()) {}
+        : Host(true), console_(console), screen_(console.screen()) {}
     ~ConsoleHost() override;
     ConsoleHost(const ConsoleHost&) = delete;
     ConsoleHost& operator=(const ConsoleHost&) = delete;
 
-    void openTable(const formats::RandomTable& table) override;
+    DecodedTable openTable(const formats::RandomTable& table) override;
     void closeTable(const formats::RandomTable& table) override;
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
     void loadEdt(formats::EdtLimits& limits) override;
 
-    bool tracing() const override { return true; }
     void screenLine(std::string_view line) override { screen_.printLine(line); }
+    void screenPlainLine(std::string_view line, std::size_t shownLength) override {
+        screen_.printPlainLine(line, shownLength);
+    }
     void printStatement(const std::function<void(console::PrintLine&)>& build) override {
         console_.lprint(build);
     }
-    std::int16_t whole(double value, std::string_view where) override;
 
     console::Console& console() { return console_; }
+
+  protected:
+    std::int16_t wholeOutOfRange(double value, std::string_view where) override;
 
   private:
     // The place of a table: the one found last is kept, as a pass reads one table many times

@@ -8,10 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
 
+#include "console/basic_number.h"
 #include "console/printer.h"
 #include "formats/records.h"
 #include "formats/table_files.h"
@@ -32,28 +34,49 @@ class Host {
   public:
     virtual ~Host() = default;
 
-    // A stage opens a random-access table, reads records of it, and closes it.
-    virtual void openTable(const formats::RandomTable& table) = 0;
+    // A stage opens a random-access table, reads records of it, and closes it. The open gives
+    // the table's number fields decoded once, when the host holds them so (the batch command's
+    // tables in memory, VITA1's kept files); none when the computation is to read the records.
+    virtual DecodedTable openTable(const formats::RandomTable& table) = 0;
     virtual void closeTable(const formats::RandomTable& table) = 0;
     // Record n of an open table; a record beyond the end reads as zero bytes. The bytes stay
     // valid until the next read of the same table.
     virtual std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                                      long recordNo) = 0;
-    // The number fields of a table decoded once, when the host holds its tables so (the batch
-    // command's tables in memory); none when the computation is to read the records.
-    virtual DecodedTable decodedTable(const formats::RandomTable&) const { return {}; }
     // The per-record load of EDT.
     virtual void loadEdt(formats::EdtLimits& limits) = 0;
 
-    // Whether screen trace lines are wanted at all: when not, they are not even built.
-    virtual bool tracing() const = 0;
+    // Whether screen trace lines are wanted at all: when not, they are not even built. Asked
+    // for every trace line, so it is a flag the host sets once, not a virtual call.
+    bool tracing() const { return tracing_; }
     virtual void screenLine(std::string_view line) = 0;
+    // A screen line its caller knows to be plain ASCII (bytes 32-126) with no blank after its
+    // first `shownLength` bytes, as a line kept from one record to the next is: the screen need
+    // not check it again.
+    virtual void screenPlainLine(std::string_view line, std::size_t /*shownLength*/) {
+        screenLine(line);
+    }
     // A printer statement (a rejection line, a table error): built on a line of the printer's
     // line model, perhaps again when the printer fails.
     virtual void printStatement(const std::function<void(console::PrintLine&)>& build) = 0;
 
-    // A real made whole into a 16-bit integer (error 6, overflow, when it does not fit).
-    virtual std::int16_t whole(double value, std::string_view where) = 0;
+    // A real made whole into a 16-bit integer (error 6, overflow, when it does not fit). The
+    // usual value, one that fits, is made whole here; the host handles the error its own way.
+    std::int16_t whole(double value, std::string_view where) {
+        const double r = console::roundHalfAway(value);
+        if (r >= double(std::numeric_limits<std::int16_t>::min()) &&
+            r <= double(std::numeric_limits<std::int16_t>::max())) [[likely]]
+            return std::int16_t(r);
+        return wholeOutOfRange(value, where);
+    }
+
+  protected:
+    explicit Host(bool tracing) : tracing_(tracing) {}
+    // whole() of a value that does not fit (console::toInt16's error), as the host handles it.
+    virtual std::int16_t wholeOutOfRange(double value, std::string_view where) = 0;
+
+  private:
+    bool tracing_;
 };
 
 // A random-access table held open by a stage, closed when the handle goes (also when the
@@ -67,10 +90,9 @@ class OpenTable {
 
     void open(Host& host, const formats::RandomTable& table) {
         close();
-        host.openTable(table);
+        const DecodedTable decoded = host.openTable(table);
         host_ = &host;
         table_ = &table;
-        const DecodedTable decoded = host.decodedTable(table);
         fields_ = decoded.fields;
         recordCount_ = std::size_t(decoded.recordCount);
         fieldCount_ = std::size_t(decoded.fieldCount);

@@ -32,25 +32,6 @@ void readTable(const std::string& directory, const formats::SequentialTable& tab
     reader(file);
 }
 
-// The number fields of every record, decoded as the computation decodes a record it reads;
-// nothing for a table that has a text field.
-void decodeTable(const formats::RandomTable& table, const std::string& bytes, std::size_t length,
-                 std::vector<float>& decoded) {
-    for (const formats::Field& field : table.fields) {
-        if (field.kind == formats::FieldKind::text) return;
-    }
-    if (table.fields.size() > std::size_t(maxDecodedFields)) return;
-    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
-        const std::span<const std::uint8_t> record(
-            reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, length);
-        for (const formats::Field& field : table.fields) {
-            decoded.push_back(field.kind == formats::FieldKind::int16
-                                  ? float(formats::integerField(field, record))
-                                  : formats::singleField(field, record));
-        }
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
@@ -75,7 +56,8 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
             bytes.append(reinterpret_cast<const char*>(file.record()),
                          std::size_t(table.recordLength()));
         }
-        decodeTable(table, bytes, set->recordLengths[i], set->decodedFields[i]);
+        decodeTable(table, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                    set->decodedFields[i]);
         if (table.fields.size() == 1 && table.fields.front().kind == formats::FieldKind::text) {
             const std::size_t length = set->recordLengths[i];
             for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
@@ -96,7 +78,7 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
     return set;
 }
 
-DecodedTable MemoryHost::decodedTable(const formats::RandomTable& table) const {
+DecodedTable MemoryHost::openTable(const formats::RandomTable& table) {
     return set_.decoded[indexOf(table)];
 }
 
@@ -114,7 +96,7 @@ std::span<const std::uint8_t> MemoryHost::readRecord(const formats::RandomTable&
     return {record_.data(), length};
 }
 
-std::int16_t MemoryHost::whole(double value, std::string_view where) {
+std::int16_t MemoryHost::wholeOutOfRange(double value, std::string_view where) {
     return console::toInt16(value, where);
 }
 

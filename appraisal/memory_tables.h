@@ -45,17 +45,15 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory);
 // The host of one thread on a table set.
 class MemoryHost : public Host {
   public:
-    explicit MemoryHost(const TableSet& set) : set_(set) {}
-    void openTable(const formats::RandomTable&) override {}
+    explicit MemoryHost(const TableSet& set) : Host(false), set_(set) {}
+    DecodedTable openTable(const formats::RandomTable& table) override;
     void closeTable(const formats::RandomTable&) override {}
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
-    DecodedTable decodedTable(const formats::RandomTable& table) const override;
     void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
-    bool tracing() const override { return false; }
     void screenLine(std::string_view) override {}
+    void screenPlainLine(std::string_view, std::size_t) override {}
     void printStatement(const std::function<void(console::PrintLine&)>&) override {}
-    std::int16_t whole(double value, std::string_view where) override;
 
     // A text of a report text file, as the report reads it.
     std::string textAt(const formats::RandomTable& table, long recordNo);
@@ -70,6 +68,9 @@ class MemoryHost : public Host {
         }
         return readText(table, recordNo);
     }
+
+  protected:
+    std::int16_t wholeOutOfRange(double value, std::string_view where) override;
 
   private:
     // The text of a table of other fields, read into text_ (out of the way of textView).

@@ -188,6 +188,7 @@ struct KeptLookupLine {
     }
     std::uint64_t key = keyOf(-1, -1, 0.0f);
     std::uint8_t length = 0;
+    std::uint8_t shownLength = 0;  // without the blank after the last number
     char text[3 * console::freeFormRoom];
 };
 using KeptLookupLines = std::array<KeptLookupLine, (m1RowCount + 1) * 8>;
@@ -206,9 +207,13 @@ void writeLookupLine(Host& host, int row, int category, int cause, int factorNo,
         p = console::writeFreeFormKept(p, float(factorNo));
         p = console::writeFreeFormKept(p, v);
         line.length = std::uint8_t(p - line.text);
+        while (p > line.text && p[-1] == ' ')
+            --p;
+        line.shownLength = std::uint8_t(p - line.text);
         line.key = key;
     }
-    host.screenLine(std::string_view(line.text, line.length));
+    // Free-form numbers are plain ASCII.
+    host.screenPlainLine(std::string_view(line.text, line.length), line.shownLength);
 }
 
 }  // namespace
@@ -226,7 +231,8 @@ namespace {
 // stays small.
 [[gnu::noinline]] float tracedCategoryLookup(Host& host, Storage& s, PassFiles& files, int row,
                                              int cause, int factorNo, bool multiplierPair) {
-    host.screenLine("OTHER FACTORS");
+    constexpr std::string_view otherFactors = "OTHER FACTORS";
+    host.screenPlainLine(otherFactors, otherFactors.size());
     const int category = categoryIndex(s.person.factor[factorNo]);
     const float v = rm2FieldOf(files.rm2, row, category);
     writeLookupLine(host, row, category, cause, factorNo, v);

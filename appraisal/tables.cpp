@@ -177,6 +177,8 @@ std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(OpenTable
     const float* fields = rtop12.decoded(recordNo);
     if (!fields) return topCausesOf(rtop12.read(recordNo));
     std::array<std::int16_t, formats::rtop12Fields.size() + 1> causes{};
+    // Unrolled: the loop's own count and test cost more than its conversions.
+#pragma GCC unroll 16
     for (std::size_t j = 1; j < causes.size(); ++j)
         causes[j] = std::int16_t(fields[j - 1]);
     return causes;
@@ -186,6 +188,24 @@ std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(OpenTable& rdth
     if (const float* fields = rdth.decoded(recordNo))
         return decodedSinglesOf<formats::rdthFields.size()>(fields);
     return dyingChancesOf(rdth.read(recordNo));
+}
+
+void decodeTable(const formats::RandomTable& table, std::span<const std::uint8_t> bytes,
+                 std::vector<float>& decoded) {
+    for (const formats::Field& field : table.fields) {
+        if (field.kind == formats::FieldKind::text) return;
+    }
+    if (table.fields.size() > std::size_t(maxDecodedFields)) return;
+    const auto length = std::size_t(table.recordLength());
+    decoded.reserve(decoded.size() + bytes.size() / length * table.fields.size());
+    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+        const RecordBytes record = bytes.subspan(at, length);
+        for (const formats::Field& field : table.fields) {
+            decoded.push_back(field.kind == formats::FieldKind::int16
+                                  ? float(integerAt(field, record))
+                                  : singleAt(field, record));
+        }
+    }
 }
 
 std::string textOf(RecordBytes record, const formats::RandomTable& table) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "appraisal/host.h"
 #include "appraisal/state.h"
@@ -65,6 +66,10 @@ std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordByt
 std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(RecordBytes rdth);
 // The text of a record of a table of one text field: RRSKFCT, RPRTHED, RSMOHED.
 std::string textOf(RecordBytes record, const formats::RandomTable& table);
+// The number fields of the whole records in `bytes` appended to `decoded`, each as the reader
+// of its table decodes it (field k of record n at (n - 1) * fieldCount + k - 1); nothing for a
+// table with a text field or more than maxDecodedFields fields.
+void decodeTable(const formats::RandomTable& table, RecordBytes bytes, std::vector<float>& decoded);
 
 // The same, of record n of a table a stage holds open: from the decoded fields when the host
 // holds them, else from the record read.

@@ -106,7 +106,8 @@ bool copyShortLine(const char* text, std::size_t n, std::uint8_t* cells, char* l
 
 // Copies a line of 8-80 bytes to a row of cells and to the log at once, and tells whether
 // every byte is plain ASCII (what the log can take as it is). Pieces overlap at the end.
-inline bool copyLongLine(const char* text, std::size_t n, std::uint8_t* cells, char* log) {
+[[gnu::always_inline]] inline bool copyLongLine(const char* text, std::size_t n,
+                                                std::uint8_t* cells, char* log) {
 #if defined(__SSE2__)
     // Whether the lanes seen hold no byte below 32 or above 126.
     const auto plainLanes = [](__m128i lowest, __m128i highest) {
@@ -260,16 +261,29 @@ void Screen::printLine(std::string_view text) {
     printWhole<true>(text, place);
 }
 
-// A line of 1-80 bytes (1-7 when `shortLine`, 8-80 otherwise) on a blank row from its first column.
-template <bool shortLine>
-void Screen::printWhole(std::string_view text, std::size_t place) {
+void Screen::printPlainLine(std::string_view text, std::size_t shownLength) {
+    const auto place = std::size_t(rowPlace_);
+    // 8-80 bytes in one test, as printLine's common case.
+    if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 ||
+        text.size() - 8 > std::size_t(columns - 8)) {
+        printLine(text);
+        return;
+    }
+    printWhole<false, true>(text, place, shownLength);
+}
+
+// A line of 1-80 bytes (1-7 when `shortLine`, 8-80 otherwise) on a blank row from its first
+// column; when `knownPlain`, a plain ASCII line shown to `shownLength`, neither checked again.
+template <bool shortLine, bool knownPlain>
+void Screen::printWhole(std::string_view text, std::size_t place, std::size_t shownLength) {
     const std::size_t n = text.size();
     const std::size_t at = place * columns;
     TranscriptSink::Room* const room = transcriptSink_ ? &transcriptSink_->room : nullptr;
     const bool lent = room && room->end - room->next >= roomPerRow;
     char* const log = lent ? room->next : unlentRoom_.data();
-    const bool plain = shortLine ? copyShortLine(text.data(), n, &chars_[at], log)
-                                 : copyLongLine(text.data(), n, &chars_[at], log);
+    const bool copiedPlain = shortLine ? copyShortLine(text.data(), n, &chars_[at], log)
+                                       : copyLongLine(text.data(), n, &chars_[at], log);
+    const bool plain = knownPlain || copiedPlain;
     if (shortLine) {
         fillShortAttributes(&attrs_[at], attr_, n);
     } else {
@@ -279,8 +293,12 @@ void Screen::printWhole(std::string_view text, std::size_t place) {
     version_ += n;
     rowPending_ = false;
     std::size_t length = n;
-    while (length > 0 && text[length - 1] == ' ')
-        --length;
+    if (knownPlain) {
+        length = shownLength;
+    } else {
+        while (length > 0 && text[length - 1] == ' ')
+            --length;
+    }
     if (lent && plain && !rowSink_) {
         room->next += length;
         *room->next++ = '\n';

@@ -48,6 +48,9 @@ class Screen {
     // Ends the line: cursor to column 1 of the next row, scrolling rows 1-24 from row 24.
     void newLine();
     void printLine(std::string_view text);
+    // printLine of a text its caller knows to be plain ASCII (bytes 32-126) with no blank
+    // after its first `shownLength` bytes: a trace line kept from one record to the next.
+    void printPlainLine(std::string_view text, std::size_t shownLength);
     // Writes one character at the cursor without the fit rule (for single cells).
     void put(std::uint8_t ch);
 
@@ -149,8 +152,8 @@ class Screen {
     void nextRow();
     void printInPieces(std::string_view text);
     void printShortLine(std::string_view text, std::size_t place);
-    template <bool shortLine>
-    void printWhole(std::string_view text, std::size_t place);
+    template <bool shortLine, bool knownPlain = false>
+    void printWhole(std::string_view text, std::size_t place, std::size_t shownLength = 0);
     void handOnRow(std::string_view row, bool toRoom);
 
     void fill(std::size_t at, std::uint8_t ch, std::uint8_t attr, std::size_t count);

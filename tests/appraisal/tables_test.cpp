@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <limits>
+#include <optional>
 
 #include "appraisal/console_host.h"
 #include "appraisal/memory_tables.h"
 #include "appraisal/tables.h"
+#include "console/basic_error.h"
+#include "console/basic_number.h"
 #include "tests/appraisal/run_helpers.h"
 #include "tests/support/test_console.h"
 
@@ -223,3 +228,106 @@ TEST(TableFiles, EachHostHoldsItsOwnOpenOfATable) {
 }
 
 }  // namespace
+
+// VITA1's hosts hand out the number tables decoded whole while they hold the kept file: every
+// field as the record read from the file gives it, a record cut short by the end of the file
+// included, and a change to a table between two opens is seen at the second.
+TEST(TableFiles, DecodedKeptTablesAreTheRecordsOfTheFileAsItIsAtTheOpen) {
+    fixtures::Diskette disk;
+    auto set = fixtures::neutralTables();
+    for (int n = 1; n <= 112; ++n)
+        set.rm2[std::size_t(n)] = {0, 0.1f * float(n), -2.5f, 1e-7f, 3e9f, 1, 0.93f, float(n)};
+    for (int n = 1; n <= 264; ++n) {
+        set.topCause[std::size_t(n)][1] = std::int16_t(n % 52 + 1);
+        set.topCause[std::size_t(n)][14] = std::int16_t(-n);
+        set.dyingChance[std::size_t(n)][13] = 1234.5f + float(n);
+    }
+    auto console = fixtures::testConsole("VITA1.EXE");
+    const auto expectRecordsRead = [&](const formats::RandomTable& t) {
+        SCOPED_TRACE(t.fileName);
+        console::RandomFile file(t.fileName, t.recordLength());
+        ConsoleHost host(*console);
+        OpenTable table;
+        table.open(host, t);
+        ASSERT_NE(nullptr, table.decoded(1));
+        for (long n = -1; n <= file.recordCount() + 2; ++n) {
+            file.get(n);
+            if (&t == &formats::rm2) {
+                for (int k = 1; k <= 7; ++k)
+                    ASSERT_EQ(rm2FieldOf(file, k), rm2FieldOf(table, n, k)) << n;
+            } else if (&t == &formats::rwttab) {
+                ASSERT_EQ(desirableWeightsOf(file), desirableWeightsOf(table, n)) << n;
+            } else if (&t == &formats::rtop12) {
+                ASSERT_EQ(topCausesOf(file), topCausesOf(table, n)) << n;
+            } else {
+                ASSERT_EQ(dyingChancesOf(file), dyingChancesOf(table, n)) << n;
+            }
+        }
+    };
+    const formats::RandomTable* const numberTables[] = {&formats::rm2, &formats::rwttab,
+                                                        &formats::rtop12, &formats::rdth};
+    // Whole records; then each table changed in place (same size) and cut short by a record's
+    // part, of nonzero bytes and of zero bytes.
+    for (const std::string& tail :
+         {std::string(), std::string(), std::string("\x81\x40\x7f", 3), std::string(5, '\0')}) {
+        set.rm2[7][2] += 1.0f;
+        set.topCause[9][3] = std::int16_t(set.topCause[9][3] + 1);
+        set.rwtTab[3][1] += 2.0f;
+        set.dyingChance[11][4] += 0.5f;
+        set.write(".");
+        for (const formats::RandomTable* t : numberTables) {
+            if (!tail.empty()) {
+                std::ofstream(t->fileName, std::ios::binary | std::ios::app) << tail;
+            }
+            expectRecordsRead(*t);
+        }
+    }
+}
+
+// A real made whole by a host is console::toInt16's answer, the 16-bit bounds and the halves
+// included; a value that does not fit is error 6 with the place named (the batch command's
+// host, which passes the error on).
+TEST(Hosts, WholeIsTheSixteenBitIntegerOrErrorSix) {
+    const double values[] = {0.0,
+                             0.49,
+                             0.5,
+                             -0.5,
+                             2.5,
+                             -2.5,
+                             32767.0,
+                             32767.49,
+                             32767.5,
+                             -32768.0,
+                             -32768.49,
+                             -32768.5,
+                             65535.0,
+                             1e10,
+                             -1e300,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    const TableSet set;
+    MemoryHost host(set);
+    fixtures::Diskette disk;
+    auto console = fixtures::testConsole("VITA1.EXE");
+    ConsoleHost vita1(*console);
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        std::optional<std::int16_t> expected;
+        try {
+            expected = console::toInt16(v, "here");
+        } catch (const console::BasicError&) {
+        }
+        if (expected) {
+            EXPECT_EQ(*expected, host.whole(v, "here"));
+            EXPECT_EQ(*expected, vita1.whole(v, "here"));
+            continue;
+        }
+        try {
+            host.whole(v, "computing the age class");
+            ADD_FAILURE() << "no error";
+        } catch (const console::BasicError& e) {
+            EXPECT_EQ(console::error::overflow, e.number());
+            EXPECT_EQ("computing the age class", e.where());
+        }
+    }
+}

@@ -409,6 +409,54 @@ TEST(Screen, ALineGoesThroughTheSinkWhenTheLentRoomIsShort) {
         EXPECT_LT(left, Screen::roomPerRow);
 }
 
+// A plain line with its shown length given is printed as printLine prints it: on a blank row
+// or after a text on the row, with a row sink watching or not, through the lent room or, when
+// it is short, through takeRow, at every length and count of trailing blanks.
+TEST(Screen, APlainLineWithItsShownLengthIsPrintedAsPrintLinePrintsIt) {
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "row sink" : "no row sink");
+        Screen line, plain;
+        GatheringSink lineSink(300), plainSink(300);
+        std::vector<std::string> lineRows, plainRows;
+        line.setTranscriptSink(&lineSink);
+        plain.setTranscriptSink(&plainSink);
+        if (watched) {
+            line.setRowSink([&](const std::string& r) { lineRows.push_back(r); });
+            plain.setRowSink([&](const std::string& r) { plainRows.push_back(r); });
+        }
+        int n = 0;
+        for (std::size_t length = 0; length <= Screen::columns + 1; ++length) {
+            for (const std::size_t blanks : {std::size_t(0), std::size_t(1), length / 2, length}) {
+                if (blanks > length) continue;
+                std::string text(length - blanks, char('A' + length % 26));
+                text.append(blanks, ' ');
+                const bool afterText = ++n % 5 == 0;
+                for (Screen* s : {&line, &plain}) {
+                    s->color(n % 16, n % 8);
+                    if (afterText) s->print("AT");
+                }
+                line.printLine(text);
+                plain.printPlainLine(text, text.find_last_not_of(' ') + 1);
+                for (int r = 1; r <= Screen::rows; ++r) {
+                    for (int c = 1; c <= Screen::columns; ++c)
+                        ASSERT_EQ(line.cell(r, c), plain.cell(r, c))
+                            << length << " " << blanks << " " << r << " " << c;
+                }
+                ASSERT_EQ(line.cursorRow(), plain.cursorRow());
+                ASSERT_EQ(line.cursorColumn(), plain.cursorColumn());
+                ASSERT_EQ(line.version(), plain.version());
+            }
+        }
+        lineSink.handOn();
+        plainSink.handOn();
+        EXPECT_EQ(lineSink.log, plainSink.log);
+        EXPECT_EQ(lineSink.taken, plainSink.taken);
+        EXPECT_EQ(lineSink.roomLeft, plainSink.roomLeft);
+        EXPECT_EQ(lineRows, plainRows);
+        EXPECT_FALSE(plainSink.taken.empty());  // the short room was met
+    }
+}
+
 // Lengths up to 56 take every path: one to three blocks of sixteen and the overlapping last
 // block, texts of 8-15 and 4-7 bytes seen as their two overlapping halves, single bytes (and,
 // without vector instructions, words of eight and the overlapping last word).
