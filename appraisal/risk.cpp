@@ -370,11 +370,13 @@ static_assert(std::all_of(rules::multiplierPairs.begin(), rules::multiplierPairs
 namespace {
 
 // The walk over the plan's rows. `fast` is the batch command's case, no trace and RM2 decoded
-// whole, whose lookups then test for neither per row. With `someCauses` only the rows of the
-// causes in `causes` are walked.
-template <bool fast, bool someCauses = false>
+// whole, whose lookups then test for neither per row; `pass` tells its lookups which pass it
+// is. With `someCauses` only the rows of the causes in `causes` are walked.
+enum class KnownPass { neither, appraised, other };
+template <bool fast, KnownPass pass = KnownPass::neither, bool someCauses = false>
 bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, bool tracing,
               const float* wholeRm2, RowInputs::Causes causes = 0) {
+    static_assert(!fast || pass != KnownPass::neither);
     const auto& factor = s.person.factor;
     // The count is read once: the stores of the walk could otherwise be taken to change it.
     const int count = plan.count;
@@ -390,8 +392,9 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
         // Most rows are plain category lookups: they are told apart first.
         if (p.step == RowPlan::Step::categoryLookup) [[likely]] {
             if constexpr (fast) {
-                foldLookedUpRisk(s, c, n,
-                                 wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)]);
+                const float v = wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)];
+                setPartialRiskIn<pass == KnownPass::appraised>(s.appraisal, n, c, v);
+                foldPartialRisk(s.accumulators, c, v);
             } else {
                 lookUpCategory(host, s, files, wholeRm2, p.row, c, n, tracing, false);
             }
@@ -529,13 +532,16 @@ bool walkRows(Host& host, Storage& s, PassFiles& files, bool achievablePass) {
         walked = walkPlan<false>(host, s, files, plan, tracing, wholeRm2);
     } else if (!achievablePass) {
         resetAccumulators(s.accumulators);
-        walked = walkPlan<true>(host, s, files, plan, tracing, wholeRm2);
+        walked = s.appraisal.inAppraisedPass
+                     ? walkPlan<true, KnownPass::appraised>(host, s, files, plan, tracing, wholeRm2)
+                     : walkPlan<true, KnownPass::other>(host, s, files, plan, tracing, wholeRm2);
     } else {
         // Without a trace, a cause whose rows all give what they gave in the first pass keeps
         // its accumulators, list and partial risks: only the other causes are walked again.
         const RowInputs::Causes causes = causesToWalkAgain(s);
         resetAccumulators(s.accumulators, causes);
-        walked = walkPlan<true, true>(host, s, files, plan, tracing, wholeRm2, causes);
+        walked =
+            walkPlan<true, KnownPass::other, true>(host, s, files, plan, tracing, wholeRm2, causes);
     }
     if (!walked) return false;
     files.rwttab.close();

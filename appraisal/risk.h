@@ -33,12 +33,13 @@ bool evaluateRows(Host& host, Storage& storage, PassFiles& files);
 void categoryLookup(Host& host, Storage& storage, PassFiles& files, int row, int cause,
                     int factorNo);
 
-// Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
-inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
+// setPartialRisk where the caller knows whether it is the appraised pass.
+template <bool appraisedPass>
+inline void setPartialRiskIn(Appraisal& a, int factorNo, int cause, float value) {
     a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
     // The appraised pass writes the appraised table as well, which is cheaper than noting
     // the cell and copying it at keepAppraisedPartialRisks.
-    if (a.inAppraisedPass) {
+    if constexpr (appraisedPass) {
         a.appraisedPartialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
         return;
     }
@@ -49,6 +50,14 @@ inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
     }
     a.changedCells[std::size_t(a.changedCellCount)] = {std::uint8_t(factorNo), std::uint8_t(cause)};
     a.changedCellCount = std::int16_t(a.changedCellCount + 1);
+}
+// Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
+inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
+    if (a.inAppraisedPass) {
+        setPartialRiskIn<true>(a, factorNo, cause, value);
+    } else {
+        setPartialRiskIn<false>(a, factorNo, cause, value);
+    }
 }
 // Makes appraisedPartialRisk equal to partialRisk, copying only the cells written since the
 // last time outside the appraised pass.
