@@ -90,9 +90,10 @@ void setUpPass(Host& host, Storage& s, PassFiles& files) {
     files.rm2.open(host, formats::rm2);
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
-    const auto causes = topCausesOf(
-        files.rtop12, topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]));
+    const long record = topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]);
+    const auto causes = topCausesOf(files.rtop12, record);
     std::copy(causes.begin(), causes.end(), s.passResult.topCause.begin());
+    files.topCausesRecord = record;
 }
 
 // The total risk of a cause from its accumulators; a cause number the program holds no
@@ -106,6 +107,7 @@ float totalRiskOf(const PassAccumulators& acc, int cause) {
 
 void PassFiles::closeAtEndOfPass() {
     rtop12.close();
+    topCausesRecord.reset();
     rdth.close();
     rm2.close();
 }
@@ -563,8 +565,10 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
 
     files.rdth.open(host, formats::rdth);
     const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
-    const auto causes = topCausesOf(files.rtop12, record);
-    std::copy(causes.begin(), causes.end(), r.topCause.begin());
+    if (files.topCausesRecord != record) {
+        const auto causes = topCausesOf(files.rtop12, record);
+        std::copy(causes.begin(), causes.end(), r.topCause.begin());
+    }
     const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 

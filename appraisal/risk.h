@@ -2,6 +2,7 @@
 // The risk computation of one accepted person: the appraised pass, the change rules and the
 // achievable pass over the factor record.
 #include <memory>
+#include <optional>
 
 #include "appraisal/host.h"
 #include "appraisal/state.h"
@@ -16,6 +17,9 @@ struct PassFiles {
     OpenTable rwttab;
     OpenTable rtop12;
     OpenTable rdth;
+    // The RTOP12 record whose causes the pass set-up put in the pass's topCause, so that the
+    // leading causes of the pass need not read it again.
+    std::optional<long> topCausesRecord;
     // Closes RTOP12, RDTH and RM2, in that order (the end of a pass).
     void closeAtEndOfPass();
 };
