@@ -93,9 +93,15 @@ int categoryIndex(float factorValue);
 // A trace line of texts and numbers in free form, built in one buffer and only when the host
 // wants the trace.
 void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers);
+// traceLine with the host's wish for a trace asked once by the caller, for a method that writes
+// several lines.
+inline void traceLine(Host& host, bool tracing, std::string_view text,
+                      std::initializer_list<float> numbers = {}) {
+    if (tracing) writeTraceLine(host, text, numbers);
+}
 inline void traceLine(Host& host, std::string_view text,
                       std::initializer_list<float> numbers = {}) {
-    if (host.tracing()) writeTraceLine(host, text, numbers);
+    traceLine(host, host.tracing(), text, numbers);
 }
 // Prints a table error and keeps it with the person's results.
 void reportTableError(Host& host, Storage& storage, TableError error);
