@@ -286,8 +286,9 @@ namespace {
 
 bool planFits(const RowPlan& plan, const Storage& s) {
     const auto& top = s.passResult.topCause;
+    // A compare of fixed size, which the compiler does inline.
     return plan.made && plan.sexCode == s.person.sexCode && plan.ageClass == s.appraisal.ageClass &&
-           std::equal(plan.leadingCauses.begin(), plan.leadingCauses.end(), top.begin() + 1);
+           std::memcmp(plan.leadingCauses.data(), top.data() + 1, sizeof plan.leadingCauses) == 0;
 }
 
 // The place of a person's plan among the kept ones: from the leading causes, sex and age class.
@@ -564,7 +565,10 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
     r.suicideFlag = 0;
 
     files.rdth.open(host, formats::rdth);
-    const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
+    // The record the pass set-up read, when it did: the person's group and age are the same.
+    const long record = files.topCausesRecord
+                            ? *files.topCausesRecord
+                            : topRecordNo(factor[f::raceSexGroup], factor[f::age]);
     if (files.topCausesRecord != record) {
         const auto causes = topCausesOf(files.rtop12, record);
         std::copy(causes.begin(), causes.end(), r.topCause.begin());
