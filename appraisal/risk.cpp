@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "appraisal/conditions.h"
 #include "appraisal/notes.h"
@@ -638,60 +639,75 @@ float riskAgeFor(const Tables& tables, float total, float group) {
     return rules::riskAgeBeyondTable;
 }
 
-void applyChangeRules(Storage& s) {
+namespace {
+
+// One change rule, the `i`th: a template, so that each rule's kind, values and bounds are
+// constants in code of its own rather than read and switched on for every person.
+template <std::size_t i>
+void applyChangeRule(Storage& s, bool& weightWentToDesirable) {
+    constexpr rules::ChangeRule rule = rules::changeRules[i];
     auto& factor = s.person.factor;
+    auto& a = s.appraisal;
+    if (rule.skippedAtDesirable && weightWentToDesirable) return;
+    float& value = factor[rule.factorNo];
+    std::optional<float> changed;
+    switch (rule.kind) {
+        case rules::ChangeKind::values:
+            for (int k = 0; k < rule.changeCount && !changed; ++k) {
+                if (value == rule.changes[std::size_t(k)].from)
+                    changed = rule.changes[std::size_t(k)].to;
+            }
+            break;
+        case rules::ChangeKind::ceiling:
+            if (value > rule.high) changed = rule.to;
+            break;
+        case rules::ChangeKind::between:
+            if (rule.low < value && value < rule.high) changed = rule.to;
+            break;
+        case rules::ChangeKind::allBut:
+            if (value != rule.kept[0] && value != rule.kept[1]) changed = rule.to;
+            break;
+        case rules::ChangeKind::quitSmoking: {
+            const float smokingClass = factor[f::smokingClass];
+            if (value == 0 && 0 < smokingClass && smokingClass < formats::highestSmokingClass)
+                changed = 1.0f;
+            break;
+        }
+        case rules::ChangeKind::weight: {
+            const float p = a.percentOverweight;
+            const float desirable =
+                s.conditions.desirableWeight[frameIndexFor(factor[f::frameSize])];
+            if (p > rules::weightToDesirablePercent && p <= rules::weightLargeExcessPercent) {
+                changed = value - (value - desirable) * rules::weightShareRemoved;
+            } else if (p > rules::weightLargeExcessPercent) {
+                changed = value - (value - desirable) * rules::weightShareRemovedAbove40;
+            } else if (p > rules::weightSmallExcessPercent &&
+                       p <= rules::weightToDesirablePercent) {
+                changed = desirable;
+                weightWentToDesirable = true;
+            }
+            break;
+        }
+    }
+    if (!changed) return;
+    if (rule.fromAge != 0 && !(factor[f::age] >= rule.fromAge)) return;
+    value = *changed;
+    a.recommendationCount = std::int16_t(a.recommendationCount + 1);
+    a.recommendedFactor[a.recommendationCount] = float(rule.factorNo);
+}
+
+}  // namespace
+
+void applyChangeRules(Storage& s) {
     auto& a = s.appraisal;
     a.recommendationCount = 0;
     a.percentOverweight = float(s.conditions.owRow - formats::owTabRowAtDesirableWeight);
     bool weightWentToDesirable = false;
-    for (const rules::ChangeRule& rule : rules::changeRules) {
-        if (rule.skippedAtDesirable && weightWentToDesirable) continue;
-        float& value = factor[rule.factorNo];
-        std::optional<float> changed;
-        switch (rule.kind) {
-            case rules::ChangeKind::values:
-                for (int i = 0; i < rule.changeCount && !changed; ++i) {
-                    if (value == rule.changes[std::size_t(i)].from)
-                        changed = rule.changes[std::size_t(i)].to;
-                }
-                break;
-            case rules::ChangeKind::ceiling:
-                if (value > rule.high) changed = rule.to;
-                break;
-            case rules::ChangeKind::between:
-                if (rule.low < value && value < rule.high) changed = rule.to;
-                break;
-            case rules::ChangeKind::allBut:
-                if (value != rule.kept[0] && value != rule.kept[1]) changed = rule.to;
-                break;
-            case rules::ChangeKind::quitSmoking: {
-                const float smokingClass = factor[f::smokingClass];
-                if (value == 0 && 0 < smokingClass && smokingClass < formats::highestSmokingClass)
-                    changed = 1.0f;
-                break;
-            }
-            case rules::ChangeKind::weight: {
-                const float p = a.percentOverweight;
-                const float desirable =
-                    s.conditions.desirableWeight[frameIndexFor(factor[f::frameSize])];
-                if (p > rules::weightToDesirablePercent && p <= rules::weightLargeExcessPercent) {
-                    changed = value - (value - desirable) * rules::weightShareRemoved;
-                } else if (p > rules::weightLargeExcessPercent) {
-                    changed = value - (value - desirable) * rules::weightShareRemovedAbove40;
-                } else if (p > rules::weightSmallExcessPercent &&
-                           p <= rules::weightToDesirablePercent) {
-                    changed = desirable;
-                    weightWentToDesirable = true;
-                }
-                break;
-            }
-        }
-        if (!changed) continue;
-        if (rule.fromAge != 0 && !(factor[f::age] >= rule.fromAge)) continue;
-        value = *changed;
-        a.recommendationCount = std::int16_t(a.recommendationCount + 1);
-        a.recommendedFactor[a.recommendationCount] = float(rule.factorNo);
+    // The rules in their order, each once.
+    [&]<std::size_t... i>(std::index_sequence<i...>) {
+        (applyChangeRule<i>(s, weightWentToDesirable), ...);
     }
+    (std::make_index_sequence<rules::changeRules.size()>{});
 }
 
 bool appraisePerson(Host& host, Storage& s) {
