@@ -1,6 +1,8 @@
 #pragma once
 // The risk computation of one accepted person: the appraised pass, the change rules and the
 // achievable pass over the factor record.
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -43,10 +45,13 @@ inline void setPartialRiskIn(Appraisal& a, int factorNo, int cause, float value)
     a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
     // The appraised pass writes the appraised table as well, which is cheaper than noting
     // the cell and copying it at keepAppraisedPartialRisks.
+    float& appraised = a.appraisedPartialRisk[std::size_t(factorNo)][std::size_t(cause)];
     if constexpr (appraisedPass) {
-        a.appraisedPartialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
+        appraised = value;
         return;
     }
+    // A cell left as the appraised table holds it (the same bits) needs no note.
+    if (std::bit_cast<std::uint32_t>(appraised) == std::bit_cast<std::uint32_t>(value)) return;
     // The list stays full once all cells count as changed, so one test serves both.
     if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
         a.allCellsChanged = true;
