@@ -109,9 +109,10 @@ void weightSetUp(Host& host, Storage& s, PassFiles& files) {
 
 void milesMethod(Host& host, Storage& s, int cause) {
     auto& cv = s.conditions;
-    traceLine(host, "MILES/YEAR");
+    const bool tracing = host.tracing();
+    traceLine(host, tracing, "MILES/YEAR");
     cv.milesRisk = s.person.factor[f::milesPerYear] / 10000.0f;
-    traceLine(host, "MILES:", {cv.milesRisk});
+    traceLine(host, tracing, "MILES:", {cv.milesRisk});
     setPartialRisk(s.appraisal, f::milesPerYear, cause, cv.milesRisk);
     foldPartialRisk(s.accumulators, cause, cv.milesRisk);
 }
@@ -122,20 +123,21 @@ void bloodPressureMethod(Host& host, Storage& s, int row, int cause) {
     auto& cv = s.conditions;
     auto& a = s.appraisal;
     const bool achievablePass = s.run.pass == 2;
-    traceLine(host, "BLOOD PRESSURE");
+    const bool tracing = host.tracing();
+    traceLine(host, tracing, "BLOOD PRESSURE");
 
     const float systolic = factor[f::systolicPressure];
     cv.systolicTens = systolic / 10.0f;
-    traceLine(host, "BP1OS:", {cv.systolicTens, a.ageBy5});
+    traceLine(host, tracing, "BP1OS:", {cv.systolicTens, a.ageBy5});
     cv.bpAgeColumn = std::int16_t(std::clamp<int>(a.ageClass, 5, 14) - 4);
     cv.systolicClass = systolicClassOf(cv.systolicTens);
-    traceLine(host, "J,K", {float(cv.bpAgeColumn), float(cv.systolicClass)});
+    traceLine(host, tracing, "J,K", {float(cv.bpAgeColumn), float(cv.systolicClass)});
 
     const auto& sys = tables.sysTab[cv.bpAgeColumn];
     const int k = cv.systolicClass;
     const float systolicBelowTop = float(100 + 20 * k) - systolic;
     cv.systolicRisk = sys[k][1] - sys[k][2] * systolicBelowTop / 20.0f;
-    traceLine(host, "RSKSYS", {cv.systolicRisk});
+    traceLine(host, tracing, "RSKSYS", {cv.systolicRisk});
     if (sys[6][1] < cv.systolicRisk) cv.systolicRisk = sys[6][1];
     if (cv.systolicRisk <= pressureRiskFloor) cv.systolicRisk = pressureRiskFloor;
     // The achievable risk is the mean of the appraised one and the one at the new pressure.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "appraisal/conditions.h"
 #include "appraisal/notes.h"
@@ -57,28 +58,43 @@ void listRowUnderCause(PassAccumulators& acc, int cause, int factorNo) {
     acc.causeFactor[acc.factorCount[cause]][cause] = std::int16_t(factorNo);
 }
 
-void setUpPass(Host& host, Storage& s, PassFiles& files) {
-    auto& a = s.appraisal;
-    a.ageBy5 = s.person.factor[f::age] / 5.0f;
-    a.ageClass = host.whole(std::trunc(a.ageBy5), "computing the age class");
-    // Sums and counts start at 0, products at 1; index 0 is never written and stays 0.
-    // Whole-array stores of fixed size, which the compiler makes a few wide moves.
+// Sums and counts start at 0, products at 1; index 0 is never written and stays 0.
+// Whole-array stores of fixed size, which the compiler makes a few wide moves.
+void resetAccumulators(PassAccumulators& acc) {
     static constexpr Table1<float, causeCount> freshProducts = [] {
         Table1<float, causeCount> products{};
         std::fill(products.begin() + 1, products.end(), 1.0f);
         return products;
     }();
-    auto& acc = s.accumulators;
     acc.aboveOneSum = {};
     acc.aboveOneCount = {};
     acc.atMostOneProduct = freshProducts;
     acc.factorCount = {};
+}
+
+// The reset of only the causes in `causes`.
+void resetAccumulators(PassAccumulators& acc, RowInputs::Causes causes) {
+    for (; causes != 0; causes &= causes - 1) {
+        const auto c = std::size_t(std::countr_zero(causes));
+        acc.aboveOneSum[c] = 0;
+        acc.aboveOneCount[c] = 0;
+        acc.atMostOneProduct[c] = 1;
+        acc.factorCount[c] = 0;
+    }
+}
+
+// The pass set-up but for the accumulators, which the walk resets.
+void setUpPass(Host& host, Storage& s, PassFiles& files) {
+    auto& a = s.appraisal;
+    a.ageBy5 = s.person.factor[f::age] / 5.0f;
+    a.ageClass = host.whole(std::trunc(a.ageBy5), "computing the age class");
     files.rm2.open(host, formats::rm2);
     weightSetUp(host, s, files);
     files.rtop12.open(host, formats::rtop12);
-    const auto causes = topCausesOf(
-        files.rtop12, topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]));
+    const long record = topRecordNo(s.person.factor[f::raceSexGroup], s.person.factor[f::age]);
+    const auto causes = topCausesOf(files.rtop12, record);
     std::copy(causes.begin(), causes.end(), s.passResult.topCause.begin());
+    files.topCausesRecord = record;
 }
 
 // The total risk of a cause from its accumulators; a cause number the program holds no
@@ -92,6 +108,7 @@ float totalRiskOf(const PassAccumulators& acc, int cause) {
 
 void PassFiles::closeAtEndOfPass() {
     rtop12.close();
+    topCausesRecord.reset();
     rdth.close();
     rm2.close();
 }
@@ -276,8 +293,9 @@ namespace {
 
 bool planFits(const RowPlan& plan, const Storage& s) {
     const auto& top = s.passResult.topCause;
+    // A compare of fixed size, which the compiler does inline.
     return plan.made && plan.sexCode == s.person.sexCode && plan.ageClass == s.appraisal.ageClass &&
-           std::equal(plan.leadingCauses.begin(), plan.leadingCauses.end(), top.begin() + 1);
+           std::memcmp(plan.leadingCauses.data(), top.data() + 1, sizeof plan.leadingCauses) == 0;
 }
 
 // The place of a person's plan among the kept ones: from the leading causes, sex and age class.
@@ -331,6 +349,7 @@ const RowPlan& rowPlanFor(Storage& s, bool m1Known) {
     plan.sexCode = s.person.sexCode;
     plan.ageClass = s.appraisal.ageClass;
     plan.count = 0;
+    plan.inputsNoted = false;
     const auto leading = leadingCausesOf(s.passResult);
     for (int row = 1; row <= m1RowCount; ++row) {
         const formats::M1Row& m1Row = kept.m1[std::size_t(row)];
@@ -361,15 +380,21 @@ static_assert(std::all_of(rules::multiplierPairs.begin(), rules::multiplierPairs
 namespace {
 
 // The walk over the plan's rows. `fast` is the batch command's case, no trace and RM2 decoded
-// whole, whose lookups then test for neither per row.
-template <bool fast>
+// whole, whose lookups then test for neither per row; `pass` tells its lookups which pass it
+// is. With `someCauses` only the rows of the causes in `causes` are walked.
+enum class KnownPass { neither, appraised, other };
+template <bool fast, KnownPass pass = KnownPass::neither, bool someCauses = false>
 bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, bool tracing,
-              const float* wholeRm2) {
+              const float* wholeRm2, RowInputs::Causes causes = 0) {
+    static_assert(!fast || pass != KnownPass::neither);
     const auto& factor = s.person.factor;
     // The count is read once: the stores of the walk could otherwise be taken to change it.
     const int count = plan.count;
     for (int i = 0; i < count; ++i) {
         const RowPlan::Row& p = plan.rows[std::size_t(i)];
+        if constexpr (someCauses) {
+            if ((causes >> p.cause & 1) == 0) continue;
+        }
         const int n = p.factorNo;
         const float value = factor[n];
         if (value == 0.0f) continue;
@@ -377,8 +402,9 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
         // Most rows are plain category lookups: they are told apart first.
         if (p.step == RowPlan::Step::categoryLookup) [[likely]] {
             if constexpr (fast) {
-                foldLookedUpRisk(s, c, n,
-                                 wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)]);
+                const float v = wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)];
+                setPartialRiskIn<pass == KnownPass::appraised>(s.appraisal, n, c, v);
+                foldPartialRisk(s.accumulators, c, v);
             } else {
                 lookUpCategory(host, s, files, wholeRm2, p.row, c, n, tracing, false);
             }
@@ -418,15 +444,115 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
     return true;
 }
 
-// evaluateRows; with m1Known the caller knows m1 unchanged since the last walk.
-bool walkRows(Host& host, Storage& s, PassFiles& files, bool m1Known) {
+// The place in changeRules of the rule that changes each factor; -1 where no rule does.
+constexpr std::array<std::int8_t, factorCount + 1> changeRuleOfFactor = [] {
+    std::array<std::int8_t, factorCount + 1> place{};
+    place.fill(-1);
+    for (std::size_t i = 0; i < rules::changeRules.size(); ++i) {
+        auto& p = place[std::size_t(rules::changeRules[i].factorNo)];
+        if (p < 0) p = std::int8_t(i);
+    }
+    return place;
+}();
+
+void noteFactor(RowInputs& inputs, int factorNo, RowInputs::Causes bit) {
+    const int rule = changeRuleOfFactor[std::size_t(factorNo)];
+    if (rule >= 0) inputs.causesOfRule[std::size_t(rule)] |= bit;
+}
+
+// Notes which factors the result of a planned row depends on, besides the person's sex and
+// age class and the tables, and whether the row prints in every pass.
+void noteRowInputs(RowInputs& inputs, RowPlan::Step step, int cause, int factorNo) {
+    const RowInputs::Causes bit = RowInputs::Causes{1} << cause;
+    noteFactor(inputs, factorNo, bit);
+    switch (step) {
+        case RowPlan::Step::bloodPressure:
+            noteFactor(inputs, f::diastolicPressure, bit);
+            inputs.pressureCauses |= bit;
+            break;
+        case RowPlan::Step::weight:
+            // The overweight row comes from the weight, the height and the frame.
+            noteFactor(inputs, f::heightInShoes, bit);
+            noteFactor(inputs, f::frameSize, bit);
+            // A cause the weight method knows no column for prints a table error each pass.
+            if (std::none_of(rules::weightCauses.begin(), rules::weightCauses.end(),
+                             [&](const rules::WeightCause& w) { return w.cause == cause; }))
+                inputs.causesAlwaysWalked |= bit;
+            break;
+        case RowPlan::Step::smoking:
+            noteFactor(inputs, f::yearsSinceQuitting, bit);
+            break;
+        default:
+            break;
+    }
+}
+
+// The inputs of the plan at `place`, noted the first time they are asked for.
+const RowInputs& inputsOf(RowPlans& kept, std::size_t place) {
+    if (kept.inputs.empty()) kept.inputs.resize(kept.plans.size());
+    RowPlan& plan = kept.plans[place];
+    RowInputs& inputs = kept.inputs[place];
+    if (!plan.inputsNoted) {
+        inputs = {};
+        for (int i = 0; i < plan.count; ++i) {
+            const RowPlan::Row& p = plan.rows[std::size_t(i)];
+            noteRowInputs(inputs, p.step, p.cause, p.factorNo);
+        }
+        plan.inputsNoted = true;
+    }
+    return inputs;
+}
+
+// Whether the achievable pass's mean of the appraised blood-pressure risk `r` and the same
+// risk computed again is exactly `r` (it is but for infinities, NaNs and overflow).
+bool meanKeeps(float r) {
+    return std::bit_cast<std::uint32_t>((r + r) * 0.5f) == std::bit_cast<std::uint32_t>(r);
+}
+
+// The causes whose rows can give other results in the achievable pass than in the appraised
+// one: those of the factors the change rules changed (each change is a recommendation), those
+// that print in every pass, and those whose blood-pressure mean is not the appraised risk.
+RowInputs::Causes causesToWalkAgain(Storage& s) {
+    const RowInputs& inputs = inputsOf(s.rowPlans, s.rowPlans.lastPlace);
+    const auto& a = s.appraisal;
+    RowInputs::Causes causes = inputs.causesAlwaysWalked;
+    for (int i = 1; i <= a.recommendationCount; ++i) {
+        const int rule = changeRuleOfFactor[std::size_t(a.recommendedFactor[i])];
+        if (rule >= 0) causes |= inputs.causesOfRule[std::size_t(rule)];
+    }
+    for (RowInputs::Causes left = inputs.pressureCauses & ~causes; left != 0; left &= left - 1) {
+        const auto c = std::size_t(std::countr_zero(left));
+        if (!meanKeeps(a.appraisedPartialRisk[f::systolicPressure][c]) ||
+            !meanKeeps(a.appraisedPartialRisk[f::diastolicPressure][c]))
+            causes |= RowInputs::Causes{1} << c;
+    }
+    return causes;
+}
+
+// evaluateRows; with `achievablePass` the caller is appraisePerson's second pass, right after
+// the first pass of the same person and the change rules.
+bool walkRows(Host& host, Storage& s, PassFiles& files, bool achievablePass) {
     setUpPass(host, s, files);
-    const RowPlan& plan = rowPlanFor(s, m1Known);
+    const RowPlan& plan = rowPlanFor(s, achievablePass);
     const bool tracing = host.tracing();
     const float* wholeRm2 = wholeRm2Of(files);
-    const bool walked = !tracing && wholeRm2
-                            ? walkPlan<true>(host, s, files, plan, tracing, wholeRm2)
-                            : walkPlan<false>(host, s, files, plan, tracing, wholeRm2);
+    bool walked = false;
+    if (tracing || !wholeRm2) {
+        resetAccumulators(s.accumulators);
+        walked = walkPlan<false>(host, s, files, plan, tracing, wholeRm2);
+    } else if (!achievablePass) {
+        resetAccumulators(s.accumulators);
+        walked = s.appraisal.inAppraisedPass
+                     ? walkPlan<true, KnownPass::appraised>(host, s, files, plan, tracing, wholeRm2)
+                     : walkPlan<true, KnownPass::other>(host, s, files, plan, tracing, wholeRm2);
+    } else {
+        // Without a trace, a cause whose rows all give what they gave in the first pass keeps
+        // its accumulators, list and partial risks: only the other causes are walked again.
+        const RowInputs::Causes causes = causesToWalkAgain(s);
+        resetAccumulators(s.accumulators, causes);
+        walked =
+            walkPlan<true, KnownPass::other, true>(host, s, files, plan, tracing, wholeRm2, causes);
+    }
     if (!walked) return false;
     files.rwttab.close();
     return true;
@@ -446,9 +572,14 @@ void computeLeadingCauses(Host& host, Storage& s, PassFiles& files) {
     r.suicideFlag = 0;
 
     files.rdth.open(host, formats::rdth);
-    const long record = topRecordNo(factor[f::raceSexGroup], factor[f::age]);
-    const auto causes = topCausesOf(files.rtop12, record);
-    std::copy(causes.begin(), causes.end(), r.topCause.begin());
+    // The record the pass set-up read, when it did: the person's group and age are the same.
+    const long record = files.topCausesRecord
+                            ? *files.topCausesRecord
+                            : topRecordNo(factor[f::raceSexGroup], factor[f::age]);
+    if (files.topCausesRecord != record) {
+        const auto causes = topCausesOf(files.rtop12, record);
+        std::copy(causes.begin(), causes.end(), r.topCause.begin());
+    }
     const auto chances = dyingChancesOf(files.rdth, record);
     std::copy(chances.begin(), chances.end(), r.dyingChance.begin());
 
@@ -514,60 +645,75 @@ float riskAgeFor(const Tables& tables, float total, float group) {
     return rules::riskAgeBeyondTable;
 }
 
-void applyChangeRules(Storage& s) {
+namespace {
+
+// One change rule, the `i`th: a template, so that each rule's kind, values and bounds are
+// constants in code of its own rather than read and switched on for every person.
+template <std::size_t i>
+void applyChangeRule(Storage& s, bool& weightWentToDesirable) {
+    constexpr rules::ChangeRule rule = rules::changeRules[i];
     auto& factor = s.person.factor;
+    auto& a = s.appraisal;
+    if (rule.skippedAtDesirable && weightWentToDesirable) return;
+    float& value = factor[rule.factorNo];
+    std::optional<float> changed;
+    switch (rule.kind) {
+        case rules::ChangeKind::values:
+            for (int k = 0; k < rule.changeCount && !changed; ++k) {
+                if (value == rule.changes[std::size_t(k)].from)
+                    changed = rule.changes[std::size_t(k)].to;
+            }
+            break;
+        case rules::ChangeKind::ceiling:
+            if (value > rule.high) changed = rule.to;
+            break;
+        case rules::ChangeKind::between:
+            if (rule.low < value && value < rule.high) changed = rule.to;
+            break;
+        case rules::ChangeKind::allBut:
+            if (value != rule.kept[0] && value != rule.kept[1]) changed = rule.to;
+            break;
+        case rules::ChangeKind::quitSmoking: {
+            const float smokingClass = factor[f::smokingClass];
+            if (value == 0 && 0 < smokingClass && smokingClass < formats::highestSmokingClass)
+                changed = 1.0f;
+            break;
+        }
+        case rules::ChangeKind::weight: {
+            const float p = a.percentOverweight;
+            const float desirable =
+                s.conditions.desirableWeight[frameIndexFor(factor[f::frameSize])];
+            if (p > rules::weightToDesirablePercent && p <= rules::weightLargeExcessPercent) {
+                changed = value - (value - desirable) * rules::weightShareRemoved;
+            } else if (p > rules::weightLargeExcessPercent) {
+                changed = value - (value - desirable) * rules::weightShareRemovedAbove40;
+            } else if (p > rules::weightSmallExcessPercent &&
+                       p <= rules::weightToDesirablePercent) {
+                changed = desirable;
+                weightWentToDesirable = true;
+            }
+            break;
+        }
+    }
+    if (!changed) return;
+    if (rule.fromAge != 0 && !(factor[f::age] >= rule.fromAge)) return;
+    value = *changed;
+    a.recommendationCount = std::int16_t(a.recommendationCount + 1);
+    a.recommendedFactor[a.recommendationCount] = float(rule.factorNo);
+}
+
+}  // namespace
+
+void applyChangeRules(Storage& s) {
     auto& a = s.appraisal;
     a.recommendationCount = 0;
     a.percentOverweight = float(s.conditions.owRow - formats::owTabRowAtDesirableWeight);
     bool weightWentToDesirable = false;
-    for (const rules::ChangeRule& rule : rules::changeRules) {
-        if (rule.skippedAtDesirable && weightWentToDesirable) continue;
-        float& value = factor[rule.factorNo];
-        std::optional<float> changed;
-        switch (rule.kind) {
-            case rules::ChangeKind::values:
-                for (int i = 0; i < rule.changeCount && !changed; ++i) {
-                    if (value == rule.changes[std::size_t(i)].from)
-                        changed = rule.changes[std::size_t(i)].to;
-                }
-                break;
-            case rules::ChangeKind::ceiling:
-                if (value > rule.high) changed = rule.to;
-                break;
-            case rules::ChangeKind::between:
-                if (rule.low < value && value < rule.high) changed = rule.to;
-                break;
-            case rules::ChangeKind::allBut:
-                if (value != rule.kept[0] && value != rule.kept[1]) changed = rule.to;
-                break;
-            case rules::ChangeKind::quitSmoking: {
-                const float smokingClass = factor[f::smokingClass];
-                if (value == 0 && 0 < smokingClass && smokingClass < formats::highestSmokingClass)
-                    changed = 1.0f;
-                break;
-            }
-            case rules::ChangeKind::weight: {
-                const float p = a.percentOverweight;
-                const float desirable =
-                    s.conditions.desirableWeight[frameIndexFor(factor[f::frameSize])];
-                if (p > rules::weightToDesirablePercent && p <= rules::weightLargeExcessPercent) {
-                    changed = value - (value - desirable) * rules::weightShareRemoved;
-                } else if (p > rules::weightLargeExcessPercent) {
-                    changed = value - (value - desirable) * rules::weightShareRemovedAbove40;
-                } else if (p > rules::weightSmallExcessPercent &&
-                           p <= rules::weightToDesirablePercent) {
-                    changed = desirable;
-                    weightWentToDesirable = true;
-                }
-                break;
-            }
-        }
-        if (!changed) continue;
-        if (rule.fromAge != 0 && !(factor[f::age] >= rule.fromAge)) continue;
-        value = *changed;
-        a.recommendationCount = std::int16_t(a.recommendationCount + 1);
-        a.recommendedFactor[a.recommendationCount] = float(rule.factorNo);
+    // The rules in their order, each once.
+    [&]<std::size_t... i>(std::index_sequence<i...>) {
+        (applyChangeRule<i>(s, weightWentToDesirable), ...);
     }
+    (std::make_index_sequence<rules::changeRules.size()>{});
 }
 
 bool appraisePerson(Host& host, Storage& s) {

@@ -1,7 +1,10 @@
 #pragma once
 // The risk computation of one accepted person: the appraised pass, the change rules and the
 // achievable pass over the factor record.
+#include <bit>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "appraisal/host.h"
 #include "appraisal/state.h"
@@ -16,6 +19,9 @@ struct PassFiles {
     OpenTable rwttab;
     OpenTable rtop12;
     OpenTable rdth;
+    // The RTOP12 record whose causes the pass set-up put in the pass's topCause, so that the
+    // leading causes of the pass need not read it again.
+    std::optional<long> topCausesRecord;
     // Closes RTOP12, RDTH and RM2, in that order (the end of a pass).
     void closeAtEndOfPass();
 };
@@ -33,15 +39,19 @@ bool evaluateRows(Host& host, Storage& storage, PassFiles& files);
 void categoryLookup(Host& host, Storage& storage, PassFiles& files, int row, int cause,
                     int factorNo);
 
-// Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
-inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
+// setPartialRisk where the caller knows whether it is the appraised pass.
+template <bool appraisedPass>
+inline void setPartialRiskIn(Appraisal& a, int factorNo, int cause, float value) {
     a.partialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
     // The appraised pass writes the appraised table as well, which is cheaper than noting
     // the cell and copying it at keepAppraisedPartialRisks.
-    if (a.inAppraisedPass) {
-        a.appraisedPartialRisk[std::size_t(factorNo)][std::size_t(cause)] = value;
+    float& appraised = a.appraisedPartialRisk[std::size_t(factorNo)][std::size_t(cause)];
+    if constexpr (appraisedPass) {
+        appraised = value;
         return;
     }
+    // A cell left as the appraised table holds it (the same bits) needs no note.
+    if (std::bit_cast<std::uint32_t>(appraised) == std::bit_cast<std::uint32_t>(value)) return;
     // The list stays full once all cells count as changed, so one test serves both.
     if (std::size_t(a.changedCellCount) == a.changedCells.size()) {
         a.allCellsChanged = true;
@@ -49,6 +59,14 @@ inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
     }
     a.changedCells[std::size_t(a.changedCellCount)] = {std::uint8_t(factorNo), std::uint8_t(cause)};
     a.changedCellCount = std::int16_t(a.changedCellCount + 1);
+}
+// Sets the partial risk of a factor for a cause (and notes the cell for keepAppraisedPartialRisks).
+inline void setPartialRisk(Appraisal& a, int factorNo, int cause, float value) {
+    if (a.inAppraisedPass) {
+        setPartialRiskIn<true>(a, factorNo, cause, value);
+    } else {
+        setPartialRiskIn<false>(a, factorNo, cause, value);
+    }
 }
 // Makes appraisedPartialRisk equal to partialRisk, copying only the cells written since the
 // last time outside the appraised pass.
@@ -80,9 +98,15 @@ int categoryIndex(float factorValue);
 // A trace line of texts and numbers in free form, built in one buffer and only when the host
 // wants the trace.
 void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers);
+// traceLine with the host's wish for a trace asked once by the caller, for a method that writes
+// several lines.
+inline void traceLine(Host& host, bool tracing, std::string_view text,
+                      std::initializer_list<float> numbers = {}) {
+    if (tracing) writeTraceLine(host, text, numbers);
+}
 inline void traceLine(Host& host, std::string_view text,
                       std::initializer_list<float> numbers = {}) {
-    if (host.tracing()) writeTraceLine(host, text, numbers);
+    traceLine(host, host.tracing(), text, numbers);
 }
 // Prints a table error and keeps it with the person's results.
 void reportTableError(Host& host, Storage& storage, TableError error);

@@ -132,11 +132,25 @@ struct RowPlan {
         std::uint16_t rm2Place = 0;  // of the row's first field in RM2 decoded whole
     };
     bool made = false;
+    bool inputsNoted = false;  // the plan's RowInputs are made
     std::array<std::int16_t, 12> leadingCauses{};
     std::int16_t sexCode = 0;
     std::int16_t ageClass = 0;
     std::int16_t count = 0;
     std::array<Row, m1RowCount> rows{};
+};
+
+// What the results of a plan's rows depend on besides the person's sex and age class and the
+// tables, all the same in both passes of a person: the factors the change rules can change
+// (by their place in changeRules), the blood-pressure rows, and the rows that print.
+struct RowInputs {
+    // A set of causes, bit c for cause c.
+    using Causes = std::uint64_t;
+    static_assert(causeCount < 64);
+    // By change rule, the causes with a row whose result depends on the rule's factor.
+    std::array<Causes, rules::changeRules.size()> causesOfRule{};
+    Causes pressureCauses = 0;      // causes with a blood-pressure row
+    Causes causesAlwaysWalked = 0;  // causes with a row that prints a table error each pass
 };
 
 // The row plans made from one m1, kept by the key of the persons they serve; all are dropped
@@ -146,6 +160,8 @@ struct RowPlans {
     std::uint16_t lastPlace = 0;  // the place of the plan used last (both passes use one plan)
     Table1<formats::M1Row, m1RowCount> m1{};
     std::array<RowPlan, 512> plans{};
+    // By place, the plans' inputs, made only for the walk without a trace, which uses them.
+    std::vector<RowInputs> inputs;
 };
 
 // Results of one pass of the top-twelve computation, by rank 1..14.

@@ -1,8 +1,10 @@
 // The change rules between the passes, and one person followed through both passes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
+#include "appraisal/memory_tables.h"
 #include "appraisal/risk.h"
 #include "tests/appraisal/risk_fixture.h"
 
@@ -384,6 +386,83 @@ TEST_F(HandWorkedPerson, AbandonedInTheAchievablePass) {
     EXPECT_EQ(3, b.s().run.appraisedCount);
     EXPECT_EQ(0, console::fileTracker().openCount);
     EXPECT_EQ("close RM2", b.fileEvents.back());
+}
+
+// The batch command's walk without a trace walks the achievable pass again only for the causes
+// whose rows can change; it must give, bit for bit, what the traced walk over every row gives.
+TEST_F(HandWorkedPerson, TheWalkWithoutTraceGivesWhatTheTracedWalkGives) {
+    struct Case {
+        const char* what;
+        std::function<void(fixtures::RiskBench&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"as worked (cause 38 unchanged)", [](fixtures::RiskBench&) {}},
+        {"pressure and weight unchanged by the rules",
+         [](fixtures::RiskBench& t) {
+             t.factor(f::systolicPressure) = 130;
+             t.factor(f::diastolicPressure) = 80;
+             t.factor(f::weight) = 150;
+         }},
+        {"a systolic risk whose mean with itself overflows",
+         [](fixtures::RiskBench& t) {
+             t.set.sysTab[4][2] = {0, 3e38f, 0};
+             t.set.sysTab[4][6] = {0, 3.4e38f, 0};
+             t.factor(f::systolicPressure) = 130;
+             t.factor(f::diastolicPressure) = 80;
+             t.factor(f::weight) = 150;
+         }},
+        {"only the diastolic pressure changed",
+         [](fixtures::RiskBench& t) {
+             t.factor(f::systolicPressure) = 130;
+             t.factor(f::weight) = 150;
+         }},
+        {"a weight row of a cause without a column prints in both passes",
+         [](fixtures::RiskBench& t) {
+             t.set.m1[8] = {0, 38, 15, 0, 0, 0};
+             t.factor(f::weight) = 150;
+         }},
+        {"the multiplier pair's factor unchanged",
+         [](fixtures::RiskBench& t) { t.factor(27) = 3; }},
+    };
+    const auto bitsEqual = [](const auto& x, const auto& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    const fixtures::TableSet workedTables = b.set;
+    const auto worked = std::make_unique<Storage>(b.s());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        b.set = workedTables;
+        *b.storage = *worked;
+        c.change(b);
+        b.writeTables();
+        const auto tables = loadTableSet(".");
+        MemoryHost memory(*tables);
+        auto batch = std::make_unique<Storage>(b.s());
+        const Table1<float, factorCount> factors = b.s().person.factor;
+        ASSERT_TRUE(appraisePerson(*b.console, b.s()));
+        // Twice: the second time the plan and what its rows depend on are the kept ones.
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            batch->person.factor = factors;
+            batch->appraisal.tableErrors.clear();
+            ASSERT_TRUE(appraisePerson(memory, *batch));
+            const Appraisal& traced = b.s().appraisal;
+            const Appraisal& untraced = batch->appraisal;
+            EXPECT_TRUE(bitsEqual(traced.appraisedChance, untraced.appraisedChance));
+            EXPECT_TRUE(bitsEqual(traced.achievableTotalRisk, untraced.achievableTotalRisk));
+            EXPECT_TRUE(bitsEqual(traced.achievableChance, untraced.achievableChance));
+            EXPECT_TRUE(bitsEqual(traced.achievableAge, untraced.achievableAge));
+            EXPECT_TRUE(bitsEqual(traced.partialRisk, untraced.partialRisk));
+            EXPECT_EQ(traced.tableErrors.size(), untraced.tableErrors.size());
+            const PassAccumulators& x = b.s().accumulators;
+            const PassAccumulators& y = batch->accumulators;
+            EXPECT_TRUE(bitsEqual(x.aboveOneSum, y.aboveOneSum));
+            EXPECT_TRUE(bitsEqual(x.aboveOneCount, y.aboveOneCount));
+            EXPECT_TRUE(bitsEqual(x.atMostOneProduct, y.atMostOneProduct));
+            EXPECT_TRUE(bitsEqual(x.factorCount, y.factorCount));
+            EXPECT_TRUE(bitsEqual(x.causeFactor, y.causeFactor));
+        }
+    }
 }
 
 }  // namespace

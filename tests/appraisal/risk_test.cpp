@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -529,6 +530,42 @@ TEST(PartialRisks, WritesOfTheAppraisedPassNeedNoCopy) {
         const auto kept = a->appraisedPartialRisk;
         writeCells(9, false, 3);
         ASSERT_EQ(kept, a->appraisedPartialRisk) << c.before << " " << c.inPass;
+    }
+}
+
+// Outside the appraised pass a write of the bits the appraised table holds is not noted; every
+// other write is, so that keeping the appraised values makes the tables equal bit for bit.
+TEST(PartialRisks, OnlyWritesThatDifferFromTheAppraisedValueAreNoted) {
+    auto a = std::make_unique<Appraisal>();
+    a->inAppraisedPass = true;
+    setPartialRisk(*a, 3, 5, 1.5f);
+    a->inAppraisedPass = false;
+    struct Write {
+        int factorNo, cause;
+        float value;
+    };
+    const struct {
+        const char* what;
+        std::vector<Write> writes;
+        int noted;
+    } cases[] = {
+        {"the appraised value again", {{3, 5, 1.5f}}, 0},
+        {"an unwritten cell as it stands", {{4, 6, 0.0f}}, 0},
+        {"changed, then back", {{3, 5, 2.0f}, {3, 5, 1.5f}}, 1},
+        {"a zero of the other sign", {{4, 6, -0.0f}}, 1},
+        {"not a number", {{3, 5, std::numeric_limits<float>::quiet_NaN()}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Write& w : c.writes)
+            setPartialRisk(*a, w.factorNo, w.cause, w.value);
+        EXPECT_EQ(c.noted, a->changedCellCount);
+        keepAppraisedPartialRisks(*a);
+        EXPECT_EQ(0, std::memcmp(&a->partialRisk, &a->appraisedPartialRisk, sizeof a->partialRisk));
+        a->inAppraisedPass = true;
+        setPartialRisk(*a, 3, 5, 1.5f);
+        setPartialRisk(*a, 4, 6, 0.0f);
+        a->inAppraisedPass = false;
     }
 }
 
