@@ -417,6 +417,7 @@ void writeCsvTextField(RowRoom& room, std::string_view text) {
 void writeCsvListField(RowRoom& room, const std::vector<std::string>& items) {
     room.need(1);
     *room.p++ = ',';
+    if (items.empty()) return;
     const std::size_t start = room.offset();
     for (const std::string& item : items) {
         room.need(2 + item.size());
