@@ -326,10 +326,12 @@ TEST(RunLog, EachRowHasItsOwnCauseTitles) {
             appraisal::RecordResult r;
             r.outcome = appraisal::Outcome::appraised;
             std::vector<std::string> titles;
-            for (std::size_t rank = 0; rank < causeNos.size(); ++rank) {
+            for (std::size_t rank = 0; rank < causeNos.size(); ++rank)
                 titles.push_back(word.empty() ? word : word + std::to_string(rank % 3));
+            // The views into the titles, once the list holds them all.
+            for (std::size_t rank = 0; rank < causeNos.size(); ++rank) {
                 r.causes[rank].cause = causeNos[rank];
-                r.causes[rank].title = titles.back();
+                r.causes[rank].title = titles[rank];
             }
             std::string tail;
             appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
