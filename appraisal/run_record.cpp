@@ -361,14 +361,21 @@ void quoteWrittenField(RowRoom& room, std::size_t start) {
     // rewritten, which takes the field through appendCsvText whatever else it holds.
     const __m128i quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(','),
                   blank = _mm_set1_epi8(' '), del = _mm_set1_epi8(0x7f);
-    for (; i + 16 <= written.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(written.data() + i));
+    const auto sort = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(written.data() + at));
         const int high = _mm_movemask_epi8(v);
         const __m128i marked =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, del)),
                          _mm_cmplt_epi8(v, blank));
         special |= std::uint64_t(_mm_movemask_epi8(marked));
         rewritten |= std::uint64_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)) | high);
+    };
+    for (; i + 16 <= written.size(); i += 16)
+        sort(i);
+    // The last bytes as the sixteen that end the field: bytes sorted twice change no flag.
+    if (i != 0 && i < written.size()) {
+        sort(written.size() - 16);
+        i = written.size();
     }
 #endif
     for (; i + 8 <= written.size(); i += 8) {
@@ -410,6 +417,7 @@ void writeCsvTextField(RowRoom& room, std::string_view text) {
 void writeCsvListField(RowRoom& room, const std::vector<std::string>& items) {
     room.need(1);
     *room.p++ = ',';
+    if (items.empty()) return;
     const std::size_t start = room.offset();
     for (const std::string& item : items) {
         room.need(2 + item.size());
@@ -436,6 +444,42 @@ void writeWordText(RowRoom& room, const WordText& text, std::size_t length) {
     room.p += length;
 }
 
+// The text of a number that recurs, written afresh at p and kept.
+[[gnu::noinline]] char* writeKeptNumber(char* p, float value, KeptNumber& k) {
+    char* const end = writeRowNumber(p, value);
+    const std::size_t length = std::size_t(end - p);
+    if (length != 0 && length <= sizeof k.text) {
+        std::memcpy(&k.bits, &value, sizeof k.bits);
+        k.length = std::uint8_t(length);
+        std::memcpy(k.text, p, length);
+    }
+    return end;
+}
+
+// A number that recurs from row to row, its text kept as appendRecurringNumber keeps it (the
+// same cache). Inline, with the text made afresh out of line: most are kept.
+[[gnu::always_inline]] inline char* writeRecurringNumber(char* p, float value) {
+    KeptNumber& k = keptNumber(value);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (k.length != 0 && k.bits == bits) {
+        std::memcpy(p, k.text, sizeof k.text);
+        return p + k.length;
+    }
+    return writeKeptNumber(p, value, k);
+}
+[[gnu::always_inline]] inline char* writeRecurringNumberField(char* p, float value) {
+    *p++ = ',';
+    return writeRecurringNumber(p, value);
+}
+
+// A whole number's text as writeNumberText writes it (which is a row number's, as no whole
+// number starts with a point), kept where it is finite: pressures and weights recur.
+char* writeWholeNumber(char* p, float value) {
+    return std::isfinite(value) ? writeRecurringNumber(p, value)
+                                : console::writeNumberText(p, value);
+}
+
 // The recommendations as one field: "SYSTOLIC: 165 -> 140; ALCOHOL: 15-24 DRINKS/WEEK -> 3-6
 // DRINKS/WEEK".
 void writeCsvRecommendationsField(RowRoom& room, const std::vector<RecommendationWords>& all) {
@@ -456,38 +500,12 @@ void writeCsvRecommendationsField(RowRoom& room, const std::vector<Recommendatio
             writeRawText(room, " -> ");
             writeWordText(room, w.toText, to.size());
         } else {
-            room.p = console::writeNumberText(room.p, float(console::roundHalfAway(w.from)));
+            room.p = writeWholeNumber(room.p, float(console::roundHalfAway(w.from)));
             writeRawText(room, " -> ");
-            room.p = console::writeNumberText(room.p, float(console::roundHalfAway(w.to)));
+            room.p = writeWholeNumber(room.p, float(console::roundHalfAway(w.to)));
         }
     }
     quoteWrittenField(room, start);
-}
-
-// The text of a number that recurs, written afresh at p and kept.
-[[gnu::noinline]] char* writeKeptNumber(char* p, float value, KeptNumber& k) {
-    char* const end = writeRowNumber(p, value);
-    const std::size_t length = std::size_t(end - p);
-    if (length != 0 && length <= sizeof k.text) {
-        std::memcpy(&k.bits, &value, sizeof k.bits);
-        k.length = std::uint8_t(length);
-        std::memcpy(k.text, p, length);
-    }
-    return end;
-}
-
-// A comma and a number that recurs from row to row, its text kept as appendRecurringNumber
-// keeps it (the same cache). Inline, with the text made afresh out of line: most are kept.
-[[gnu::always_inline]] inline char* writeRecurringNumberField(char* p, float value) {
-    KeptNumber& k = keptNumber(value);
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    *p++ = ',';
-    if (k.length != 0 && k.bits == bits) {
-        std::memcpy(p, k.text, sizeof k.text);
-        return p + k.length;
-    }
-    return writeKeptNumber(p, value, k);
 }
 
 // A number's text at p; a value with the bits of `earlier`, whose text was written just before
@@ -512,22 +530,25 @@ char* writeIntegerField(char* p, long value) {
 // Room a cause title's kept field takes.
 constexpr std::size_t titleRoom = 63;
 
-// A cause title's field with its comma, kept per thread with the text it was made from; in
-// titleRoom bytes, or with the room it makes for itself and three numbers after it.
-void writeTitleField(RowRoom& room, std::string_view text) {
+// A cause title's field with its comma, kept per thread with the text it was made from, in a
+// slot of its own by the cause's number; in titleRoom bytes, or with the room it makes for
+// itself and three numbers after it.
+void writeTitleField(RowRoom& room, int cause, std::string_view text) {
     struct KeptTitle {
         std::string text;
         bool made = false;
         std::uint8_t length = 0;  // 0: too long to keep; written afresh
         char field[titleRoom] = {};
     };
-    // Slots for every title of a table set: the titles lie 32 bytes apart where they are short.
-    constexpr std::size_t slots = 256;
+    // A slot for every cause's title, so that no two titles of one table set take turns in one.
+    constexpr std::size_t slots = formats::cause::totalTitle + 1;
     thread_local std::array<KeptTitle, slots> kept;
-    const std::uint64_t key = std::uint64_t(reinterpret_cast<std::uintptr_t>(text.data())) ^
-                              (std::uint64_t(text.size()) << 48);
-    const std::size_t slot = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 56) % slots;
-    KeptTitle& k = kept[slot];
+    if (cause < 0 || std::size_t(cause) >= slots) {
+        writeCsvTextField(room, text);
+        room.need(3 * numberRoom);
+        return;
+    }
+    KeptTitle& k = kept[std::size_t(cause)];
     if (!k.made || k.text != text) {
         k.made = true;
         k.text.assign(text);
@@ -579,7 +600,7 @@ void appendCsvTail(std::string& out, const RecordResult& r) {
         room.need(titleRoom + 3 * numberRoom + 2);
         if (rank <= leadingRanks) {
             if (appraised) {
-                writeTitleField(room, c.title);
+                writeTitleField(room, c.cause, c.title);
             } else {
                 *room.p++ = ',';
             }

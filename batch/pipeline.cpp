@@ -103,12 +103,11 @@ void appraisePiece(Appraiser& appraiser, RowFormat format, const std::string& na
         rows.ends.push_back(rows.tails.size());
         ++recordNo;
     };
-    // Each record is read into the storage's answers, made as a fresh record's first (their
-    // texts keep their room), so that an unreadable one shows only what was read of it.
+    // Each record is read into the storage's answers, over the record before (a whole read sets
+    // every item; their texts keep their room).
     appraisal::AnswerRecord& answers = storage.answers;
     while (!file.atEnd() && !file.atEndIgnoringBlanks()) {
         const std::size_t start = file.position();
-        answers = appraisal::AnswerRecord{};
         try {
             formats::readAnswerItems(file, answers);
         } catch (const console::BasicError& e) {
@@ -116,6 +115,14 @@ void appraisePiece(Appraiser& appraiser, RowFormat format, const std::string& na
             if (cutShort && !lastPiece) {
                 rows.incompleteAt = start;
                 break;
+            }
+            // An unreadable row shows only what was read of its own record: it is read again
+            // into a fresh record, where it fails as it failed, at the same place.
+            answers = appraisal::AnswerRecord{};
+            file.seek(start);
+            try {
+                formats::readAnswerItems(file, answers);
+            } catch (const console::BasicError&) {
             }
             // The record cannot be read: a row says why, and reading goes on at the next line.
             add(appraisal::unreadableRecord(answers, e.what()));

@@ -593,9 +593,7 @@ SequentialFile::SequentialFile(std::string name, std::string_view bytes) : name_
     const std::size_t eof = bytes.find(endOfFileByte);
     if (eof != std::string_view::npos) bytes = bytes.substr(0, eof);
     pieceBytes_ = bytes.size();
-    buffer_.reset(new char[std::max<std::size_t>(bytes.size(), 1)]);
-    std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-    window_ = buffer_.get();
+    window_ = bytes.data();
     windowLength_ = bytes.size();
     end_ = bytes.size();
 }
@@ -998,18 +996,6 @@ void RandomFile::open() {
 
 int RandomFile::recordCount() const {
     return int(wholeRecords_);
-}
-
-namespace {
-
-// Enough zero bytes for a record of every table; a longer record gets a zeroed buffer of its own.
-constexpr std::size_t sharedZeroBytes = 256;
-constexpr std::uint8_t sharedZeros[sharedZeroBytes] = {};
-
-}  // namespace
-
-const std::uint8_t* RandomFile::zeroRecordBytes() {
-    return sharedZeros;
 }
 
 const std::uint8_t* RandomFile::zeroRecord() {

@@ -30,7 +30,8 @@ class SequentialFile {
     // Error 53 when missing or not a regular file (a FIFO or a device is never waited on).
     explicit SequentialFile(std::string name);
     // The same items from bytes in memory (up to a 0x1A byte), named `name` in messages; not
-    // counted by the file tracker, so that threads may each read their own.
+    // counted by the file tracker, so that threads may each read their own. The bytes are read
+    // where they lie (no copy): they must stay while the file is read.
     SequentialFile(std::string name, std::string_view bytes);
     ~SequentialFile();
     SequentialFile(const SequentialFile&) = delete;
@@ -79,8 +80,8 @@ class SequentialFile {
     std::string name_;
     int fd_ = -1;
     std::size_t pieceBytes_ = 0;
-    // Bytes of the file from windowStart_, cut at a 0x1A: in buffer_, where the pieces are read
-    // (or the bytes given are), or in the contents kept of a small file, which it holds.
+    // Bytes of the file from windowStart_, cut at a 0x1A: in buffer_, where the pieces are read,
+    // in the contents kept of a small file, which it holds, or in the bytes given.
     const char* window_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::shared_ptr<const std::string> kept_;
@@ -163,9 +164,8 @@ class RandomFile {
     const std::uint8_t* record() const { return current_; }
     // The current record lies whole in the contents taken at the open: record() then stays
     // valid, whatever is read next, until the file is closed.
-    bool recordStored() const {
-        return current_ != padded_.data() && current_ != zeroRecordBytes();
-    }
+    // Inline, as the report asks it for every text it prints.
+    bool recordStored() const { return current_ != padded_.data() && current_ != sharedZeros; }
 
   private:
     // Opens the file of the name, as the constructor and reopen() do.
@@ -175,7 +175,10 @@ class RandomFile {
     void getPastTheWholeRecords(long recordNo);
     // A record of zero bytes, for a record beyond the end.
     const std::uint8_t* zeroRecord();
-    static const std::uint8_t* zeroRecordBytes();
+    // Enough zero bytes for a record of every table; a longer record gets a zeroed buffer of its
+    // own.
+    static constexpr std::size_t sharedZeroBytes = 256;
+    static constexpr std::uint8_t sharedZeros[sharedZeroBytes] = {};
     std::string name_;
     int recordLength_;
     WhenMissing whenMissing_;

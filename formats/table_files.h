@@ -97,11 +97,15 @@ inline constexpr int lowestAccepted = 2;   // bound 2
 void readEdt(console::SequentialFile& file, EdtLimits& limits);
 // Whether EDT accepts `value` of factor `factorNo` for sex `sexCode` (both bounds included);
 // a factor or sex the table has no limits for accepts nothing.
+// The same for a factor and a sex known to be in the table, as a loop over the factors asks.
+inline bool isWithinLimits(const EdtLimits& limits, std::size_t factorNo, std::size_t sexCode,
+                           float value) {
+    const auto& bounds = limits[factorNo];
+    return bounds[lowestAccepted][sexCode] <= value && value <= bounds[highestAccepted][sexCode];
+}
 inline bool isValidValue(const EdtLimits& limits, int factorNo, int sexCode, float value) {
     if (factorNo < 1 || factorNo > factorCount || sexCode < 1 || sexCode > sexCount) return false;
-    const auto& bounds = limits[std::size_t(factorNo)];
-    return bounds[lowestAccepted][std::size_t(sexCode)] <= value &&
-           value <= bounds[highestAccepted][std::size_t(sexCode)];
+    return isWithinLimits(limits, std::size_t(factorNo), std::size_t(sexCode), value);
 }
 
 // ---- Random-access tables (one record at a time by record number) ----

@@ -159,9 +159,10 @@ RecordVerdict judgeRecord(const EdtLimits& limits, int sexCode, const FactorReco
         return verdict;
     }
     verdict.ageLetter = values[factor::age] >= letterAge;
+    static_assert(firstCheckedFactor >= 1 && sexCount == 2);
     for (int n = firstCheckedFactor; n <= factorCount; ++n) {
         FactorVerdict& v = verdict.factorVerdict[std::size_t(n)];
-        if (isValidValue(limits, n, sexCode, values[std::size_t(n)])) {
+        if (isWithinLimits(limits, std::size_t(n), std::size_t(sexCode), values[std::size_t(n)])) {
             v = FactorVerdict::valid;
         } else if (verdict.ageLetter || isCriticalFactor(n)) {
             v = FactorVerdict::rejects;

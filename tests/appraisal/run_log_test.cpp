@@ -316,6 +316,38 @@ TEST(RunLog, LongAndQuotedTextsReadBackWhole) {
 
 namespace {
 
+// The titles of one cause number that differ from row to row (as two table sets give them),
+// and titles of cause numbers no table holds: each row has its own titles.
+TEST(RunLog, EachRowHasItsOwnCauseTitles) {
+    const std::vector<int> causeNos = {0, 1, 1, 54, 53, -1, 55, 1000, 7, 7, 12, 2};
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& word : {std::string("HEART"), std::string("HEART ATTACK, \"MI\""),
+                                        std::string(70, 'L'), std::string()}) {
+            appraisal::RecordResult r;
+            r.outcome = appraisal::Outcome::appraised;
+            std::vector<std::string> titles;
+            for (std::size_t rank = 0; rank < causeNos.size(); ++rank)
+                titles.push_back(word.empty() ? word : word + std::to_string(rank % 3));
+            // The views into the titles, once the list holds them all.
+            for (std::size_t rank = 0; rank < causeNos.size(); ++rank) {
+                r.causes[rank].cause = causeNos[rank];
+                r.causes[rank].title = titles[rank];
+            }
+            std::string tail;
+            appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+            const auto rows = appraisal::readCsvRows(tail.substr(1));  // after the head's comma
+            ASSERT_EQ(1u, rows.size());
+            ASSERT_EQ(72u, rows[0].size());
+            for (std::size_t rank = 0; rank < titles.size(); ++rank)
+                EXPECT_EQ(titles[rank], rows[0][21 + 4 * rank]) << round << " " << rank;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // A cause's three chances where a change left some as they were (equal values, the same NaN,
 // zero and minus zero side by side): each field is the number's own text.
 TEST(RunLog, EqualChancesOfACauseEachHaveTheirText) {
@@ -403,26 +435,37 @@ TEST(RunLog, EachByteValueIsQuotedOrNotByItsOwnRule) {
 
 namespace {
 
-// A list field long enough to be classified in 16-byte steps, then 8-byte words, then bytes:
-// every byte value at every place, alone and with a comma or a high byte elsewhere in the
-// field, is quoted, doubled or made UTF-8 by the rule each byte has on its own.
+// List fields shorter than one 16-byte step (classified in 8-byte words, then bytes) and long
+// enough for steps and a last step that overlaps the one before: every byte value at every
+// place, alone and with a comma or a high byte elsewhere in the field, is quoted, doubled or
+// made UTF-8 by the rule each byte has on its own.
 TEST(RunLog, EveryPlaceOfALongListFieldFollowsItsBytesRule) {
-    // The two items are joined by "; ": 20 + 2 + 23 = 45 bytes (two steps, a word, five bytes).
-    for (const auto& [other, otherAt] : std::vector<std::pair<char, std::size_t>>{
-             {'B', 0}, {',', 2}, {',', 40}, {char(0x9b), 17}, {char(0x9b), 44}}) {
-        for (int value = 0; value < 256; ++value) {
-            for (std::size_t at = 0; at < 45; ++at) {
-                if (at == 20 || at == 21 || at == otherAt) continue;  // the separator; the other
-                std::string joined = std::string(20, 'A') + "; " + std::string(23, 'A');
-                joined[otherAt] = other;
-                joined[at] = char(value);
-                appraisal::RecordResult r;
-                r.missing = {joined.substr(0, 20), joined.substr(22)};
-                std::string tail;
-                appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
-                const std::string expected = ",rejected,," + csvFieldOf(joined) + ",";
-                ASSERT_NE(std::string::npos, tail.find(expected))
-                    << value << " at " << at << " with " << int(other) << " at " << otherAt;
+    for (const std::size_t length : {13u, 16u, 17u, 31u, 45u}) {
+        // Two items joined by "; ".
+        const std::size_t first = length / 2 - 1;
+        for (const auto& [other, otherAt] :
+             std::vector<std::pair<char, std::size_t>>{{'B', 0},
+                                                       {',', 2},
+                                                       {',', length - 5},
+                                                       {char(0x9b), 1},
+                                                       {char(0x9b), length - 1}}) {
+            for (int value = 0; value < 256; ++value) {
+                for (std::size_t at = 0; at < length; ++at) {
+                    // The separator; the other byte.
+                    if (at == first || at == first + 1 || at == otherAt) continue;
+                    std::string joined =
+                        std::string(first, 'A') + "; " + std::string(length - first - 2, 'A');
+                    if (otherAt != first && otherAt != first + 1) joined[otherAt] = other;
+                    joined[at] = char(value);
+                    appraisal::RecordResult r;
+                    r.missing = {joined.substr(0, first), joined.substr(first + 2)};
+                    std::string tail;
+                    appraisal::appendRowTail(tail, appraisal::RowFormat::csv, r);
+                    const std::string expected = ",rejected,," + csvFieldOf(joined) + ",";
+                    ASSERT_NE(std::string::npos, tail.find(expected))
+                        << length << ": " << value << " at " << at << " with " << int(other)
+                        << " at " << otherAt;
+                }
             }
         }
     }
