@@ -2,6 +2,7 @@
 // Files of the default drive: sequential text files read item by item, text files written
 // whole, and random-access files of fixed-length records. Names are plain DOS names taken
 // from the current directory. Failures are BasicErrors with the disk's error numbers.
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +34,10 @@ class SequentialFile {
     // counted by the file tracker, so that threads may each read their own. The bytes are read
     // where they lie (no copy): they must stay while the file is read.
     SequentialFile(std::string name, std::string_view bytes);
+    // A temporary string would be gone before its bytes are read.
+    template <class T>
+    requires std::same_as<T, std::string> SequentialFile(std::string name, T&& bytes)
+    = delete;
     ~SequentialFile();
     SequentialFile(const SequentialFile&) = delete;
     SequentialFile& operator=(const SequentialFile&) = delete;

@@ -231,7 +231,8 @@ TEST(TableFiles, EachHostHoldsItsOwnOpenOfATable) {
 
 // VITA1's hosts hand out the number tables decoded whole while they hold the kept file: every
 // field as the record read from the file gives it, a record cut short by the end of the file
-// included, and a change to a table between two opens is seen at the second.
+// included, and a change to a table between two opens is seen at the second. The batch
+// command's tables, loaded from the same files, give the same fields.
 TEST(TableFiles, DecodedKeptTablesAreTheRecordsOfTheFileAsItIsAtTheOpen) {
     fixtures::Diskette disk;
     auto set = fixtures::neutralTables();
@@ -243,10 +244,9 @@ TEST(TableFiles, DecodedKeptTablesAreTheRecordsOfTheFileAsItIsAtTheOpen) {
         set.dyingChance[std::size_t(n)][13] = 1234.5f + float(n);
     }
     auto console = fixtures::testConsole("VITA1.EXE");
-    const auto expectRecordsRead = [&](const formats::RandomTable& t) {
+    const auto expectRecordsRead = [&](const formats::RandomTable& t, Host& host) {
         SCOPED_TRACE(t.fileName);
         console::RandomFile file(t.fileName, t.recordLength());
-        ConsoleHost host(*console);
         OpenTable table;
         table.open(host, t);
         ASSERT_NE(nullptr, table.decoded(1));
@@ -279,7 +279,14 @@ TEST(TableFiles, DecodedKeptTablesAreTheRecordsOfTheFileAsItIsAtTheOpen) {
             if (!tail.empty()) {
                 std::ofstream(t->fileName, std::ios::binary | std::ios::app) << tail;
             }
-            expectRecordsRead(*t);
+            ConsoleHost host(*console);
+            expectRecordsRead(*t, host);
+        }
+        const auto loaded = loadTableSet(".");
+        MemoryHost batch(*loaded);
+        for (const formats::RandomTable* t : numberTables) {
+            SCOPED_TRACE("batch");
+            expectRecordsRead(*t, batch);
         }
     }
 }
