@@ -210,7 +210,9 @@ struct KeptLookupLine {
 };
 using KeptLookupLines = std::array<KeptLookupLine, (m1RowCount + 1) * 8>;
 
-void writeLookupLine(Host& host, int row, int category, int cause, int factorNo, float v) {
+// Inline in both traced lookups: as a call it costs more than it does.
+[[gnu::always_inline]] inline void writeLookupLine(Host& host, int row, int category, int cause,
+                                                   int factorNo, float v) {
     thread_local std::unique_ptr<KeptLookupLines> kept;
     if (unsigned(row) > unsigned(m1RowCount) || unsigned(category) > 7u) {
         writeTraceLine(host, "", {float(cause), float(factorNo), v});
@@ -254,6 +256,20 @@ namespace {
     const float v = rm2FieldOf(files.rm2, row, category);
     writeLookupLine(host, row, category, cause, factorNo, v);
     if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
+    return v;
+}
+
+// The same for a planned row, read from the plan's entry: the walk hands over one reference
+// instead of four values, and RM2 decoded whole is taken at the entry's place.
+[[gnu::noinline]] float tracedPlannedLookup(Host& host, Storage& s, PassFiles& files,
+                                            const float* wholeRm2, const RowPlan::Row& p) {
+    constexpr std::string_view otherFactors = "OTHER FACTORS";
+    host.screenPlainLine(otherFactors, otherFactors.size());
+    const int category = categoryIndex(s.person.factor[p.factorNo]);
+    const float v = wholeRm2 ? wholeRm2[p.rm2Place + std::size_t(category - 1)]
+                             : rm2FieldOf(files.rm2, p.row, category);
+    writeLookupLine(host, p.row, category, p.cause, p.factorNo, v);
+    if (p.step != RowPlan::Step::multiplierPair) foldLookedUpRisk(s, p.cause, p.factorNo, v);
     return v;
 }
 
@@ -405,8 +421,10 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
                 const float v = wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)];
                 setPartialRiskIn<pass == KnownPass::appraised>(s.appraisal, n, c, v);
                 foldPartialRisk(s.accumulators, c, v);
+            } else if (tracing) {
+                tracedPlannedLookup(host, s, files, wholeRm2, p);
             } else {
-                lookUpCategory(host, s, files, wholeRm2, p.row, c, n, tracing, false);
+                lookUpCategory(host, s, files, wholeRm2, p.row, c, n, false, false);
             }
             listRowUnderCause(s.accumulators, c, n);
             continue;
@@ -420,7 +438,9 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
             case RowPlan::Step::multiplierPair: {
                 // The multiplier pairs get the entry the detail page shows, the value looked
                 // up; their effect on the risk is applied with the leading causes.
-                const float v = lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, true);
+                const float v =
+                    tracing ? tracedPlannedLookup(host, s, files, wholeRm2, p)
+                            : lookUpCategory(host, s, files, wholeRm2, row, c, n, false, true);
                 setPartialRisk(s.appraisal, n, c, v);
                 break;
             }
