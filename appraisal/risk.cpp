@@ -136,10 +136,19 @@ char* copyTraceText(char* p, std::string_view text) {
     return p + n;
 }
 
+// The line without the blanks after its last shown byte.
+std::size_t shownLengthOf(std::string_view line) {
+    std::size_t n = line.size();
+    while (n > 0 && line[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 // A trace line with numbers, built in one buffer on the stack; a line too long for it (no trace
-// text is) takes a string. Out of line: a line of text alone then goes on saving no registers.
+// text is) takes a string. A line `plain` (its text checked when compiled) goes to the screen
+// unchecked. Out of line: a line of text alone then goes on saving no registers.
 [[gnu::noinline]] void writeNumberedTraceLine(Host& host, std::string_view text,
-                                              std::initializer_list<float> numbers) {
+                                              std::initializer_list<float> numbers, bool plain) {
     constexpr std::size_t room = 256;
     if (text.size() + numbers.size() * console::freeFormRoom > room) {
         std::string line(text);
@@ -152,7 +161,12 @@ char* copyTraceText(char* p, std::string_view text) {
     char* p = copyTraceText(line, text);
     for (const float n : numbers)
         p = console::writeFreeFormKept(p, n);
-    host.screenLine(std::string_view(line, std::size_t(p - line)));
+    const std::string_view built(line, std::size_t(p - line));
+    if (plain) {
+        host.screenPlainLine(built, shownLengthOf(built));
+    } else {
+        host.screenLine(built);
+    }
 }
 
 }  // namespace
@@ -162,7 +176,15 @@ void writeTraceLine(Host& host, std::string_view text, std::initializer_list<flo
         host.screenLine(text);
         return;
     }
-    writeNumberedTraceLine(host, text, numbers);
+    writeNumberedTraceLine(host, text, numbers, false);
+}
+
+void writePlainTraceLine(Host& host, TraceText text, std::initializer_list<float> numbers) {
+    if (numbers.size() == 0) {
+        host.screenPlainLine(text.text, shownLengthOf(text.text));
+        return;
+    }
+    writeNumberedTraceLine(host, text.text, numbers, true);
 }
 
 void reportTableError(Host& host, Storage& s, TableError error) {
