@@ -136,10 +136,19 @@ char* copyTraceText(char* p, std::string_view text) {
     return p + n;
 }
 
+// The line without the blanks after its last shown byte.
+std::size_t shownLengthOf(std::string_view line) {
+    std::size_t n = line.size();
+    while (n > 0 && line[n - 1] == ' ')
+        --n;
+    return n;
+}
+
 // A trace line with numbers, built in one buffer on the stack; a line too long for it (no trace
-// text is) takes a string. Out of line: a line of text alone then goes on saving no registers.
+// text is) takes a string. A line `plain` (its text checked when compiled) goes to the screen
+// unchecked. Out of line: a line of text alone then goes on saving no registers.
 [[gnu::noinline]] void writeNumberedTraceLine(Host& host, std::string_view text,
-                                              std::initializer_list<float> numbers) {
+                                              std::initializer_list<float> numbers, bool plain) {
     constexpr std::size_t room = 256;
     if (text.size() + numbers.size() * console::freeFormRoom > room) {
         std::string line(text);
@@ -152,7 +161,12 @@ char* copyTraceText(char* p, std::string_view text) {
     char* p = copyTraceText(line, text);
     for (const float n : numbers)
         p = console::writeFreeFormKept(p, n);
-    host.screenLine(std::string_view(line, std::size_t(p - line)));
+    const std::string_view built(line, std::size_t(p - line));
+    if (plain) {
+        host.screenPlainLine(built, shownLengthOf(built));
+    } else {
+        host.screenLine(built);
+    }
 }
 
 }  // namespace
@@ -162,7 +176,15 @@ void writeTraceLine(Host& host, std::string_view text, std::initializer_list<flo
         host.screenLine(text);
         return;
     }
-    writeNumberedTraceLine(host, text, numbers);
+    writeNumberedTraceLine(host, text, numbers, false);
+}
+
+void writePlainTraceLine(Host& host, TraceText text, std::initializer_list<float> numbers) {
+    if (numbers.size() == 0) {
+        host.screenPlainLine(text.text, shownLengthOf(text.text));
+        return;
+    }
+    writeNumberedTraceLine(host, text.text, numbers, true);
 }
 
 void reportTableError(Host& host, Storage& s, TableError error) {
@@ -210,7 +232,9 @@ struct KeptLookupLine {
 };
 using KeptLookupLines = std::array<KeptLookupLine, (m1RowCount + 1) * 8>;
 
-void writeLookupLine(Host& host, int row, int category, int cause, int factorNo, float v) {
+// Inline in both traced lookups: as a call it costs more than it does.
+[[gnu::always_inline]] inline void writeLookupLine(Host& host, int row, int category, int cause,
+                                                   int factorNo, float v) {
     thread_local std::unique_ptr<KeptLookupLines> kept;
     if (unsigned(row) > unsigned(m1RowCount) || unsigned(category) > 7u) {
         writeTraceLine(host, "", {float(cause), float(factorNo), v});
@@ -254,6 +278,20 @@ namespace {
     const float v = rm2FieldOf(files.rm2, row, category);
     writeLookupLine(host, row, category, cause, factorNo, v);
     if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
+    return v;
+}
+
+// The same for a planned row, read from the plan's entry: the walk hands over one reference
+// instead of four values, and RM2 decoded whole is taken at the entry's place.
+[[gnu::noinline]] float tracedPlannedLookup(Host& host, Storage& s, PassFiles& files,
+                                            const float* wholeRm2, const RowPlan::Row& p) {
+    constexpr std::string_view otherFactors = "OTHER FACTORS";
+    host.screenPlainLine(otherFactors, otherFactors.size());
+    const int category = categoryIndex(s.person.factor[p.factorNo]);
+    const float v = wholeRm2 ? wholeRm2[p.rm2Place + std::size_t(category - 1)]
+                             : rm2FieldOf(files.rm2, p.row, category);
+    writeLookupLine(host, p.row, category, p.cause, p.factorNo, v);
+    if (p.step != RowPlan::Step::multiplierPair) foldLookedUpRisk(s, p.cause, p.factorNo, v);
     return v;
 }
 
@@ -405,8 +443,10 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
                 const float v = wholeRm2[p.rm2Place + std::size_t(categoryIndex(value) - 1)];
                 setPartialRiskIn<pass == KnownPass::appraised>(s.appraisal, n, c, v);
                 foldPartialRisk(s.accumulators, c, v);
+            } else if (tracing) {
+                tracedPlannedLookup(host, s, files, wholeRm2, p);
             } else {
-                lookUpCategory(host, s, files, wholeRm2, p.row, c, n, tracing, false);
+                lookUpCategory(host, s, files, wholeRm2, p.row, c, n, false, false);
             }
             listRowUnderCause(s.accumulators, c, n);
             continue;
@@ -420,7 +460,9 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
             case RowPlan::Step::multiplierPair: {
                 // The multiplier pairs get the entry the detail page shows, the value looked
                 // up; their effect on the risk is applied with the leading causes.
-                const float v = lookUpCategory(host, s, files, wholeRm2, row, c, n, tracing, true);
+                const float v =
+                    tracing ? tracedPlannedLookup(host, s, files, wholeRm2, p)
+                            : lookUpCategory(host, s, files, wholeRm2, row, c, n, false, true);
                 setPartialRisk(s.appraisal, n, c, v);
                 break;
             }

@@ -98,14 +98,23 @@ int categoryIndex(float factorValue);
 // A trace line of texts and numbers in free form, built in one buffer and only when the host
 // wants the trace.
 void writeTraceLine(Host& host, std::string_view text, std::initializer_list<float> numbers);
+// The text of a trace line written in the code, checked when compiled to be plain ASCII (bytes
+// 32-126): its line, whose numbers are plain too, then goes to the screen unchecked.
+struct TraceText {
+    consteval TraceText(const char* t) : text(t) {
+        for (const char c : text)
+            if (c < ' ' || c > '~') throw "a trace text is plain ASCII";
+    }
+    std::string_view text;
+};
+void writePlainTraceLine(Host& host, TraceText text, std::initializer_list<float> numbers);
 // traceLine with the host's wish for a trace asked once by the caller, for a method that writes
 // several lines.
-inline void traceLine(Host& host, bool tracing, std::string_view text,
+inline void traceLine(Host& host, bool tracing, TraceText text,
                       std::initializer_list<float> numbers = {}) {
-    if (tracing) writeTraceLine(host, text, numbers);
+    if (tracing) writePlainTraceLine(host, text, numbers);
 }
-inline void traceLine(Host& host, std::string_view text,
-                      std::initializer_list<float> numbers = {}) {
+inline void traceLine(Host& host, TraceText text, std::initializer_list<float> numbers = {}) {
     traceLine(host, host.tracing(), text, numbers);
 }
 // Prints a table error and keeps it with the person's results.

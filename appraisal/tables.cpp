@@ -45,17 +45,6 @@ void readEdt(SequentialFile& file, CheckResult& checks) {
 
 namespace {
 
-// Out-of-range keys become record 0, which reads as a record of zero bytes.
-// The nearest whole number, halves away from zero, worked out on the magnitude: the same as
-// console::roundHalfAway for every float within range, without its general cases. Adding the
-// half is exact in double, so cutting off the sum gives the rounded magnitude.
-long whole(float value) {
-    const double magnitude = std::fabs(double(value));
-    if (!(magnitude < 1e9)) return 0;
-    const long r = long(magnitude + 0.5);
-    return std::signbit(value) ? -r : r;
-}
-
 long truncated(float value) {
     return std::fabs(value) < 1e9f ? long(value) : 0;
 }
@@ -63,15 +52,11 @@ long truncated(float value) {
 }  // namespace
 
 long topRecordNo(float raceSexGroup, float age) {
-    return whole(formats::groupAgeKey(raceSexGroup, age));
+    return roundedRecordNo(formats::groupAgeKey(raceSexGroup, age));
 }
 
 long rwtRecordNoFor(float heightInShoes, int sexCode) {
-    return whole(formats::rwtKey(heightInShoes, sexCode));
-}
-
-long levelRecordRounded(float factorNo, float value) {
-    return whole(formats::levelKey(factorNo, value));
+    return roundedRecordNo(formats::rwtKey(heightInShoes, sexCode));
 }
 
 long levelRecordTruncated(float factorNo, float value) {
@@ -81,7 +66,7 @@ long levelRecordTruncated(float factorNo, float value) {
 long smokingRecordRounded(float years, float smokingClass) {
     float a = float(console::roundHalfAway(years));
     if (a == 0.0f) a = float(formats::lastYearsRow);
-    return whole(formats::smokingKey(a, smokingClass));
+    return roundedRecordNo(formats::smokingKey(a, smokingClass));
 }
 
 long smokingRecordTruncated(float years, float smokingClass) {

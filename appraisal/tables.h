@@ -2,6 +2,7 @@
 // The table files as the appraisal program reads them: the sequential tables loaded at
 // start-up, and the records of the random-access tables (layouts and keys in formats/).
 #include <array>
+#include <cmath>
 #include <memory>
 #include <span>
 #include <string>
@@ -44,9 +45,22 @@ void readEdt(console::SequentialFile& file, CheckResult& checks);
 
 // Record numbers of the random-access tables (keys computed in single precision, then made
 // whole as each table says).
-long topRecordNo(float raceSexGroup, float age);               // RTOP12 and RDTH
-long rwtRecordNoFor(float heightInShoes, int sexCode);         // RWTTAB
-long levelRecordRounded(float factorNo, float value);          // RPRTHED, detail page
+// A key made whole: the nearest whole number, halves away from zero, worked out on the
+// magnitude (the same as console::roundHalfAway for every float within range, without its
+// general cases; adding the half is exact in double). Out-of-range keys become record 0,
+// which reads as a record of zero bytes.
+inline long roundedRecordNo(float key) {
+    const double magnitude = std::fabs(double(key));
+    if (!(magnitude < 1e9)) return 0;
+    const long r = long(magnitude + 0.5);
+    return std::signbit(key) ? -r : r;
+}
+long topRecordNo(float raceSexGroup, float age);        // RTOP12 and RDTH
+long rwtRecordNoFor(float heightInShoes, int sexCode);  // RWTTAB
+// RPRTHED, detail page: inline, as the page asks it twice for every row it shows.
+inline long levelRecordRounded(float factorNo, float value) {
+    return roundedRecordNo(formats::levelKey(factorNo, value));
+}
 long levelRecordTruncated(float factorNo, float value);        // RPRTHED, recommendations
 long smokingRecordRounded(float years, float smokingClass);    // RSMOHED, detail page
 long smokingRecordTruncated(float years, float smokingClass);  // RSMOHED, recommendations

@@ -38,4 +38,38 @@ TEST(TraceLines, TextsOfEveryLengthGoWholeBeforeTheirNumbers) {
     }
 }
 
+// The trace texts of the code go to the screen unchecked: each, and texts short and long, with
+// and without trailing blanks, alone and with numbers, must give the cells and the log that the
+// same text given at run time gives. A wrong shown length leaves a blank in the log.
+TEST(TraceLines, TextsCheckedWhenCompiledShowAsTheSameTextsAtRunTime) {
+    using appraisal::TraceText;
+    static constexpr TraceText texts[] = {"",
+                                          "J,K",
+                                          "RSKSYS",
+                                          "BP1OS:",
+                                          "MILES/YEAR",
+                                          "BLOOD PRESSURE",
+                                          "II,M1%(II,1)",
+                                          "TOTAL RISK FACTOR = ",
+                                          "TRAILING   ",
+                                          "        ",
+                                          "A TEXT OF SEVENTY-NINE CHARACTERS, SO THAT ITS NUMBERS "
+                                          "RUN PAST THE ROW'S END..."};
+    const std::initializer_list<float> numberSets[] = {{}, {-3.5f}, {0, 1234567.0f}, {1e-7f, 7}};
+    RiskBench checked, atRunTime;
+    for (const TraceText& text : texts) {
+        for (const auto& numbers : numberSets) {
+            appraisal::traceLine(checked.host, text, numbers);
+            appraisal::writeTraceLine(atRunTime.host, std::string(text.text), numbers);
+            auto& a = checked.console->screen();
+            auto& b = atRunTime.console->screen();
+            for (int row = 1; row <= console::Screen::rows; ++row)
+                ASSERT_EQ(b.rowBytes(row), a.rowBytes(row)) << text.text << " row " << row;
+            ASSERT_EQ(b.cursorRow(), a.cursorRow());
+            ASSERT_EQ(b.cursorColumn(), a.cursorColumn());
+        }
+    }
+    EXPECT_EQ(atRunTime.screen(), checked.screen());
+}
+
 }  // namespace
