@@ -73,7 +73,8 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
             }
             const std::vector<std::uint8_t> zeros(length);
             set->textBeyondEnd[i] = textOf(zeros, table);
-            set->heldTexts.push_back({&table, &set->texts[i], &set->textBeyondEnd[i]});
+            set->heldTexts.push_back(
+                {&table, set->texts[i].data(), set->texts[i].size(), &set->textBeyondEnd[i]});
         }
         set->fieldCounts[i] = int(table.fields.size());
         const std::vector<float>& fields = set->decodedFields[i];

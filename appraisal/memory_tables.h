@@ -32,7 +32,8 @@ struct TableSet {
     // The tables of one text field with their texts, which textView looks through first.
     struct HeldTexts {
         const formats::RandomTable* table;
-        const std::vector<std::string>* texts;
+        const std::string* texts;  // the first of `count`, of texts[i] once it is whole
+        std::size_t count;
         const std::string* beyondEnd;
     };
     std::vector<HeldTexts> heldTexts;
@@ -62,9 +63,9 @@ class MemoryHost : public Host {
     std::string_view textView(const formats::RandomTable& table, long recordNo) {
         for (const TableSet::HeldTexts& held : set_.heldTexts) {
             if (held.table != &table) continue;
-            if (recordNo >= 1 && std::size_t(recordNo - 1) < held.texts->size())
-                return (*held.texts)[std::size_t(recordNo - 1)];
-            return *held.beyondEnd;
+            // One unsigned compare: a record number below 1 wraps past every count.
+            const auto at = std::size_t(recordNo) - 1;
+            return at < held.count ? held.texts[at] : *held.beyondEnd;
         }
         return readText(table, recordNo);
     }

@@ -33,7 +33,7 @@ RecommendationWords recommendationWords(const Storage& s, float k, const TextAt&
     const Table1<float, factorCount>& achievable = s.person.factor;
     RecommendationWords w;
     w.factorNo = k;
-    w.name = textAt(formats::rrskfct, truncatedRecord(k));
+    w.name.assign(textAt(formats::rrskfct, truncatedRecord(k)));
     const std::size_t entry = entryAt(k);
     w.from = entry ? appraised[entry] : 0.0f;
     w.to = entry ? achievable[entry] : 0.0f;
@@ -42,15 +42,15 @@ RecommendationWords recommendationWords(const Storage& s, float k, const TextAt&
             // The line carries the fixed word instead of the name it reads.
             w.name = "SMOKING";
             // From the row of ten years since quitting to the row of one year.
-            w.fromText = textAt(
+            w.fromText.assign(textAt(
                 formats::rsmohed,
-                smokingRecordTruncated(float(formats::lastYearsRow), appraised[f::smokingClass]));
-            w.toText =
-                textAt(formats::rsmohed, smokingRecordTruncated(1.0f, achievable[f::smokingClass]));
+                smokingRecordTruncated(float(formats::lastYearsRow), appraised[f::smokingClass])));
+            w.toText.assign(textAt(formats::rsmohed,
+                                   smokingRecordTruncated(1.0f, achievable[f::smokingClass])));
             break;
         case rules::RecommendationLine::levelTexts:
-            w.fromText = textAt(formats::rprthed, levelRecordTruncated(k, w.from));
-            w.toText = textAt(formats::rprthed, levelRecordTruncated(k, w.to));
+            w.fromText.assign(textAt(formats::rprthed, levelRecordTruncated(k, w.from)));
+            w.toText.assign(textAt(formats::rprthed, levelRecordTruncated(k, w.to)));
             break;
         case rules::RecommendationLine::pressure:
         case rules::RecommendationLine::weight:

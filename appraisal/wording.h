@@ -26,15 +26,21 @@ class WordText {
     WordText() = default;
     // Made from any text, as a string is; throws std::length_error for a text longer than
     // any text file holds.
-    WordText(std::string_view text) {
+    WordText(std::string_view text) { assign(text); }
+    // The same in place, with no copy made first: the words of each recommendation line are
+    // read into a RecommendationWords this way.
+    void assign(std::string_view text) {
         if (text.size() > capacity) throw std::length_error("a recommendation text is too long");
-        // The files' texts are 8 or 20 characters: copies of those sizes are made inline.
+        // The files' texts are 8 or 20 characters: copies of those sizes are made inline. The
+        // bytes past the text are zeros, as a new WordText's are.
         if (text.size() == capacity) {
             std::memcpy(bytes_.data(), text.data(), capacity);
         } else if (text.size() == 8) {
             std::memcpy(bytes_.data(), text.data(), 8);
-        } else if (!text.empty()) {
-            std::memcpy(bytes_.data(), text.data(), text.size());
+            std::memset(bytes_.data() + 8, 0, capacity - 8);
+        } else {
+            bytes_.fill(0);
+            if (!text.empty()) std::memcpy(bytes_.data(), text.data(), text.size());
         }
         size_ = std::uint8_t(text.size());
     }

@@ -110,4 +110,22 @@ TEST(RecommendationWords, ATextHoldsUpToTwentyCharactersAndNoMore) {
     EXPECT_THROW(appraisal::WordText(std::string(21, 'T')), std::length_error);
 }
 
+// A text assigned in place over another of any size is the new text alone, as a new one is;
+// a text too long is refused and leaves the old one.
+TEST(RecommendationWords, ATextAssignedOverAnotherIsTheNewOneAlone) {
+    for (const std::size_t before : {0u, 1u, 8u, 19u, 20u}) {
+        for (const std::size_t after : {0u, 1u, 7u, 8u, 9u, 19u, 20u}) {
+            appraisal::WordText word(std::string(before, 'B'));
+            const std::string text(after, 'A');
+            word.assign(text);
+            EXPECT_EQ(text, std::string(word.view())) << before << ' ' << after;
+            EXPECT_EQ(after, word.size());
+            EXPECT_EQ(after == 0, word.empty());
+        }
+        appraisal::WordText word(std::string(before, 'B'));
+        EXPECT_THROW(word.assign(std::string(21, 'T')), std::length_error);
+        EXPECT_EQ(std::string(before, 'B'), std::string(word.view()));
+    }
+}
+
 }  // namespace
