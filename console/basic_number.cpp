@@ -953,6 +953,8 @@ UsingTemplate parseUsing(std::string_view tmpl) {
     }
     // The field characters are no control bytes: the whole template tells.
     parsed.plainLiterals_ = !hasControlByte(tmpl);
+    parsed.fieldCount_ = parsed.fields_.size() - 1;
+    parsed.room_ = usingRoom(parsed, parsed.fields().size());
     return parsed;
 }
 

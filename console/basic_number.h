@@ -195,11 +195,14 @@ class UsingTemplate {
     static constexpr std::size_t fieldSlack = 43;
 
     std::string_view characters() const { return {text_.data(), text_.size() - copyChunk}; }
-    std::span<const Field> fields() const { return {fields_.data(), fields_.size() - 1}; }
+    std::span<const Field> fields() const { return {fields_.data(), fieldCount_}; }
     // No literal holds a control byte (below 32): only a text value can bring one into a line.
     bool plainLiterals() const { return plainLiterals_; }
     // The template with copyChunk blanks after it.
     const char* padded() const { return text_.data(); }
+    // Room the line may take with every field filled (usingRoom), found when parsed: enough
+    // for any count of values, and no sum at each line.
+    std::size_t room() const { return room_; }
 
   private:
     friend UsingTemplate parseUsing(std::string_view tmpl);
@@ -208,6 +211,8 @@ class UsingTemplate {
     // of the template: a line is filled by walking the list without a test for its end.
     std::vector<Field> fields_ = std::vector<Field>(1);
     bool plainLiterals_ = true;
+    std::size_t fieldCount_ = 0;  // fields_ but the last, kept apart from its size (no sums)
+    std::size_t room_ = copyChunk;
 };
 UsingTemplate parseUsing(std::string_view tmpl);
 // The parsed form kept for a template given as text (parsed again when the text has changed).

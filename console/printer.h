@@ -231,7 +231,7 @@ class PrintLine {
     // that needs the byte-by-byte model (a break, a control byte) is put again.
     PrintLine& placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
                               std::size_t count) {
-        char* const start = room(usingRoom(tmpl, count));
+        char* const start = room(tmpl.room());
         bool hasControl = false;
         const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
         if (column_ + int(added) <= width_ && !hasControl) {

@@ -137,6 +137,31 @@ TEST(ParsedTemplates, FillAsTheTemplateTextDoesAndTellControlBytes) {
     }
 }
 
+// A printer line is filled in the room the parsed template names, whatever the count of values:
+// the widest numbers and texts stay within it (the build with the address checker sees a byte
+// past it), and it is as large as the room named for that count.
+TEST(ParsedTemplates, TheWidestLineFitsTheRoomTheTemplateNames) {
+    const std::string longText(200, 'T');
+    for (const std::string& tmpl : templates()) {
+        const console::UsingTemplate parsed = console::parseUsing(tmpl);
+        for (std::size_t count = 0; count <= parsed.fields().size() + 2; ++count) {
+            for (const bool texts : {false, true}) {
+                const std::vector<UsingValue> values(
+                    count,
+                    texts ? UsingValue(std::string_view(longText)) : UsingValue(-3.4028235e38f));
+                ASSERT_LE(console::usingRoom(parsed, count), parsed.room()) << tmpl;
+                std::vector<char> line(parsed.room());
+                bool control = false;
+                const char* end =
+                    console::writeUsing(line.data(), parsed, values.data(), count, control);
+                ASSERT_LE(std::size_t(end - line.data()) + parsed.copyChunk, line.size()) << tmpl;
+                const std::string plain = console::formatUsing(tmpl, values.data(), count);
+                EXPECT_EQ(plain, std::string_view(line.data(), std::size_t(end - line.data())));
+            }
+        }
+    }
+}
+
 TEST(ParsedTemplates, AControlByteAnywhereInATextValueIsSeen) {
     // Wide enough for every way a text is copied: bytes, words, and runs of 16 past 32.
     constexpr std::size_t width = 50;
