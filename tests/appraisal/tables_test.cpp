@@ -16,6 +16,19 @@
 
 namespace {
 
+// Neutral tables whose number tables hold a different value in every record.
+fixtures::TableSet variedNumberTables() {
+    auto set = fixtures::neutralTables();
+    for (int n = 1; n <= 112; ++n)
+        set.rm2[std::size_t(n)] = {0, 0.1f * float(n), -2.5f, 1e-7f, 3e9f, 1, 0.93f, float(n)};
+    for (int n = 1; n <= 264; ++n) {
+        set.topCause[std::size_t(n)][1] = std::int16_t(n % 52 + 1);
+        set.topCause[std::size_t(n)][14] = std::int16_t(-n);
+        set.dyingChance[std::size_t(n)][13] = 1234.5f + float(n);
+    }
+    return set;
+}
+
 using namespace appraisal;
 
 TEST(TableKeys, RecordNumbersOfTheRandomAccessTables) {
@@ -133,14 +146,7 @@ TEST(TableRecords, FieldsOfARecordCutShortAtEveryLength) {
 // from the file does, also for the record numbers outside the table (zero bytes).
 TEST(TableRecords, DecodedTablesGiveTheFieldsOfTheRecordsRead) {
     fixtures::Diskette disk;
-    auto set = fixtures::neutralTables();
-    for (int n = 1; n <= 112; ++n)
-        set.rm2[std::size_t(n)] = {0, 0.1f * float(n), -2.5f, 1e-7f, 3e9f, 1, 0.93f, float(n)};
-    for (int n = 1; n <= 264; ++n) {
-        set.topCause[std::size_t(n)][1] = std::int16_t(n % 52 + 1);
-        set.topCause[std::size_t(n)][14] = std::int16_t(-n);
-        set.dyingChance[std::size_t(n)][13] = 1234.5f + float(n);
-    }
+    auto set = variedNumberTables();
     set.write(".");
     const auto tables = loadTableSet(".");
     MemoryHost host(*tables);
@@ -235,14 +241,7 @@ TEST(TableFiles, EachHostHoldsItsOwnOpenOfATable) {
 // command's tables, loaded from the same files, give the same fields.
 TEST(TableFiles, DecodedKeptTablesAreTheRecordsOfTheFileAsItIsAtTheOpen) {
     fixtures::Diskette disk;
-    auto set = fixtures::neutralTables();
-    for (int n = 1; n <= 112; ++n)
-        set.rm2[std::size_t(n)] = {0, 0.1f * float(n), -2.5f, 1e-7f, 3e9f, 1, 0.93f, float(n)};
-    for (int n = 1; n <= 264; ++n) {
-        set.topCause[std::size_t(n)][1] = std::int16_t(n % 52 + 1);
-        set.topCause[std::size_t(n)][14] = std::int16_t(-n);
-        set.dyingChance[std::size_t(n)][13] = 1234.5f + float(n);
-    }
+    auto set = variedNumberTables();
     auto console = fixtures::testConsole("VITA1.EXE");
     const auto expectRecordsRead = [&](const formats::RandomTable& t, Host& host) {
         SCOPED_TRACE(t.fileName);
