@@ -2,7 +2,6 @@
 // console.
 #include "appraisal/console_host.h"
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -129,11 +128,7 @@ DecodedTable decodedKeptFile(const formats::RandomTable& table, RandomFile& file
     decodeTable(table, {file.record(), std::size_t(count) * length}, kept.fields);
     if (!kept.fields.empty()) {
         long records = count;
-        // A record cut short by the end of the file reads as its bytes and zeros after them;
-        // decoded as that, unless it is all zeros as the records beyond it are.
-        file.get(count + 1);
-        const RecordBytes cutShort = recordOf(file);
-        if (std::any_of(cutShort.begin(), cutShort.end(), [](std::uint8_t b) { return b != 0; })) {
+        if (const RecordBytes cutShort = cutShortRecord(file); !cutShort.empty()) {
             decodeTable(table, cutShort, kept.fields);
             ++records;
         }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -63,10 +62,8 @@ class Host {
     // A real made whole into a 16-bit integer (error 6, overflow, when it does not fit). The
     // usual value, one that fits, is made whole here; the host handles the error its own way.
     std::int16_t whole(double value, std::string_view where) {
-        const double r = console::roundHalfAway(value);
-        if (r >= double(std::numeric_limits<std::int16_t>::min()) &&
-            r <= double(std::numeric_limits<std::int16_t>::max())) [[likely]]
-            return std::int16_t(r);
+        if (const auto w = console::wholeInt16(value)) [[likely]]
+            return *w;
         return wholeOutOfRange(value, where);
     }
 

@@ -1,6 +1,5 @@
 #include "appraisal/memory_tables.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "appraisal/answers.h"
@@ -57,12 +56,9 @@ std::unique_ptr<const TableSet> loadTableSet(const std::string& directory) {
             bytes.append(reinterpret_cast<const char*>(file.record()),
                          std::size_t(table.recordLength()));
         }
-        // A record cut short by the end of the file reads as its bytes and zeros after them, as
-        // VITA1 reads it; kept as that, unless it is all zeros as the records beyond it are.
-        file.get(file.recordCount() + 1);
-        const RecordBytes cutShort = recordOf(file);
-        if (std::any_of(cutShort.begin(), cutShort.end(), [](std::uint8_t b) { return b != 0; }))
-            bytes.append(reinterpret_cast<const char*>(cutShort.data()), cutShort.size());
+        // A record cut short by the end of the file is kept as VITA1 reads it.
+        const RecordBytes cutShort = cutShortRecord(file);
+        bytes.append(reinterpret_cast<const char*>(cutShort.data()), cutShort.size());
         decodeTable(table, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
                     set->decodedFields[i]);
         if (table.fields.size() == 1 && table.fields.front().kind == formats::FieldKind::text) {

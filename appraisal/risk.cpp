@@ -248,9 +248,7 @@ using KeptLookupLines = std::array<KeptLookupLine, (m1RowCount + 1) * 8>;
         p = console::writeFreeFormKept(p, float(factorNo));
         p = console::writeFreeFormKept(p, v);
         line.length = std::uint8_t(p - line.text);
-        while (p > line.text && p[-1] == ' ')
-            --p;
-        line.shownLength = std::uint8_t(p - line.text);
+        line.shownLength = std::uint8_t(shownLengthOf({line.text, line.length}));
         line.key = key;
     }
     // Free-form numbers are plain ASCII.
@@ -268,12 +266,14 @@ namespace {
     foldPartialRisk(s.accumulators, cause, v);
 }
 
+// The first trace line of every traced lookup.
+constexpr std::string_view otherFactorsLine = "OTHER FACTORS";
+
 // The lookup with its two trace lines, kept out of the walk so that the walk without a trace
 // stays small.
 [[gnu::noinline]] float tracedCategoryLookup(Host& host, Storage& s, PassFiles& files, int row,
                                              int cause, int factorNo, bool multiplierPair) {
-    constexpr std::string_view otherFactors = "OTHER FACTORS";
-    host.screenPlainLine(otherFactors, otherFactors.size());
+    host.screenPlainLine(otherFactorsLine, otherFactorsLine.size());
     const int category = categoryIndex(s.person.factor[factorNo]);
     const float v = rm2FieldOf(files.rm2, row, category);
     writeLookupLine(host, row, category, cause, factorNo, v);
@@ -285,8 +285,7 @@ namespace {
 // instead of four values, and RM2 decoded whole is taken at the entry's place.
 [[gnu::noinline]] float tracedPlannedLookup(Host& host, Storage& s, PassFiles& files,
                                             const float* wholeRm2, const RowPlan::Row& p) {
-    constexpr std::string_view otherFactors = "OTHER FACTORS";
-    host.screenPlainLine(otherFactors, otherFactors.size());
+    host.screenPlainLine(otherFactorsLine, otherFactorsLine.size());
     const int category = categoryIndex(s.person.factor[p.factorNo]);
     const float v = wholeRm2 ? wholeRm2[p.rm2Place + std::size_t(category - 1)]
                              : rm2FieldOf(files.rm2, p.row, category);

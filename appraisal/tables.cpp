@@ -1,5 +1,6 @@
 #include "appraisal/tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/basic_number.h"
@@ -173,6 +174,14 @@ std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(OpenTable& rdth
     if (const float* fields = rdth.decoded(recordNo))
         return decodedSinglesOf<formats::rdthFields.size()>(fields);
     return dyingChancesOf(rdth.read(recordNo));
+}
+
+RecordBytes cutShortRecord(console::RandomFile& file) {
+    file.get(file.recordCount() + 1);
+    const RecordBytes record = recordOf(file);
+    return std::any_of(record.begin(), record.end(), [](std::uint8_t b) { return b != 0; })
+               ? record
+               : RecordBytes{};
 }
 
 void decodeTable(const formats::RandomTable& table, std::span<const std::uint8_t> bytes,

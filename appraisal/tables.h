@@ -80,6 +80,9 @@ std::array<std::int16_t, formats::rtop12Fields.size() + 1> topCausesOf(RecordByt
 std::array<float, formats::rdthFields.size() + 1> dyingChancesOf(RecordBytes rdth);
 // The text of a record of a table of one text field: RRSKFCT, RPRTHED, RSMOHED.
 std::string textOf(RecordBytes record, const formats::RandomTable& table);
+// The record cut short by the end of an open file, as it reads (its bytes, then zeros); none
+// when there is no such record or it is all zeros, as the records beyond it read.
+RecordBytes cutShortRecord(console::RandomFile& file);
 // The number fields of the whole records in `bytes` appended to `decoded`, each as the reader
 // of its table decodes it (field k of record n at (n - 1) * fieldCount + k - 1); nothing for a
 // table with a text field or more than maxDecodedFields fields.

@@ -21,9 +21,8 @@
 namespace console {
 
 std::int16_t toInt16(double value, std::string_view where) {
-    const double r = roundHalfAway(value);
-    if (!(r >= -32768.0 && r <= 32767.0)) throw BasicError(error::overflow, std::string(where));
-    return std::int16_t(r);
+    if (const auto whole = wholeInt16(value)) return *whole;
+    throw BasicError(error::overflow, std::string(where));
 }
 
 std::uint8_t toByte(double value, std::string_view where) {

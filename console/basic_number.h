@@ -31,7 +31,13 @@ inline double roundHalfAway(double value) {
     return std::copysign(whole, value);
 }
 
-// A real made whole into a 16-bit integer; outside -32768..32767 it is error 6 (overflow).
+// A real made whole into a 16-bit integer, when it fits -32768..32767.
+inline std::optional<std::int16_t> wholeInt16(double value) {
+    const double r = roundHalfAway(value);
+    if (!(r >= -32768.0 && r <= 32767.0)) return std::nullopt;
+    return std::int16_t(r);
+}
+// The same, where a value that does not fit is error 6 (overflow).
 std::int16_t toInt16(double value, std::string_view where = "converting a number");
 // A real made whole into a character code; error 6 past the integer range, error 5 outside 0..255.
 std::uint8_t toByte(double value, std::string_view where = "converting a character code");
