@@ -26,8 +26,10 @@ namespace {
 // meanwhile stay in the buffer for the ESC poll that follows.
 constexpr int titlePauseTicks = 18;
 
+// The polls of the record loop leave the printer's bytes gathered: the reports go out in large
+// pieces, and every wait and the end of the printer job deliver the rest.
 bool escapePressed(Console& console) {
-    return console.pollKey() == std::string(1, console::key::escape);
+    return console.pollKeyWhileWorking() == std::string(1, console::key::escape);
 }
 
 // An ESC poll whose stop action clears the screen (the start-up, record-loop and end polls).

@@ -42,6 +42,12 @@ std::string Console::pollKey() {
     return keyboard_.take();
 }
 
+std::string Console::pollKeyWhileWorking() {
+    if (keys_) keys_->pump(keyboard_);
+    renderer_->present(screen_, false);
+    return keyboard_.take();
+}
+
 namespace {
 
 double nextTickAfter(double seconds) {

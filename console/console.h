@@ -69,6 +69,10 @@ class Console {
 
     // One keyboard poll: the next key or an empty text, never waiting.
     std::string pollKey();
+    // A poll between two pieces of work (a batch checking for ESC): as pollKey, but what the
+    // printer has gathered stays gathered until its target's threshold, the next wait or the
+    // end of the job, so that a fast loop does not deliver the printer's bytes in small writes.
+    std::string pollKeyWhileWorking();
     // Sleeps to the next timer tick, showing the screen and taking typed keys meanwhile.
     void tick();
     // The wait for a key of every program: `beforePoll` (an animation step, a message written

@@ -298,6 +298,23 @@ TEST(Delivery, AFailedPushAtAPollGoesThroughTheHandlerAndEachKeyRetries) {
     EXPECT_EQ(0, c->printer().undelivered().statements);
 }
 
+// A poll between pieces of work leaves what is held back held, and still takes keys; the wait
+// or poll that follows delivers it, and its failure goes through the handler as at any poll.
+TEST(Delivery, APollWhileWorkingLeavesThePrinterToTheNextWait) {
+    auto c = deliveryConsole(1);
+    c->scheduleKey("a", 0.0);
+    EXPECT_EQ("a", c->pollKeyWhileWorking());
+    EXPECT_EQ("", c->pollKeyWhileWorking());
+    EXPECT_EQ("", c->printerBytes());
+    EXPECT_EQ(1, c->printer().undelivered().statements);
+    EXPECT_EQ(0, std::count(c->transcript().begin(), c->transcript().end(), notReady));
+    c->scheduleKey("b", 1.0);
+    c->tick();  // the failing push: the prompt takes "b" and the push is made again
+    EXPECT_EQ("REPORT\r\n", c->printerBytes());
+    EXPECT_EQ(1, std::count(c->transcript().begin(), c->transcript().end(), notReady));
+    EXPECT_EQ(0, c->printer().undelivered().statements);
+}
+
 // The handler's own polls and ticks leave the printer alone: no handler within the handler.
 TEST(Delivery, InsideTheHandlerThePrinterIsLeftAlone) {
     auto c = deliveryConsole(3);

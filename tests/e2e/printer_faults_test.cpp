@@ -190,9 +190,13 @@ const Fault faults[] = {
 
 std::vector<std::string> environmentFor(const Printer& printer) {
     const char* asan = std::getenv("ASAN_OPTIONS");
+    // The file-size limit that fills the printer's disk holds for every file of the process:
+    // VITA1's run record is off, so that the printer is what meets it (VITA1 writes a record's
+    // row before its printer bytes, which it gathers across records).
     std::vector<std::string> env = {
         "VIVORA_PRINTER=" + printer.setting,
         "VIVORA_SOUND=off",
+        "VIVORA_RUNLOG=off",
         "ASAN_OPTIONS=" + std::string(asan ? asan + std::string(":") : "") +
             "verify_asan_link_order=0",
     };
