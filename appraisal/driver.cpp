@@ -26,15 +26,19 @@ namespace {
 // meanwhile stay in the buffer for the ESC poll that follows.
 constexpr int titlePauseTicks = 18;
 
-// The polls of the record loop leave the printer's bytes gathered: the reports go out in large
-// pieces, and every wait and the end of the printer job deliver the rest.
-bool escapePressed(Console& console) {
-    return console.pollKeyWhileWorking() == std::string(1, console::key::escape);
+// What an ESC poll does with the printer's gathered bytes. Between records they stay gathered, so
+// the reports go out in large pieces (every wait and the end of the printer job deliver the rest).
+enum class AtPoll { deliver, gather };
+
+bool escapePressed(Console& console, AtPoll printing) {
+    const std::string key =
+        printing == AtPoll::deliver ? console.pollKey() : console.pollKeyWhileWorking();
+    return key == std::string(1, console::key::escape);
 }
 
 // An ESC poll whose stop action clears the screen (the start-up, record-loop and end polls).
-void escapePollClearing(Console& console) {
-    if (escapePressed(console)) {
+void escapePollClearing(Console& console, AtPoll printing = AtPoll::deliver) {
+    if (escapePressed(console, printing)) {
         console.screen().clear();
         console.end(0);
     }
@@ -74,7 +78,7 @@ void printRecordCopies(Console& console, Storage& storage,
     const float copiesLimit = run.printStyle.copiesPerAppraisal;
     for (run.copyNo = 1; run.copyNo <= copiesLimit; run.copyNo += 1) {
         // ESC here ends the program without clearing the screen.
-        if (escapePressed(console)) console.end(0);
+        if (escapePressed(console, AtPoll::gather)) console.end(0);
         printReportCopy(console, storage, words);
     }
 }
@@ -190,7 +194,9 @@ void runRecords(Console& console, RunLog& runLog) {
         // end too: a hand-edited HDATA with an empty last line ends the run normally. Finding
         // the end reads the file, so a failure there goes through the handler like any read.
         if (console.retry([&] { return hdata->atEnd() || hdata->atEndIgnoringBlanks(); })) break;
-        escapePollClearing(console);
+        // The first record's poll delivers the control codes: a printer that cannot be reached
+        // is met before any record is appraised.
+        escapePollClearing(console, recordsRead == 0 ? AtPoll::deliver : AtPoll::gather);
         readAnswerRecord(console, *hdata, s.answers);
         ++recordsRead;
         translateAnswers(host, s.answers, s.person, s.run);

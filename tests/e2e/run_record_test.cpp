@@ -297,4 +297,26 @@ TEST(RunRecord, AFailureToWriteItIsNotSilent) {
     }
 }
 
+// The record loop gathers the printer's bytes across records, but its first poll delivers the
+// control codes: a printer that cannot be reached stops the run before any record is appraised,
+// so no row stands for a report that was never printed.
+TEST(RunRecord, APrinterThatCannotBeReachedIsMetBeforeTheFirstRow) {
+    DefaultDiskette disk;
+    fixtures::ProcessOptions options;
+    options.directory = disk.dir;
+    options.program = "VITA1.EXE";
+    options.environment = {"VIVORA_RUNLOG=RUNLOG.CSV",
+                           "VIVORA_PRINTER=" + disk.dir + "/MISSING/LPT1.PRN"};
+    fixtures::ProgramProcess vita1(options);
+    ASSERT_TRUE(vita1.shows("PRINTER NOT READY"));
+    vita1.closeInput();
+    EXPECT_EQ(2, vita1.wait());
+    const std::string errors = vita1.errors();
+    for (const char* part :
+         {"No such file or directory (HDATA record 1)", "5 bytes of 1 statement not printed"}) {
+        EXPECT_NE(std::string::npos, errors.find(part)) << errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(disk.dir + "/RUNLOG.CSV"));
+}
+
 }  // namespace
