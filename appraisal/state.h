@@ -75,7 +75,9 @@ struct Rejection {
 
 // Results of the input checks.
 struct CheckResult {
-    formats::EdtLimits edtLimit{};  // [factor][bound][sexCode], loaded for every record
+    // [factor][bound][sexCode]: what the stage loadEdt on a console loads. checkRecord judges
+    // against the host's limits of the record (Host::loadEdt) and copies none here.
+    formats::EdtLimits edtLimit{};
     std::int16_t rejectFlag = 0;
     std::int16_t missingCount = 0;
     Table1<std::string, factorCount> missingFactorName{};
