@@ -670,18 +670,23 @@ float riskAgeFor(const Tables& tables, float total, float group) {
     const auto column = std::size_t(g);
     constexpr int lastAge = formats::ageTab.ranges[0].last;
     const auto reachedAt = [&](int a) { return tables.ageTab[std::size_t(a)][column]; };
-    int first = rules::firstRiskAge;
-    // Four ages a step without a branch for each; the first age reached is among the four.
-    while (first + 3 <= lastAge &&
-           !((reachedAt(first) >= total) | (reachedAt(first + 1) >= total) |
-             (reachedAt(first + 2) >= total) | (reachedAt(first + 3) >= total)))
-        first += 4;
-    for (int a = first; a <= lastAge; ++a) {
+    const auto placedAt = [&](int a) -> float {
         const float reached = reachedAt(a);
-        if (!(reached >= total)) continue;
         if (reached == total) return float(a);
         const float below = tables.ageTab[a - 1][column];
         return float(a - 1) + (total - below) / (reached - below);
+    };
+    if (tables.ageReachedDerived) {
+        // The first age whose highest figure so far reaches the total is the first age reached.
+        const auto& highest = tables.ageReached[column];
+        const auto* at = std::partition_point(highest.begin() + rules::firstRiskAge,
+                                              highest.begin() + lastAge + 1,
+                                              [&](float h) { return !(h >= total); });
+        if (at == highest.begin() + lastAge + 1) return rules::riskAgeBeyondTable;
+        return placedAt(int(at - highest.begin()));
+    }
+    for (int a = rules::firstRiskAge; a <= lastAge; ++a) {
+        if (reachedAt(a) >= total) return placedAt(a);
     }
     return rules::riskAgeBeyondTable;
 }
