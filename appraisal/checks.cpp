@@ -22,7 +22,7 @@ bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run)
     if (host.tracing()) host.screenLine("CHECK INPUT DATA FOR ERRORS");
     OpenTable rrskfct;
     rrskfct.open(host, formats::rrskfct);
-    host.loadEdt(checks.edtLimit);
+    const formats::EdtLimits& edtLimit = host.loadEdt();
     checks.rejections.clear();
 
     const float age = person.factor[f::age];
@@ -32,7 +32,7 @@ bool checkRecord(Host& host, Person& person, CheckResult& checks, RunState& run)
     checks.rejectFlag = 0;
     checks.missingCount = 0;
     const formats::RecordVerdict verdict =
-        formats::judgeRecord(checks.edtLimit, person.sexCode, person.factor);
+        formats::judgeRecord(edtLimit, person.sexCode, person.factor);
 
     if (verdict.sexInvalid) {
         reject(host, checks,

@@ -191,17 +191,17 @@ std::span<const std::uint8_t> ConsoleHost::readRecord(const formats::RandomTable
     return recordOf(file);
 }
 
-void ConsoleHost::loadEdt(formats::EdtLimits& limits) {
+const formats::EdtLimits& ConsoleHost::loadEdt() {
     // Opened for every record: in place, as openSequential opens it.
     std::optional<SequentialFile> file;
     console_.retry([&] { file.emplace(std::string(formats::edt.fileName)); });
-    if (!file->identity().empty() && file->identity() == edtIdentity_) {
-        limits = edtRead_;
-        return;
-    }
-    readWhole(console_, *file, [&](SequentialFile& f) { formats::readEdt(f, limits); });
-    edtRead_ = limits;
+    if (!file->identity().empty() && file->identity() == edtIdentity_) return edtRead_;
+    // The identity is dropped first: a read that ends the program half done leaves no limits
+    // that pass for the file's.
+    edtIdentity_.clear();
+    readWhole(console_, *file, [&](SequentialFile& f) { formats::readEdt(f, edtRead_); });
     edtIdentity_ = file->identity();
+    return edtRead_;
 }
 
 std::int16_t ConsoleHost::wholeOutOfRange(double value, std::string_view where) {
@@ -219,7 +219,7 @@ void readAnswerRecord(Console& console, SequentialFile& hdata, AnswerRecord& a) 
 }
 
 void loadEdt(Console& console, CheckResult& checks) {
-    ConsoleHost(console).loadEdt(checks.edtLimit);
+    checks.edtLimit = ConsoleHost(console).loadEdt();
 }
 
 void translateAnswers(Console& console, const AnswerRecord& answers, Person& person,

@@ -23,7 +23,7 @@ class ConsoleHost : public Host {
     void closeTable(const formats::RandomTable& table) override;
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
-    void loadEdt(formats::EdtLimits& limits) override;
+    const formats::EdtLimits& loadEdt() override;
 
     void screenLine(std::string_view line) override { screen_.printLine(line); }
     void screenPlainLine(std::string_view line, std::size_t shownLength) override {

@@ -42,8 +42,9 @@ class Host {
     // valid until the next read of the same table.
     virtual std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                                      long recordNo) = 0;
-    // The per-record load of EDT.
-    virtual void loadEdt(formats::EdtLimits& limits) = 0;
+    // The per-record load of EDT: the limits as loaded for this record, held by the host until
+    // its next load (handed by reference, as the 1,404 bytes would otherwise be copied a record).
+    virtual const formats::EdtLimits& loadEdt() = 0;
 
     // Whether screen trace lines are wanted at all: when not, they are not even built. Asked
     // for every trace line, so it is a flag the host sets once, not a virtual call.

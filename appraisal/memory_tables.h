@@ -51,7 +51,7 @@ class MemoryHost : public Host {
     void closeTable(const formats::RandomTable&) override {}
     std::span<const std::uint8_t> readRecord(const formats::RandomTable& table,
                                              long recordNo) override;
-    void loadEdt(formats::EdtLimits& limits) override { limits = set_.edtLimit; }
+    const formats::EdtLimits& loadEdt() override { return set_.edtLimit; }
     void screenLine(std::string_view) override {}
     void screenPlainLine(std::string_view, std::size_t) override {}
     void printStatement(const std::function<void(console::PrintLine&)>&) override {}

@@ -232,16 +232,24 @@ struct KeptLookupLine {
 };
 using KeptLookupLines = std::array<KeptLookupLine, (m1RowCount + 1) * 8>;
 
-// Inline in both traced lookups: as a call it costs more than it does.
-[[gnu::always_inline]] inline void writeLookupLine(Host& host, int row, int category, int cause,
-                                                   int factorNo, float v) {
+// The lookup lines kept on this thread, made at its first traced lookup. A traced walk asks
+// once a pass and hands them to each lookup.
+KeptLookupLines& keptLookupLines() {
     thread_local std::unique_ptr<KeptLookupLines> kept;
-    if (unsigned(row) > unsigned(m1RowCount) || unsigned(category) > 7u) {
+    if (!kept) kept = std::make_unique<KeptLookupLines>();
+    return *kept;
+}
+
+// Inline in both traced lookups: as a call it costs more than it does. `inRange` when the
+// caller knows the row to be 1..m1RowCount and the category 1..7 (a planned row's lookup).
+template <bool inRange>
+[[gnu::always_inline]] inline void writeLookupLine(Host& host, KeptLookupLines& kept, int row,
+                                                   int category, int cause, int factorNo, float v) {
+    if (!inRange && (unsigned(row) > unsigned(m1RowCount) || unsigned(category) > 7u)) {
         writeTraceLine(host, "", {float(cause), float(factorNo), v});
         return;
     }
-    if (!kept) kept = std::make_unique<KeptLookupLines>();
-    KeptLookupLine& line = (*kept)[std::size_t(row * 8 + category)];
+    KeptLookupLine& line = kept[std::size_t(row * 8 + category)];
     const std::uint64_t key = KeptLookupLine::keyOf(cause, factorNo, v);
     if (line.key != key) {
         char* p = console::writeFreeFormKept(line.text, float(cause));
@@ -276,7 +284,7 @@ constexpr std::string_view otherFactorsLine = "OTHER FACTORS";
     host.screenPlainLine(otherFactorsLine, otherFactorsLine.size());
     const int category = categoryIndex(s.person.factor[factorNo]);
     const float v = rm2FieldOf(files.rm2, row, category);
-    writeLookupLine(host, row, category, cause, factorNo, v);
+    writeLookupLine<false>(host, keptLookupLines(), row, category, cause, factorNo, v);
     if (!multiplierPair) foldLookedUpRisk(s, cause, factorNo, v);
     return v;
 }
@@ -284,12 +292,14 @@ constexpr std::string_view otherFactorsLine = "OTHER FACTORS";
 // The same for a planned row, read from the plan's entry: the walk hands over one reference
 // instead of four values, and RM2 decoded whole is taken at the entry's place.
 [[gnu::noinline]] float tracedPlannedLookup(Host& host, Storage& s, PassFiles& files,
-                                            const float* wholeRm2, const RowPlan::Row& p) {
+                                            const float* wholeRm2, const RowPlan::Row& p,
+                                            KeptLookupLines& kept) {
     host.screenPlainLine(otherFactorsLine, otherFactorsLine.size());
     const int category = categoryIndex(s.person.factor[p.factorNo]);
     const float v = wholeRm2 ? wholeRm2[p.rm2Place + std::size_t(category - 1)]
                              : rm2FieldOf(files.rm2, p.row, category);
-    writeLookupLine(host, p.row, category, p.cause, p.factorNo, v);
+    // A plan holds rows 1..m1RowCount, and categoryIndex gives 1..7.
+    writeLookupLine<true>(host, kept, p.row, category, p.cause, p.factorNo, v);
     if (p.step != RowPlan::Step::multiplierPair) foldLookedUpRisk(s, p.cause, p.factorNo, v);
     return v;
 }
@@ -427,6 +437,7 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
     const auto& factor = s.person.factor;
     // The count is read once: the stores of the walk could otherwise be taken to change it.
     const int count = plan.count;
+    KeptLookupLines* const kept = tracing ? &keptLookupLines() : nullptr;
     for (int i = 0; i < count; ++i) {
         const RowPlan::Row& p = plan.rows[std::size_t(i)];
         if constexpr (someCauses) {
@@ -443,7 +454,7 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
                 setPartialRiskIn<pass == KnownPass::appraised>(s.appraisal, n, c, v);
                 foldPartialRisk(s.accumulators, c, v);
             } else if (tracing) {
-                tracedPlannedLookup(host, s, files, wholeRm2, p);
+                tracedPlannedLookup(host, s, files, wholeRm2, p, *kept);
             } else {
                 lookUpCategory(host, s, files, wholeRm2, p.row, c, n, false, false);
             }
@@ -460,7 +471,7 @@ bool walkPlan(Host& host, Storage& s, PassFiles& files, const RowPlan& plan, boo
                 // The multiplier pairs get the entry the detail page shows, the value looked
                 // up; their effect on the risk is applied with the leading causes.
                 const float v =
-                    tracing ? tracedPlannedLookup(host, s, files, wholeRm2, p)
+                    tracing ? tracedPlannedLookup(host, s, files, wholeRm2, p, *kept)
                             : lookUpCategory(host, s, files, wholeRm2, row, c, n, false, true);
                 setPartialRisk(s.appraisal, n, c, v);
                 break;
@@ -670,18 +681,23 @@ float riskAgeFor(const Tables& tables, float total, float group) {
     const auto column = std::size_t(g);
     constexpr int lastAge = formats::ageTab.ranges[0].last;
     const auto reachedAt = [&](int a) { return tables.ageTab[std::size_t(a)][column]; };
-    int first = rules::firstRiskAge;
-    // Four ages a step without a branch for each; the first age reached is among the four.
-    while (first + 3 <= lastAge &&
-           !((reachedAt(first) >= total) | (reachedAt(first + 1) >= total) |
-             (reachedAt(first + 2) >= total) | (reachedAt(first + 3) >= total)))
-        first += 4;
-    for (int a = first; a <= lastAge; ++a) {
+    const auto placedAt = [&](int a) -> float {
         const float reached = reachedAt(a);
-        if (!(reached >= total)) continue;
         if (reached == total) return float(a);
         const float below = tables.ageTab[a - 1][column];
         return float(a - 1) + (total - below) / (reached - below);
+    };
+    if (tables.ageReachedDerived) {
+        // The first age whose highest figure so far reaches the total is the first age reached.
+        const auto& highest = tables.ageReached[column];
+        const auto* at = std::partition_point(highest.begin() + rules::firstRiskAge,
+                                              highest.begin() + lastAge + 1,
+                                              [&](float h) { return !(h >= total); });
+        if (at == highest.begin() + lastAge + 1) return rules::riskAgeBeyondTable;
+        return placedAt(int(at - highest.begin()));
+    }
+    for (int a = rules::firstRiskAge; a <= lastAge; ++a) {
+        if (reachedAt(a) >= total) return placedAt(a);
     }
     return rules::riskAgeBeyondTable;
 }

@@ -36,6 +36,12 @@ struct Tables {
     std::array<std::array<float, 3>, 87> owTab{};
     // [age 5..79][raceSexGroup 1..4]; ages below 5 are never filled
     std::array<std::array<float, 5>, 80> ageTab{};
+    // Derived from ageTab by deriveAgeReached, as readAgeTab reads it: [raceSexGroup][age] the
+    // highest figure from firstRiskAge to the age (NaNs passed over). It rises, so the risk age
+    // is found by halving. A table filled in place has none, and is searched age by age; one
+    // changed in place after its read must be derived again.
+    std::array<std::array<float, 80>, 5> ageReached{};
+    bool ageReachedDerived = false;
     Table1<std::string, formats::cause::totalTitle> causeTitle{};
 };
 
@@ -75,7 +81,9 @@ struct Rejection {
 
 // Results of the input checks.
 struct CheckResult {
-    formats::EdtLimits edtLimit{};  // [factor][bound][sexCode], loaded for every record
+    // [factor][bound][sexCode]: what the stage loadEdt on a console loads. checkRecord judges
+    // against the host's limits of the record (Host::loadEdt) and copies none here.
+    formats::EdtLimits edtLimit{};
     std::int16_t rejectFlag = 0;
     std::int16_t missingCount = 0;
     Table1<std::string, factorCount> missingFactorName{};

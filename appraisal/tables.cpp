@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "console/basic_number.h"
 #include "console/mbf.h"
@@ -31,7 +32,22 @@ void readOwTab(SequentialFile& file, Tables& tables) {
 }
 
 void readAgeTab(SequentialFile& file, Tables& tables) {
+    tables.ageReachedDerived = false;
     formats::readSequentialTable(file, formats::ageTab, tables.ageTab);
+    deriveAgeReached(tables);
+}
+
+void deriveAgeReached(Tables& tables) {
+    constexpr int lastAge = formats::ageTab.ranges[0].last;
+    for (std::size_t g = 1; g <= formats::raceSexGroupCount; ++g) {
+        auto& reached = tables.ageReached[g];
+        float highest = std::numeric_limits<float>::quiet_NaN();
+        for (int a = rules::firstRiskAge; a <= lastAge; ++a) {
+            highest = std::fmax(highest, tables.ageTab[std::size_t(a)][g]);
+            reached[std::size_t(a)] = highest;
+        }
+    }
+    tables.ageReachedDerived = true;
 }
 
 void readTitles(SequentialFile& file, Tables& tables) {

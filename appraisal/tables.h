@@ -40,6 +40,8 @@ void readDiaTab(console::SequentialFile& file, Tables& tables);
 void readM1(console::SequentialFile& file, Tables& tables);
 void readOwTab(console::SequentialFile& file, Tables& tables);
 void readAgeTab(console::SequentialFile& file, Tables& tables);
+// Derives ageReached from ageTab (readAgeTab does it; a table filled in place may call it).
+void deriveAgeReached(Tables& tables);
 void readTitles(console::SequentialFile& file, Tables& tables);
 void readEdt(console::SequentialFile& file, CheckResult& checks);
 

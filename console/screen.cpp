@@ -242,9 +242,9 @@ void Screen::printLine(std::string_view text) {
     // A batch run's log is a line at a time on a blank row from its first column: the row
     // then ends as the text does, so the line goes to the cells and the log in one pass.
     const auto place = std::size_t(rowPlace_);
-    // 1-80 bytes in one test: an empty text wraps round to the largest size.
-    if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 ||
-        text.size() - 1 >= std::size_t(columns)) {
+    // 1-80 bytes in one test: an empty text wraps round to the largest size. A wrap is pending
+    // only at the last column, so column 1 tells there is none.
+    if (column_ != 1 || muted_ || extent_[place] != 0 || text.size() - 1 >= std::size_t(columns)) {
         printInPieces(text);
         return;
     }
@@ -263,8 +263,8 @@ void Screen::printLine(std::string_view text) {
 
 void Screen::printPlainLine(std::string_view text, std::size_t shownLength) {
     const auto place = std::size_t(rowPlace_);
-    // 8-80 bytes in one test, as printLine's common case.
-    if (column_ != 1 || wrapPending_ || muted_ || extent_[place] != 0 ||
+    // 8-80 bytes in one test, as printLine's common case (column 1: no wrap pending).
+    if (column_ != 1 || muted_ || extent_[place] != 0 ||
         text.size() - 8 > std::size_t(columns - 8)) {
         printLine(text);
         return;

@@ -168,7 +168,9 @@ class Screen {
     int row_ = 1;
     int rowPlace_ = 0;  // placeOf(row_), kept with it: every write at the cursor starts from it
     int column_ = 1;
-    bool wrapPending_ = false;  // the last column was filled; the next character starts a row
+    // The last column was filled; the next character starts a row. Only ever set with column_
+    // at the last column.
+    bool wrapPending_ = false;
     std::uint8_t attr_ = 0x07;
     bool keyLineVisible_ = false;
     std::array<std::string, 10> keyLabels_{};

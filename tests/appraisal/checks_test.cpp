@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "appraisal/answers.h"
+#include "appraisal/console_host.h"
 #include "tests/appraisal/run_helpers.h"
 #include "tests/support/test_console.h"
 
@@ -205,7 +206,10 @@ TEST(InputChecks, BoundsAreReadAgainForEveryRecord) {
     set.edt[15][1][1] = 140;
     set.write(".");
     EXPECT_FALSE(checkRecord(*console, p, checks, run));
-    EXPECT_EQ(140.0f, checks.edtLimit[15][1][1]);
+    // The new upper bound of factor 15 is the one that rejects.
+    ASSERT_EQ(1u, checks.rejections.size());
+    EXPECT_EQ(15, checks.rejections[0].factorNo);
+    EXPECT_EQ(140.0f, ConsoleHost(*console).loadEdt()[15][1][1]);
     EXPECT_EQ(1, run.rejectedCount);
 }
 

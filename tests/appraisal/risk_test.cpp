@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "appraisal/risk.h"
+#include "appraisal/tables.h"
 #include "console/basic_number.h"
 #include "tests/appraisal/risk_fixture.h"
 
@@ -432,11 +435,18 @@ TEST(LeadingCauses, AnAveragePersonHasTheAverageChances) {
     EXPECT_EQ("TOTAL RISK FACTOR =  1", b.screen().back());
 }
 
+// The tables as filled in place (searched age by age) and with ageReached derived (halved).
+std::array<Tables, 2> searchedBothWays(const Tables& filled) {
+    std::array<Tables, 2> both{filled, filled};
+    deriveAgeReached(both[1]);
+    return both;
+}
+
 TEST(RiskAge, SearchAndInterpolation) {
-    Tables t;
+    Tables filled;
     for (int a = 5; a <= 79; ++a)
-        t.ageTab[a][2] = float(1000 + (a - 10) * 100);
-    t.ageTab[15][2] = 3000;  // not increasing: the first age that reaches the total counts
+        filled.ageTab[a][2] = float(1000 + (a - 10) * 100);
+    filled.ageTab[15][2] = 3000;  // not increasing: the first age that reaches the total counts
     struct Case {
         float total;
         float age;
@@ -451,35 +461,69 @@ TEST(RiskAge, SearchAndInterpolation) {
         {7900, 79},        {7901, 80},  // beyond the table
         {1e9f, 80},
     };
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(c.age, riskAgeFor(t, c.total, 2)) << c.total;
-    EXPECT_EQ(13.0f, riskAgeFor(t, 1300, 2.4f));  // the group is rounded
+    for (const Tables& t : searchedBothWays(filled)) {
+        SCOPED_TRACE(t.ageReachedDerived ? "derived" : "filled in place");
+        for (const auto& c : cases)
+            EXPECT_FLOAT_EQ(c.age, riskAgeFor(t, c.total, 2)) << c.total;
+        EXPECT_EQ(13.0f, riskAgeFor(t, 1300, 2.4f));  // the group is rounded
+    }
 }
 
 // Whichever age first reaches the total, at any place of the search, in a column that rises
 // and one whose values rise and fall; a total no age reaches gives the age beyond the table.
 TEST(RiskAge, TheFirstAgeReachedAnywhereInTheTable) {
-    Tables t;
+    Tables filled;
     for (int a = 5; a <= 79; ++a) {
-        t.ageTab[a][1] = float(a * 10);
-        t.ageTab[a][3] = float(a % 7 * 100 + a);  // up and down, every age a different figure
+        filled.ageTab[a][1] = float(a * 10);
+        filled.ageTab[a][3] = float(a % 7 * 100 + a);  // up and down, every age a different figure
     }
-    for (int hit = 10; hit <= 79; ++hit) {
-        EXPECT_EQ(float(hit), riskAgeFor(t, float(hit * 10), 1)) << hit;
-        EXPECT_FLOAT_EQ(float(hit) - 0.5f, riskAgeFor(t, float(hit * 10 - 5), 1)) << hit;
-        const float total = t.ageTab[hit][3];
-        int first = 10;
-        while (!(t.ageTab[first][3] >= total))
-            ++first;
-        const float below = t.ageTab[first - 1][3];
-        const float expected =
-            t.ageTab[first][3] == total
-                ? float(first)
-                : float(first - 1) + (total - below) / (t.ageTab[first][3] - below);
-        EXPECT_EQ(expected, riskAgeFor(t, total, 3)) << hit;
+    for (const Tables& t : searchedBothWays(filled)) {
+        SCOPED_TRACE(t.ageReachedDerived ? "derived" : "filled in place");
+        for (int hit = 10; hit <= 79; ++hit) {
+            EXPECT_EQ(float(hit), riskAgeFor(t, float(hit * 10), 1)) << hit;
+            EXPECT_FLOAT_EQ(float(hit) - 0.5f, riskAgeFor(t, float(hit * 10 - 5), 1)) << hit;
+            const float total = t.ageTab[hit][3];
+            int first = 10;
+            while (!(t.ageTab[first][3] >= total))
+                ++first;
+            const float below = t.ageTab[first - 1][3];
+            const float expected =
+                t.ageTab[first][3] == total
+                    ? float(first)
+                    : float(first - 1) + (total - below) / (t.ageTab[first][3] - below);
+            EXPECT_EQ(expected, riskAgeFor(t, total, 3)) << hit;
+        }
+        EXPECT_EQ(80.0f, riskAgeFor(t, 791, 1));
+        EXPECT_EQ(80.0f, riskAgeFor(t, std::numeric_limits<float>::quiet_NaN(), 1));
     }
-    EXPECT_EQ(80.0f, riskAgeFor(t, 791, 1));
-    EXPECT_EQ(80.0f, riskAgeFor(t, std::numeric_limits<float>::quiet_NaN(), 1));
+}
+
+// Figures no total reaches (NaN) and infinite ones, at the first ages and later: both searches
+// find the same first age reached, for every total of the column and those between.
+TEST(RiskAge, NaNAndInfiniteFiguresAreFoundAsAgeByAge) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    Tables filled;
+    for (int a = 5; a <= 79; ++a)
+        filled.ageTab[a][4] = float(a * 10);
+    for (int a : {10, 11, 30, 31, 55})
+        filled.ageTab[a][4] = nan;
+    filled.ageTab[12][4] = -inf;
+    filled.ageTab[60][4] = inf;
+    const auto both = searchedBothWays(filled);
+    std::vector<float> totals{-inf, inf, nan, 0, 1e30f};
+    for (int a = 5; a <= 79; ++a) {
+        totals.push_back(filled.ageTab[a][4]);
+        totals.push_back(float(a * 10 - 5));
+    }
+    for (const float total : totals) {
+        const float byAge = riskAgeFor(both[0], total, 4), halved = riskAgeFor(both[1], total, 4);
+        EXPECT_TRUE(byAge == halved || (std::isnan(byAge) && std::isnan(halved)))
+            << total << ": " << byAge << " " << halved;
+    }
+    EXPECT_EQ(59.0f, riskAgeFor(both[1], 1e30f, 4));  // reached at 60, placed at 59 + 0
+    EXPECT_EQ(12.0f, riskAgeFor(both[1], -inf, 4));
+    EXPECT_EQ(60.0f, riskAgeFor(both[1], inf, 4));
 }
 
 // The appraised partial risks are the whole table as it stood after pass 1, whichever cells
