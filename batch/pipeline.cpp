@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,8 @@ class PieceReader {
         piece.bytes.assign(carried_, end);
         carried_.resize(end);
         piece.bytes.swap(carried_);
+        // A new piece's buffer gets its full room at once, not by doubling as the reads append.
+        carried_.reserve(2 * pieceBytes);
         piece.sequence = sequence_++;
         piece.input = input_;
         piece.last = last;
@@ -255,48 +258,57 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
     // every worker).
     std::mutex readMutex;
     PieceReader input(inputs, result.problems);
-    std::vector<std::thread> workers;
-    for (int w = 0; w < jobs; ++w) {
-        workers.emplace_back([&] {
-            Appraiser appraiser(tables);
-            for (;;) {
-                std::unique_ptr<Done> done;
-                {
-                    std::unique_lock lock(mutex);
-                    roomFreed.wait(lock,
-                                   [&] { return inFlight < maxInFlight || readingDone || stop; });
-                    if (stop || readingDone) return;
-                    ++inFlight;
-                    if (!spare.empty()) {
-                        done = std::move(spare.back());
-                        spare.pop_back();
-                    }
+    const auto work = [&] {
+        Appraiser appraiser(tables);
+        for (;;) {
+            std::unique_ptr<Done> done;
+            {
+                std::unique_lock lock(mutex);
+                roomFreed.wait(lock, [&] { return inFlight < maxInFlight || readingDone || stop; });
+                if (stop || readingDone) return;
+                ++inFlight;
+                if (!spare.empty()) {
+                    done = std::move(spare.back());
+                    spare.pop_back();
                 }
-                if (!done) done = std::make_unique<Done>();
-                bool read;
-                {
-                    std::lock_guard lock(readMutex);
-                    read = input.next(done->piece);
-                }
-                if (!read) {
-                    std::lock_guard lock(mutex);
-                    --inFlight;
-                    readingDone = true;
-                    spare.push_back(std::move(done));
-                    roomFreed.notify_all();
-                    nextDone.notify_one();
-                    return;
-                }
-                const Piece& piece = done->piece;
-                appraisePiece(appraiser, format, nameOf(piece.input), piece.bytes, piece.last, 1,
-                              done->rows);
-                std::lock_guard lock(mutex);
-                const long sequence = piece.sequence;
-                slotOf(sequence) = std::move(done);
-                if (sequence == next) nextDone.notify_one();
             }
-        });
-    }
+            if (!done) done = std::make_unique<Done>();
+            bool read;
+            {
+                std::lock_guard lock(readMutex);
+                read = input.next(done->piece);
+            }
+            if (!read) {
+                std::lock_guard lock(mutex);
+                --inFlight;
+                readingDone = true;
+                spare.push_back(std::move(done));
+                roomFreed.notify_all();
+                nextDone.notify_one();
+                return;
+            }
+            const Piece& piece = done->piece;
+            appraisePiece(appraiser, format, nameOf(piece.input), piece.bytes, piece.last, 1,
+                          done->rows);
+            std::lock_guard lock(mutex);
+            const long sequence = piece.sequence;
+            slotOf(sequence) = std::move(done);
+            if (sequence == next) nextDone.notify_one();
+        }
+    };
+    // Starting a thread costs about a millisecond (the starting thread zeroes the new one's
+    // thread-local tables), so the workers start in a tree: worker w starts workers 2w+1 and
+    // 2w+2 before its own work, and joins them after it.
+    const std::function<void(int)> startWorker = [&](int w) {
+        std::thread children[2];
+        for (int c = 0; c < 2; ++c)
+            if (const int child = 2 * w + 1 + c; child < jobs)
+                children[c] = std::thread(std::cref(startWorker), child);
+        work();
+        for (std::thread& child : children)
+            if (child.joinable()) child.join();
+    };
+    std::thread workers(startWorker, 0);
 
     // The writer: pieces in their order, records numbered within their file.
     Appraiser appraiser(tables);
@@ -370,8 +382,7 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
             break;
         }
     }
-    for (std::thread& w : workers)
-        w.join();
+    workers.join();
     if (failure.empty()) {
         try {
             output.flush();
