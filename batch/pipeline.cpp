@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +36,89 @@ struct Piece {
 struct Done {
     Piece piece;
     PieceRows rows;
+};
+
+std::string inputName(const std::string& input) {
+    return input == "-" ? "stdin" : input;
+}
+
+// The answer files in pieces of whole lines, up to the end of each file or its 0x1A byte; each
+// file ends with a piece marked last (perhaps empty). Files that cannot be opened or read are
+// noted in `problems`.
+class PieceReader {
+  public:
+    PieceReader(const std::vector<std::string>& inputs, std::vector<std::string>& problems)
+        : inputs_(inputs), problems_(problems), buffer_(pieceBytes, '\0') {}
+    ~PieceReader() { closeInput(); }
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+
+    // The next piece into `piece`, whose buffer is reused; false after the last file's last.
+    bool next(Piece& piece) {
+        if (!open_) {
+            if (input_ == inputs_.size()) return false;
+            openInput();
+        }
+        while (!ended_) {
+            const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0)
+                problems_.push_back("cannot read " + inputName(inputs_[input_]) + ": " +
+                                    std::strerror(errno));
+            if (n <= 0) break;
+            std::string_view got(buffer_.data(), std::size_t(n));
+            if (const std::size_t eof = got.find(endOfFileByte); eof != std::string_view::npos) {
+                got = got.substr(0, eof);
+                ended_ = true;
+            }
+            carried_ += got;
+            if (carried_.size() < pieceBytes || ended_) continue;
+            const std::size_t lineEnd = carried_.rfind('\n');
+            if (lineEnd == std::string::npos) continue;
+            cut(piece, lineEnd + 1, false);
+            return true;
+        }
+        closeInput();
+        cut(piece, carried_.size(), true);
+        open_ = false;
+        ++input_;
+        return true;
+    }
+
+  private:
+    void openInput() {
+        const std::string& name = inputs_[input_];
+        isStdin_ = name == "-";
+        fd_ = isStdin_ ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) problems_.push_back("cannot open " + name + ": " + std::strerror(errno));
+        carried_.clear();
+        open_ = true;
+        ended_ = fd_ < 0;
+    }
+    void closeInput() {
+        if (fd_ >= 0 && !isStdin_) ::close(fd_);
+        fd_ = -1;
+    }
+    // The piece takes the bytes read up to `end`, and the rest stays for the next, in the
+    // piece's old buffer.
+    void cut(Piece& piece, std::size_t end, bool last) {
+        piece.bytes.assign(carried_, end);
+        carried_.resize(end);
+        piece.bytes.swap(carried_);
+        // A new piece's buffer gets its full room at once, not by doubling as the reads append.
+        carried_.reserve(2 * pieceBytes);
+        piece.sequence = sequence_++;
+        piece.input = input_;
+        piece.last = last;
+    }
+
+    const std::vector<std::string>& inputs_;
+    std::vector<std::string>& problems_;
+    std::string buffer_, carried_;
+    std::size_t input_ = 0;
+    long sequence_ = 0;
+    int fd_ = -1;
+    bool isStdin_ = false, open_ = false, ended_ = false;
 };
 
 }  // namespace
@@ -151,49 +234,38 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
                           RowOutput& output) {
     BatchResult result;
     std::mutex mutex;
-    // One condition each for the reader (room for a piece), the workers (a piece to appraise)
-    // and the writer (the next piece in order), so that a hand-off wakes only who can go on.
-    std::condition_variable roomFreed, pieceRead, nextDone;
-    std::deque<std::unique_ptr<Done>> waiting;  // read, not yet taken by a worker
+    // One condition each for the workers (room for a piece) and the writer (the next piece in
+    // order), so that a hand-off wakes only who can go on.
+    std::condition_variable roomFreed, nextDone;
     // Pieces in flight (read, not yet written) number at most maxInFlight, so their sequence
     // numbers are apart by less than that: each has a slot of its own, by sequence modulo it.
     const long maxInFlight = 4L * jobs + 4;
     std::vector<std::unique_ptr<Done>> finished(static_cast<std::size_t>(maxInFlight));
     // Written pieces, kept with their buffers for the next ones: no allocation per piece.
     std::vector<std::unique_ptr<Done>> spare;
-    long inFlight = 0;  // read and not yet written
-    long next = 0;      // the sequence number the writer waits for
-    bool readingDone = false;
-    bool stop = false;  // the output failed: everyone ends
+    long inFlight = 0;         // read and not yet written
+    long next = 0;             // the sequence number the writer waits for
+    bool readingDone = false;  // the last piece has been read
+    bool stop = false;         // the output failed: everyone ends
     const auto slotOf = [&](long sequence) -> std::unique_ptr<Done>& {
         return finished[std::size_t(sequence % maxInFlight)];
     };
 
-    const auto nameOf = [&](std::size_t i) {
-        return inputs[i] == "-" ? std::string("stdin") : inputs[i];
-    };
+    const auto nameOf = [&](std::size_t i) { return inputName(inputs[i]); };
 
-    // The reader: pieces of whole lines, up to the end of each file or its 0x1A byte.
-    std::thread reader([&] {
-        struct Finish {
-            std::mutex& mutex;
-            std::condition_variable &pieceRead, &nextDone;
-            bool& readingDone;
-            ~Finish() {
-                std::lock_guard lock(mutex);
-                readingDone = true;
-                pieceRead.notify_all();
-                nextDone.notify_one();
-            }
-        } finish{mutex, pieceRead, nextDone, readingDone};
-        long sequence = 0;
-        // A piece takes the bytes of `whole` up to `end` and leaves it the rest.
-        const auto emit = [&](std::size_t input, std::string& whole, std::size_t end, bool last) {
+    // No reader thread: a worker that needs a piece reads it, one at a time, under its own lock,
+    // so that reading goes on wherever a worker runs (a lone reader left waiting for a core stalls
+    // every worker).
+    std::mutex readMutex;
+    PieceReader input(inputs, result.problems);
+    const auto work = [&] {
+        Appraiser appraiser(tables);
+        for (;;) {
             std::unique_ptr<Done> done;
             {
                 std::unique_lock lock(mutex);
-                roomFreed.wait(lock, [&] { return inFlight < maxInFlight || stop; });
-                if (stop) return false;
+                roomFreed.wait(lock, [&] { return inFlight < maxInFlight || readingDone || stop; });
+                if (stop || readingDone) return;
                 ++inFlight;
                 if (!spare.empty()) {
                     done = std::move(spare.back());
@@ -201,79 +273,42 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
                 }
             }
             if (!done) done = std::make_unique<Done>();
-            // The piece's buffer takes the whole of `whole`, and `whole` the rest in a kept buffer.
-            Piece& piece = done->piece;
-            piece.bytes.assign(whole, end);
-            whole.resize(end);
-            piece.bytes.swap(whole);
-            piece.sequence = sequence++;
-            piece.input = input;
-            piece.last = last;
+            bool read;
+            {
+                std::lock_guard lock(readMutex);
+                read = input.next(done->piece);
+            }
+            if (!read) {
+                std::lock_guard lock(mutex);
+                --inFlight;
+                readingDone = true;
+                spare.push_back(std::move(done));
+                roomFreed.notify_all();
+                nextDone.notify_one();
+                return;
+            }
+            const Piece& piece = done->piece;
+            appraisePiece(appraiser, format, nameOf(piece.input), piece.bytes, piece.last, 1,
+                          done->rows);
             std::lock_guard lock(mutex);
-            waiting.push_back(std::move(done));
-            pieceRead.notify_one();
-            return true;
-        };
-        std::string buffer(pieceBytes, '\0');
-        std::string carried;
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            const bool isStdin = inputs[i] == "-";
-            const int fd = isStdin ? STDIN_FILENO : ::open(inputs[i].c_str(), O_RDONLY | O_CLOEXEC);
-            carried.clear();
-            if (fd < 0) {
-                std::lock_guard lock(mutex);
-                result.problems.push_back("cannot open " + inputs[i] + ": " + std::strerror(errno));
-            }
-            bool ended = fd < 0;
-            while (!ended) {
-                const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-                if (n < 0 && errno == EINTR) continue;
-                if (n < 0) {
-                    std::lock_guard lock(mutex);
-                    result.problems.push_back("cannot read " + nameOf(i) + ": " +
-                                              std::strerror(errno));
-                }
-                if (n <= 0) break;
-                std::string_view got(buffer.data(), std::size_t(n));
-                if (const std::size_t eof = got.find(endOfFileByte);
-                    eof != std::string_view::npos) {
-                    got = got.substr(0, eof);
-                    ended = true;
-                }
-                carried += got;
-                if (carried.size() < pieceBytes || ended) continue;
-                const std::size_t lineEnd = carried.rfind('\n');
-                if (lineEnd == std::string::npos) continue;
-                if (!emit(i, carried, lineEnd + 1, false)) return;
-            }
-            if (fd >= 0 && !isStdin) ::close(fd);
-            if (!emit(i, carried, carried.size(), true)) return;
+            const long sequence = piece.sequence;
+            slotOf(sequence) = std::move(done);
+            if (sequence == next) nextDone.notify_one();
         }
-    });
-
-    std::vector<std::thread> workers;
-    for (int w = 0; w < jobs; ++w) {
-        workers.emplace_back([&] {
-            Appraiser appraiser(tables);
-            for (;;) {
-                std::unique_ptr<Done> done;
-                {
-                    std::unique_lock lock(mutex);
-                    pieceRead.wait(lock, [&] { return !waiting.empty() || readingDone || stop; });
-                    if (stop || waiting.empty()) return;
-                    done = std::move(waiting.front());
-                    waiting.pop_front();
-                }
-                const Piece& piece = done->piece;
-                appraisePiece(appraiser, format, nameOf(piece.input), piece.bytes, piece.last, 1,
-                              done->rows);
-                std::lock_guard lock(mutex);
-                const long sequence = piece.sequence;
-                slotOf(sequence) = std::move(done);
-                if (sequence == next) nextDone.notify_one();
-            }
-        });
-    }
+    };
+    // Starting a thread costs about a millisecond (the starting thread zeroes the new one's
+    // thread-local tables), so the workers start in a tree: worker w starts workers 2w+1 and
+    // 2w+2 before its own work, and joins them after it.
+    const std::function<void(int)> startWorker = [&](int w) {
+        std::thread children[2];
+        for (int c = 0; c < 2; ++c)
+            if (const int child = 2 * w + 1 + c; child < jobs)
+                children[c] = std::thread(std::cref(startWorker), child);
+        work();
+        for (std::thread& child : children)
+            if (child.joinable()) child.join();
+    };
+    std::thread workers(startWorker, 0);
 
     // The writer: pieces in their order, records numbered within their file.
     Appraiser appraiser(tables);
@@ -344,13 +379,10 @@ BatchResult appraiseFiles(const appraisal::TableSet& tables, const appraisal::Ru
         if (!failure.empty()) {
             stop = true;
             roomFreed.notify_all();
-            pieceRead.notify_all();
             break;
         }
     }
-    reader.join();
-    for (std::thread& w : workers)
-        w.join();
+    workers.join();
     if (failure.empty()) {
         try {
             output.flush();
