@@ -232,9 +232,9 @@ class PrintLine {
     PrintLine& placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
                               std::size_t count) {
         char* const start = room(tmpl.room());
-        bool hasControl = false;
-        const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
-        if (column_ + int(added) <= width_ && !hasControl) {
+        const UsingWritten written = writeUsing(start, tmpl, values, count);
+        const auto added = std::size_t(written.end - start);
+        if (column_ + int(added) <= width_ && !written.control) {
             bytes_->took(added);
             column_ += int(added);
             return *this;
