@@ -119,18 +119,23 @@ constexpr bool layoutLengthsHold() {
 }
 static_assert(layoutLengthsHold(), "every detail line is 124 characters");
 
-// The layouts parsed once: a report prints a hundred factor lines.
+// The layouts parsed once: a report prints a hundred factor lines. `both` is the two templates
+// of a line as one: a line that fills every field of the first prints the same characters
+// through it, in one fill instead of two.
 struct ParsedLayout {
     console::UsingTemplate first;
     console::UsingTemplate second;
+    console::UsingTemplate both;
 };
 const ParsedLayout& parsedLayout(Place place, Kind kind) {
     static const auto parsed = [] {
         std::array<std::array<ParsedLayout, 4>, 4> layouts;
         for (std::size_t p = 0; p < 4; ++p) {
             for (std::size_t k = 0; k < 4; ++k) {
-                layouts[p][k] = {console::parseUsing(lineLayouts[p][k].first),
-                                 console::parseUsing(lineLayouts[p][k].second)};
+                const LineLayout& layout = lineLayouts[p][k];
+                layouts[p][k] = {
+                    console::parseUsing(layout.first), console::parseUsing(layout.second),
+                    console::parseUsing(std::string(layout.first) + std::string(layout.second))};
             }
         }
         return layouts;
@@ -263,6 +268,8 @@ void printFactorLine(Console& console, const Storage& s, ReportFiles& files, Pla
     console.lprint([&](PrintLine& l) {
         if (!twoTemplates) {
             l.formatted(layout.first, values, line.count);
+        } else if (line.split == layout.first.fields().size()) {
+            l.formatted(layout.both, values, line.count);
         } else {
             l.formatted(layout.first, values, line.split);
             l.formatted(layout.second, values + line.split, line.count - line.split);

@@ -65,45 +65,24 @@ const std::string& titleOf(const Tables& tables, int cause) {
         .causeTitle[cause >= 0 && cause <= formats::cause::totalTitle ? std::size_t(cause) : 0];
 }
 
+// The head of the table of causes, seven lines of texts at fixed columns.
+constexpr console::TabbedLine tableHead[] = {
+    {{{tableRuleColumn, tableRule}}},
+    {{{16, "|      |"}, {58, "|"}, {68, "CHANCES OF DYING PER 100,000"}, {107, "|"}}},
+    {{{16, "|      |"}, {58, "|"}, {70, "WITHIN THE NEXT 10 YEARS"}, {107, "|"}}},
+    {{{16, "| RANK |"},
+      {33, "CAUSE OF DEATH"},
+      {58, "|------------------------------------------------|"}}},
+    {{{16, "|      |"}, {58, "|  COL.1  |   COL.2   |   COL.3    ||COL.2-COL.3||"}}},
+    {{{16, "|      |"}, {58, "| AVERAGE | APPRAISAL | ACHIEVABLE ||DIFFERENCES||"}}},
+    {{{16,
+       "|------|----------------------------------|---------|-----------|------------||"
+       "-----------||"}}},
+};
+
 void printTableHead(Console& console) {
-    console.lprint([](PrintLine& l) { l.tab(tableRuleColumn).fixedText(tableRule).endLine(); });
-    console.lprint([](PrintLine& l) {
-        l.tab(16)
-            .fixedText("|      |")
-            .tab(58)
-            .fixedText("|")
-            .tab(68)
-            .fixedText("CHANCES OF DYING PER 100,000");
-        l.tab(107).fixedText("|").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(16)
-            .fixedText("|      |")
-            .tab(58)
-            .fixedText("|")
-            .tab(70)
-            .fixedText("WITHIN THE NEXT 10 YEARS");
-        l.tab(107).fixedText("|").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(16).fixedText("| RANK |").tab(33).fixedText("CAUSE OF DEATH").tab(58);
-        l.fixedText("|------------------------------------------------|").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(16).fixedText("|      |").tab(58);
-        l.fixedText("|  COL.1  |   COL.2   |   COL.3    ||COL.2-COL.3||").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(16).fixedText("|      |").tab(58);
-        l.fixedText("| AVERAGE | APPRAISAL | ACHIEVABLE ||DIFFERENCES||").endLine();
-    });
-    console.lprint([](PrintLine& l) {
-        l.tab(16);
-        l.fixedText(
-            "|------|----------------------------------|---------|-----------|------------||"
-            "-----------||");
-        l.endLine();
-    });
+    for (const console::TabbedLine& line : tableHead)
+        console.lprint([&](PrintLine& l) { l.tabbed(line).endLine(); });
 }
 
 void printWeightParagraph(Console& console, const Storage& s) {

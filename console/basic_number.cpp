@@ -638,9 +638,10 @@ int digitCount(std::uint64_t n) {
 // runs past 64 bits). The whole part and the field's places are one whole number, rounded on
 // the next place (halves away from zero).
 // Values past the one product and runs past 64 bits go the digit-run way by a jump, so the
-// common way calls nothing and saves no registers.
-[[gnu::noinline]] char* computeNumericField(char* p, float value, int width, int decimals,
-                                            bool hasPoint) {
+// common way calls nothing. Inline in its one caller, keepNumericField: a field made afresh
+// then costs one call, not two.
+[[gnu::always_inline]] inline char* computeNumericField(char* p, float value, int width,
+                                                        int decimals, bool hasPoint) {
     const SevenProduct sp = sevenProduct(value);
     if (!sp.inRange || decimals < 0 || decimals > 19)
         return computeNumericFieldByDigits(p, value, width, decimals, hasPoint);
@@ -957,14 +958,16 @@ UsingTemplate parseUsing(std::string_view tmpl) {
     return parsed;
 }
 
-char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
-                 bool& control) {
+UsingWritten writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values,
+                        std::size_t count) {
     const std::span<const Field> parsedFields = tmpl.fields();
     const Field* f = parsedFields.data();
     // After the last value, the literal before the next field (or the rest of the template).
     const Field* const last = f + std::min(count, parsedFields.size());
     const char* source = tmpl.padded();
-    char* const begin = p;
+    // Where the line is looked through for a control byte at the end, when a literal may hold
+    // one (else null): one value kept across the loop for the template and the line's start.
+    const char* const checkFrom = tmpl.plainLiterals() ? nullptr : p;
     static constexpr char blanks[copyChunk + 1] = "                ";
     std::uint64_t flagged = 0;  // a text value's byte below 32
     for (; f != last; ++f, ++values) {
@@ -984,9 +987,11 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
             shown = std::min(text.size(), length);
             flagged |= copyTextFlagged(p, text.data(), shown);
         } else {
+            // Rare (a number given to a text field): by a call, so the loop keeps its state in
+            // registers.
             char digits[16];
             const std::size_t size =
-                std::size_t(writeNumberText(digits, decimal7(values->number())) - digits);
+                std::size_t(writeNumberText(digits, values->number()) - digits);
             shown = std::min(size, length);
             std::memcpy(p, digits, shown);
         }
@@ -996,10 +1001,9 @@ char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, s
     }
     copyLiteral(p, source, f->literal);
     p += f->literal;
-    control = tmpl.plainLiterals()
-                  ? flagged != 0
-                  : hasControlByte(std::string_view(begin, std::size_t(p - begin)));
-    return p;
+    if (checkFrom != nullptr) [[unlikely]]
+        return {p, hasControlByte(std::string_view(checkFrom, std::size_t(p - checkFrom)))};
+    return {p, flagged != 0};
 }
 
 bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
@@ -1010,10 +1014,9 @@ bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* 
     std::string large;
     char* const begin =
         room <= scratch.size() ? scratch.data() : (large.resize(room), large.data());
-    bool control = false;
-    char* const end = writeUsing(begin, tmpl, values, count, control);
-    out.append(begin, std::size_t(end - begin));
-    return control;
+    const UsingWritten written = writeUsing(begin, tmpl, values, count);
+    out.append(begin, std::size_t(written.end - begin));
+    return written.control;
 }
 
 const UsingTemplate& usingTemplateOf(std::string_view tmpl) {

@@ -241,10 +241,15 @@ bool appendUsing(std::string& out, std::string_view tmpl, const UsingValue* valu
 // The same for a parsed template.
 bool appendUsing(std::string& out, const UsingTemplate& tmpl, const UsingValue* values,
                  std::size_t count);
-// The same written at `p`, which has usingRoom(tmpl, count) bytes; returns the end, and in
-// `control` whether the characters hold a control byte.
-char* writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values, std::size_t count,
-                 bool& control);
+// The end of a line written by writeUsing, and whether its characters hold a control byte
+// (returned in two registers: the caller tests it at once).
+struct UsingWritten {
+    char* end;
+    bool control;
+};
+// The same written at `p`, which has usingRoom(tmpl, count) bytes.
+UsingWritten writeUsing(char* p, const UsingTemplate& tmpl, const UsingValue* values,
+                        std::size_t count);
 
 // One numeric field: `width` positions of which `decimals` after the point ("###.#" is 5, 1).
 std::string formatNumericField(float value, int width, int decimals, bool hasPoint);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,10 +136,44 @@ class FixedText {
                 throw "a fixed text holds no control byte";
     }
     consteval FixedText(const char* text) : FixedText(std::string_view(text)) {}
+    constexpr FixedText() = default;  // the empty text
     constexpr std::string_view text() const { return text_; }
 
   private:
     std::string_view text_;
+};
+
+// Fixed texts at fixed columns, as a line of tabs and texts prints them. Laid out once when the
+// program is built, as from column 1: a report prints such lines by the dozen, and from column 1
+// within the width the whole line is copied at once.
+struct TabbedText {
+    int column;  // 1-based, where the text starts
+    FixedText text;
+};
+struct TabbedLine {
+    static constexpr std::size_t room = 160;
+    template <std::size_t N>
+    consteval TabbedLine(const TabbedText (&texts)[N]) : count(N) {
+        if (N > std::size(items)) throw "a tabbed line holds up to 8 texts";
+        int column = 1;
+        for (std::size_t i = 0; i < N; ++i) {
+            items[i] = texts[i];
+            if (texts[i].column < column) throw "a tabbed line's texts follow one another";
+            if (texts[i].column + int(texts[i].text.text().size()) > int(room) + 1)
+                throw "a tabbed line fits its room";
+            for (; column < texts[i].column; ++column)
+                chars[std::size_t(column - 1)] = ' ';
+            for (char c : texts[i].text.text())
+                chars[std::size_t(column++ - 1)] = c;
+        }
+        length = std::size_t(column - 1);
+    }
+    std::string_view laidOut() const { return {chars, length}; }
+
+    TabbedText items[8] = {};
+    std::size_t count = 0;
+    char chars[room] = {};
+    std::size_t length = 0;
 };
 
 // The bytes of one print statement, laid out from the printer's current column.
@@ -181,6 +216,18 @@ class PrintLine {
         }
         append(t);
         column_ += int(t.size());
+        return *this;
+    }
+    // The tabs and texts of `line`; from column 1 with room before the width (so no tab is cut
+    // and no text breaks), its laid-out characters at once.
+    PrintLine& tabbed(const TabbedLine& line) {
+        if (column_ == 1 && int(line.length) < width_) {
+            append(line.laidOut());
+            column_ += int(line.length);
+            return *this;
+        }
+        for (std::size_t i = 0; i < line.count; ++i)
+            tab(line.items[i].column).fixedText(line.items[i].text);
         return *this;
     }
     PrintLine& number(float value);  // a free-form number item (fit rule)
@@ -232,9 +279,9 @@ class PrintLine {
     PrintLine& placeFormatted(const UsingTemplate& tmpl, const UsingValue* values,
                               std::size_t count) {
         char* const start = room(tmpl.room());
-        bool hasControl = false;
-        const auto added = std::size_t(writeUsing(start, tmpl, values, count, hasControl) - start);
-        if (column_ + int(added) <= width_ && !hasControl) {
+        const UsingWritten written = writeUsing(start, tmpl, values, count);
+        const auto added = std::size_t(written.end - start);
+        if (column_ + int(added) <= width_ && !written.control) {
             bytes_->took(added);
             column_ += int(added);
             return *this;

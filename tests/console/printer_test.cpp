@@ -101,6 +101,43 @@ TEST(PrinterLine, AFixedTextIsLaidOutAsTheSameText) {
     }
 }
 
+// A line of texts at fixed columns prints as its tabs and texts one by one, from every start
+// column and at every width around its length: copied whole from column 1 within the width, and
+// through the tabs (a line end, a cut tab, a break) otherwise.
+TEST(PrinterLine, ATabbedLineIsLaidOutAsItsTabsAndTexts) {
+    static constexpr console::TabbedText oneText[] = {{1, "ABC"}};
+    static constexpr console::TabbedText touching[] = {{3, "ABCD"}, {7, "EF"}, {9, ""}, {9, "G"}};
+    static constexpr console::TabbedText spread[] = {
+        {16, "|      |"}, {58, "|"}, {68, "CHANCES OF DYING PER 100,000"}, {107, "|"}};
+    static constexpr console::TabbedLine lines[] = {{oneText}, {touching}, {spread}};
+    const std::string laidOut[] = {"ABC", "  ABCDEFG",
+                                   std::string(15, ' ') + "|      |" + std::string(34, ' ') + "|" +
+                                       std::string(9, ' ') + "CHANCES OF DYING PER 100,000" +
+                                       std::string(11, ' ') + "|"};
+    for (std::size_t n = 0; n < std::size(lines); ++n) {
+        const console::TabbedLine& line = lines[n];
+        ASSERT_EQ(laidOut[n], line.laidOut());
+        const int length = int(line.length);
+        for (const int width : {length - 1, length, length + 1, length + 2, 132}) {
+            if (width < 1) continue;
+            for (int column = 1; column <= width; ++column) {
+                PrintLine tabbed(column, width), oneByOne(column, width);
+                tabbed.tabbed(line).endLine();
+                for (std::size_t i = 0; i < line.count; ++i)
+                    oneByOne.tab(line.items[i].column).fixedText(line.items[i].text);
+                oneByOne.endLine();
+                ASSERT_EQ(oneByOne.bytes(), tabbed.bytes()) << n << " " << width << " " << column;
+                ASSERT_EQ(oneByOne.column(), tabbed.column());
+                PrintLine fromOne(1, width);
+                fromOne.tabbed(line);
+                if (length < width) {
+                    ASSERT_EQ(laidOut[n], fromOne.bytes());
+                }
+            }
+        }
+    }
+}
+
 // A value kept in a slot and set again in place fills a template as a value made fresh does,
 // whatever the slot held before: a number, an owned text or a viewed one.
 TEST(PrinterLine, AValueSetAgainInPlaceFillsAsAFreshOne) {

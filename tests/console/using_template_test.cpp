@@ -151,9 +151,8 @@ TEST(ParsedTemplates, TheWidestLineFitsTheRoomTheTemplateNames) {
                     texts ? UsingValue(std::string_view(longText)) : UsingValue(-3.4028235e38f));
                 ASSERT_LE(console::usingRoom(parsed, count), parsed.room()) << tmpl;
                 std::vector<char> line(parsed.room());
-                bool control = false;
                 const char* end =
-                    console::writeUsing(line.data(), parsed, values.data(), count, control);
+                    console::writeUsing(line.data(), parsed, values.data(), count).end;
                 ASSERT_LE(std::size_t(end - line.data()) + parsed.copyChunk, line.size()) << tmpl;
                 const std::string plain = console::formatUsing(tmpl, values.data(), count);
                 EXPECT_EQ(plain, std::string_view(line.data(), std::size_t(end - line.data())));
