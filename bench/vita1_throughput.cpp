@@ -9,7 +9,8 @@
 // records (the title pause of about a second, the loading of the tables, the run summary); it
 // is subtracted. The floor is the CPU time of copying the same printer and screen bytes with
 // plain buffered writes (a child that reads them in 64 KB pieces and fwrites them to new files
-// beside them); the ratio is VITA1's CPU time for the records over the floor.
+// beside them, from copies laid down the same way); the ratio is VITA1's CPU time for the
+// records over the floor.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,26 +99,41 @@ RunFigures runVita1(const fs::path& disk, const fs::path& vita1) {
     return figures;
 }
 
-// The floor: the CPU time of a child that copies the printer file and the screen log with
-// plain buffered writes to new files beside them.
+// Copies `from` to `to` in 64 KB pieces with plain buffered writes; false on a failure.
+bool copyInPieces(const fs::path& from, const fs::path& to) {
+    static char piece[1 << 16];
+    const int in = ::open(from.c_str(), O_RDONLY);
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    bool ok = in >= 0 && out != nullptr;
+    while (ok) {
+        const ssize_t n = ::read(in, piece, sizeof piece);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = std::fwrite(piece, 1, std::size_t(n), out) == std::size_t(n);
+    }
+    if (out != nullptr && std::fclose(out) != 0) ok = false;
+    if (in >= 0) ::close(in);
+    return ok;
+}
+
+// The floor: the CPU time of a child that copies the printer file's and the screen log's bytes
+// with plain buffered writes to new files. Its sources are copies the benchmark first lays down in
+// 64 KB pieces: reading a file back costs about a third more when it was written in small pieces,
+// and the floor is a property of the bytes, the same whatever build wrote them.
 double floorCpuSeconds(const fs::path& disk) {
+    const std::pair<const char*, const char*> files[] = {{"LPT1.PRN", "FLOOR.PRN"},
+                                                         {"SCREEN.LOG", "FLOOR.LOG"}};
+    for (const auto& [written, copy] : files) {
+        if (!copyInPieces(disk / written, disk / (std::string(copy) + ".SRC")))
+            throw std::runtime_error(std::string("cannot copy ") + written);
+    }
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        static char piece[1 << 16];
-        for (const auto& [from, to] :
-             {std::pair{"LPT1.PRN", "FLOOR.PRN"}, std::pair{"SCREEN.LOG", "FLOOR.LOG"}}) {
-            const int in = ::open((disk / from).c_str(), O_RDONLY);
-            std::FILE* out = std::fopen((disk / to).c_str(), "wb");
-            if (in < 0 || !out) ::_exit(1);
-            for (;;) {
-                const ssize_t n = ::read(in, piece, sizeof piece);
-                if (n < 0) ::_exit(1);
-                if (n == 0) break;
-                if (std::fwrite(piece, 1, std::size_t(n), out) != std::size_t(n)) ::_exit(1);
-            }
-            if (std::fclose(out) != 0) ::_exit(1);
-            ::close(in);
+        for (const auto& [written, copy] : files) {
+            if (!copyInPieces(disk / (std::string(copy) + ".SRC"), disk / copy)) ::_exit(1);
         }
         ::_exit(0);
     }
@@ -125,8 +141,10 @@ double floorCpuSeconds(const fs::path& disk) {
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the floor copy failed");
-    fs::remove(disk / "FLOOR.PRN");
-    fs::remove(disk / "FLOOR.LOG");
+    for (const auto& [written, copy] : files) {
+        fs::remove(disk / copy);
+        fs::remove(disk / (std::string(copy) + ".SRC"));
+    }
     return bench::cpuSecondsOf(usage);
 }
 
